@@ -1,0 +1,88 @@
+// A profile: named applications, each holding named keys with byte-exact text values, kept in a
+// file that people and other tools read and edit by hand.
+//
+// The file is plain text:
+//
+//   [application]
+//   key=value
+//
+// The key is everything before the first "=", the value everything after it, blanks kept. Blank
+// lines, lines beginning with ";" and any line that is neither a header nor a key line are
+// skipped when reading, as are key lines before the first header. Bytes that would not survive a
+// text editor (control characters, 0x7F, bytes that are not part of valid UTF-8) and a backslash
+// that would itself read as an escape are written as \xHH; a reader turns \xHH back into its byte
+// and keeps every other byte as it stands, so "C:\left" stays "C:\left". The same escape keeps a
+// "=" inside a key, and a leading ";" or "[" of a key, from being misread.
+//
+// Applications and keys keep the order in which they were first written. Keys and application
+// names are case-sensitive. Values may hold any byte but NUL. A key written twice in a file takes
+// the last value, at the place of its first appearance; a header written twice continues the
+// application it names.
+//
+// Save replaces the file atomically: the new text goes into a temporary file in the same
+// directory, is flushed to disk and renamed over the old file, so a crash or a full disk leaves
+// either the old file or the new one, whole. The class itself is not locked; callers that share
+// one object between threads serialise their calls.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace korvane::platform {
+
+class ProfileFile {
+public:
+    // Reads a profile file. A missing file is an empty profile and a success. Returns 0 or the
+    // errno of the failure; on failure the profile keeps what it held before.
+    int Load(const std::string& hostPath);
+
+    // Writes the profile atomically. Returns 0 or the errno of the failure; on failure the file
+    // on disk is exactly as it was and no temporary file of this call remains. An existing file
+    // keeps its permissions; a new one gets 0644 less the umask. A symbolic link is kept and the
+    // file it points to is replaced.
+    int Save(const std::string& hostPath) const;
+
+    std::optional<std::string> Get(std::string_view app, std::string_view key) const;
+
+    // Refuses (returns false) an empty application or key, and any text holding a NUL byte,
+    // which the file cannot carry.
+    bool Set(std::string_view app, std::string_view key, std::string_view value);
+
+    // Removing the last key of an application removes the application too.
+    bool Remove(std::string_view app, std::string_view key);
+    bool RemoveApp(std::string_view app);
+
+    std::vector<std::string> Apps() const;
+    std::vector<std::string> Keys(std::string_view app) const;
+    bool Empty() const { return apps_.empty(); }
+    void Clear() { apps_.clear(); }
+
+    // The file's text, and the profile a text describes; Load and Save use these.
+    std::string Serialize() const;
+    static ProfileFile Parse(std::string_view text);
+
+    // The text a value, key or application name is written as, and its reading back.
+    static std::string EscapeValue(std::string_view raw);
+    static std::string EscapeKey(std::string_view raw);
+    static std::string Unescape(std::string_view text);
+
+    // Whether a file name in a profile's directory is a temporary file of Save.
+    static bool IsSaveTemporary(std::string_view profileName, std::string_view fileName);
+
+private:
+    struct Application {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> keys;
+    };
+
+    Application* FindApp(std::string_view app);
+    const Application* FindApp(std::string_view app) const;
+    void Put(std::string_view app, std::string_view key, std::string_view value);
+
+    std::vector<Application> apps_;
+};
+
+}  // namespace korvane::platform

@@ -340,10 +340,17 @@ ProfileFile ProfileFile::Parse(std::string_view text) {
         // A raw NUL means the file was damaged; nothing on such a line can be trusted.
         if (line.empty() || line.front() == ';' || HoldsNul(line)) continue;
         if (line.front() == '[') {
-            if (line.size() >= 2 && line.back() == ']') {
-                std::string name = Unescape(line.substr(1, line.size() - 2));
-                inApp = !name.empty();
-                current = std::move(name);
+            // Blanks after the closing bracket are forgiven: a header holds nothing they could
+            // belong to. A damaged header ends the application before it, so that the keys after
+            // it are not filed under the wrong name.
+            std::string_view header = line;
+            while (header.size() > 1 && (header.back() == ' ' || header.back() == '\t')) {
+                header.remove_suffix(1);
+            }
+            inApp = false;
+            if (header.size() >= 2 && header.back() == ']') {
+                current = Unescape(header.substr(1, header.size() - 2));
+                inApp = !current.empty();
             }
             continue;
         }

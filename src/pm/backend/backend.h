@@ -1,0 +1,73 @@
+// The seam between the window system and a display. A backend only translates: it shows the
+// pixels of top-level surfaces and turns native events into input for the window system. It
+// never calls window procedures and knows nothing of messages.
+//
+// Every method may be called from any thread; a backend whose display library wants one thread
+// (SDL) hands the work to that thread itself. Input reaches the window system through the
+// InputSink from whichever thread the backend runs its events on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace korvane::pm {
+
+namespace gfx { struct Surface; }
+
+// What a backend tells the window system. Coordinates are desktop pixels, origin lower left.
+class InputSink {
+ public:
+  enum class MouseAction { Move, Down, Up };
+  virtual ~InputSink() = default;
+  // button: 0 for moves, 1, 2 or 3. modifiers: KC_SHIFT | KC_CTRL | KC_ALT.
+  virtual void Mouse(int32_t x, int32_t y, MouseAction action, int button, unsigned modifiers) = 0;
+  virtual void Wheel(int32_t x, int32_t y, int delta, unsigned modifiers) = 0;
+  // One key press or release. vk: VK_* or 0; scancode: PC set-1 code or 0; character: the
+  // Unicode character the key produces (0 if none; text typing comes through Text instead).
+  virtual void Key(unsigned vk, unsigned scancode, char32_t character, bool up, unsigned modifiers) = 0;
+  // Characters typed (already composed by the input method), UTF-8.
+  virtual void Text(const std::string& utf8) = 0;
+  // The native window manager moved, resized, closed or (de)activated a top-level window.
+  virtual void NativeGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) = 0;
+  virtual void NativeClose(uint32_t hwnd) = 0;
+  virtual void NativeActivate(uint32_t hwnd, bool active) = 0;
+};
+
+// Parts of a top-level window, for the native window manager's hit-testing.
+enum class FrameHit { Client, Caption, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual const char* Name() const = 0;          // "sdl" or "headless"
+  virtual int32_t ScreenWidth() const = 0;
+  virtual int32_t ScreenHeight() const = 0;
+  virtual void SetInputSink(InputSink* sink) = 0;
+
+  // A top-level window: hwnd is the window system's handle, used only as a key.
+  virtual void CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) = 0;
+  virtual void DestroyTopLevel(uint32_t hwnd) = 0;
+  virtual void SetGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) = 0;
+  virtual void SetVisible(uint32_t hwnd, bool visible) = 0;
+  virtual void SetTitle(uint32_t hwnd, const std::string& title) = 0;
+  virtual void Raise(uint32_t hwnd) = 0;
+  // The backend calls this (from any thread) to ask which part of a frame a point is on, in
+  // window coordinates (origin lower left). The window system installs it.
+  using HitTester = FrameHit (*)(uint32_t hwnd, int32_t x, int32_t y);
+  virtual void SetHitTester(HitTester tester) = 0;
+
+  // Shows the surface's pixels for the rectangle given (window coordinates). The surface stays
+  // owned by the window system; the backend copies what it needs before it returns.
+  virtual void Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, int32_t y, int32_t cx, int32_t cy) = 0;
+  virtual void SetCursor(int systemPointer) = 0;   // SPTR_*
+  virtual void Beep(unsigned frequency, unsigned durationMs) = 0;
+  virtual void SetClipboardText(const std::string& utf8) = 0;
+  virtual std::string ClipboardText() = 0;
+};
+
+// Picks the backend: KORVANE_BACKEND=headless or sdl; headless when there is no display.
+// The headless screen is 1024 x 768 unless KORVANE_DESKTOP=WIDTHxHEIGHT says otherwise.
+std::unique_ptr<Backend> CreateBackend();
+
+}  // namespace korvane::pm

@@ -115,6 +115,26 @@ struct CREATESTRUCT {
 };
 typedef CREATESTRUCT* PCREATESTRUCT;
 
+// mp1 of WM_SETWINDOWPARAMS and WM_QUERYWINDOWPARAMS. fsStatus says which fields apply; a query
+// of WPM_CCHTEXT answers the text's length in cchText, a query of WPM_TEXT copies at most
+// cchText bytes (NUL included) into pszText and sets cchText to the length copied.
+struct WNDPARAMS {
+  ULONG fsStatus;
+  ULONG cchText;
+  PSZ   pszText;
+  ULONG cbPresParams;
+  PVOID pPresParams;
+  ULONG cbCtlData;
+  PVOID pCtlData;
+};
+typedef WNDPARAMS* PWNDPARAMS;
+#define WPM_TEXT               0x0001
+#define WPM_CTLDATA            0x0002
+#define WPM_PRESPARAMS         0x0004
+#define WPM_CCHTEXT            0x0008
+#define WPM_CBCTLDATA          0x0010
+#define WPM_CBPRESPARAMS       0x0020
+
 // ---------------------------------------------------------------------------------------------
 // Special window handles.
 
@@ -491,7 +511,10 @@ typedef CREATESTRUCT* PCREATESTRUCT;
 #define PP_USER                     0x4000
 
 // WinQueryPresParam options.
-#define QPF_NOINHERIT          0x0001   // look at the window itself only, not its owners
+// Without QPF_NOINHERIT a window inherits what it does not set itself from its parent, its
+// parent's parent and so on up to its top-level window (a child of the desktop), which inherits
+// nothing: a dialog owned by the main window keeps its own font.
+#define QPF_NOINHERIT          0x0001   // look at the window itself only
 #define QPF_ID1COLORINDEX      0x0002   // id1 is an index form: answer it as RGB
 #define QPF_ID2COLORINDEX      0x0004
 #define QPF_PURERGBCOLOR       0x0008

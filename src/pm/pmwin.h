@@ -51,6 +51,14 @@ BOOL   WinSetWindowText(HWND hwnd, PCSZ text);
 LONG   WinQueryWindowText(HWND hwnd, LONG cchBuffer, PCH buffer);   // answers the length copied
 LONG   WinQueryWindowTextLength(HWND hwnd);
 
+// Presentation parameters (PP_*). Set: the value's bytes are copied; the window and those of
+// its children that inherit the value hear WM_PRESPARAMCHANGED. Query: answers the number of
+// bytes copied into value (at most cb) and which id was found; 0 when neither is set. id2 may
+// be 0; when both are found on the same window id1 wins, otherwise the nearer one.
+BOOL   WinSetPresParam(HWND hwnd, ULONG id, ULONG cb, PVOID value);
+ULONG  WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG foundId, ULONG cb, PVOID value, ULONG options);
+BOOL   WinRemovePresParam(HWND hwnd, ULONG id);
+
 ULONG  WinQueryWindowULong(HWND hwnd, LONG index);
 BOOL   WinSetWindowULong(HWND hwnd, LONG index, ULONG value);
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index);

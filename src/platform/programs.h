@@ -1,0 +1,170 @@
+// Starting other programs: the roles that the original desktop's program names take on Linux,
+// the session kinds, the splitting of a parameter string into arguments, and a starter that
+// never goes through a shell.
+//
+// The program hands over a program text ("c:\os2\CMD.EXE", "e.exe", "unzip.exe", "D:\tools\x",
+// or empty for the default command processor) and one parameter string, built as the original
+// platform's programs expected it. What runs:
+//
+//   CMD.EXE, any case and path   korvane-cmd, our own command interpreter, which receives the
+//                                parameter string whole as its single argument
+//   empty program text           korvane-cmd for the OS/2 kinds; the DOS emulator for DOS kinds
+//   e.exe                        $VISUAL, else $EDITOR, in a terminal; else xdg-open
+//   view.exe, pmview.exe         xdg-open
+//   a drive path or host path    that file; a DOS executable goes to the DOS emulator
+//   name.exe, name.com           the file as written, else "name" on PATH
+//   a bare name                  the name on PATH (never the current directory)
+//
+// Text programs run in a terminal window when there is a display to show one ($TERMINAL, else
+// x-terminal-emulator, else xterm); without a display or a terminal they run directly, with the
+// starter's own standard streams. Graphical programs run as they are. DOS programs need dosbox
+// on PATH; without it they fail with StartError::NoDosEmulator.
+#pragma once
+
+#include "platform/types.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::platform {
+
+// The starter's session categories, by the numbers the program passes.
+enum class SessionKind : ULONG {
+    Default = 0,         // the program's own kind decides
+    TextFullScreen = 1,  // on Linux the same as a text window
+    TextWindow = 2,
+    Graphical = 3,
+    DosFullScreen = 4,
+    DosWindow = 7,
+};
+
+// Any category number the program may pass; numbers without a Linux meaning are Default.
+SessionKind SessionKindFromCategory(ULONG category);
+bool IsDosKind(SessionKind kind);
+
+// Why a start failed. The values are the window system's own error numbers for a refused start
+// where one fits, and the file services' result codes otherwise.
+enum StartError : ULONG {
+    StartOk = 0,
+    StartFileNotFound = 2,     // the program is nowhere to be found
+    StartPathNotFound = 3,     // the working directory does not exist
+    StartAccessDenied = 5,     // found, but not a program that may be run
+    StartNotEnoughMemory = 8,
+    StartDosCallFailed = 0x1200,      // the process could not be created
+    StartBadParameter = 0x1208,       // a text the system cannot carry (a NUL byte)
+    StartNoDosEmulator = 0x1530,      // a DOS program, and no DOS emulator is installed
+};
+
+// ---------------------------------------------------------------------------------------------
+// Parameter strings
+
+// One word of a command line. Redirections are told apart only by the command interpreter;
+// for a directly started program ">" is an ordinary character.
+struct CommandWord {
+    enum Kind { Text, RedirectOut, RedirectAppend };
+    Kind kind = Text;
+    std::string text;     // without its quotes
+    size_t begin = 0;     // where the word starts and ends in the line
+    size_t end = 0;
+};
+
+// Splits a command line by the original platform's rule: words are separated by blanks and
+// tabs outside double quotes; a double quote opens or closes a quoted run and is removed; inside
+// a quoted run two double quotes stand for one (the only way to carry a quote inside a word).
+// Nothing else is special: no variables, no wildcards, no escapes, no command separators. With
+// `redirection`, ">" and ">>" outside quotes start a redirection whose target is the rest of the
+// word or, when nothing follows, the next word.
+std::vector<CommandWord> SplitCommandLine(std::string_view line, bool redirection);
+
+// The words of a parameter string, for a program started directly.
+std::vector<std::string> SplitParameters(std::string_view parameters);
+
+// The text that SplitParameters reads back as exactly `word`, one argument whatever it holds.
+// Placeholders that put file names into a parameter string should quote with this.
+std::string QuoteParameter(std::string_view word);
+
+// ---------------------------------------------------------------------------------------------
+// Program texts
+
+// A drive path ("C:\OS2\CMD.EXE", "d:/x", "E:") as a host path. The one place where the starter
+// and korvane-cmd turn drive paths into host paths.
+std::optional<std::string> HostPathOfDrivePath(std::string_view drivePath);
+bool IsDrivePath(std::string_view text);
+
+// A word for a host program: a drive path becomes its host path, anything else stays.
+std::string HostArgument(std::string_view word);
+
+// The first executable regular file called `name` in the directories of PATH.
+std::optional<std::string> FindOnPath(std::string_view name);
+
+// Where korvane-cmd is: $KORVANE_CMD when set, else beside the running executable, else where
+// this build put it.
+std::string KorvaneCmdPath();
+
+enum class ProgramRole {
+    CommandInterpreter,  // korvane-cmd
+    TextViewer,          // e.exe
+    Opener,              // view.exe, pmview.exe: the desktop's opener
+    HostProgram,         // a Linux program
+    DosProgram,          // a DOS executable, for the emulator
+    DefaultDos,          // the empty program text of a DOS kind
+};
+
+struct ResolvedProgram {
+    ProgramRole role = ProgramRole::HostProgram;
+    std::string path;          // the host file to run
+    std::string commandFile;   // a command file that the interpreter is to run
+    SessionKind kind = SessionKind::TextWindow;  // what the program is, when the caller left it open
+};
+
+// Resolves a program text, relative paths against `workingDir` (a host directory; empty = the
+// current directory). Returns StartOk or the reason it cannot run.
+ULONG ResolveProgram(std::string_view programText, SessionKind kind, const std::string& workingDir,
+                     ResolvedProgram* resolved);
+
+// ---------------------------------------------------------------------------------------------
+// Starting
+
+enum class TerminalUse {
+    Auto,    // a terminal window for text programs when there is a display
+    Never,   // text programs run directly, with the starter's standard streams
+    Always,  // a terminal window for text programs, even without a display
+};
+
+struct StartRequest {
+    std::string program;      // the program text
+    std::string parameters;   // the parameter string, exactly as the program built it
+    std::string workingDir;   // host directory; empty = the current directory
+    ULONG category = 0;       // the session category
+    bool minimized = false;   // SWP_MINIMIZE was asked for; honoured where the terminal can
+    TerminalUse terminal = TerminalUse::Auto;
+};
+
+// What a request would run: the argument vector, the first element a host path.
+struct StartPlan {
+    std::vector<std::string> argv;
+    std::string workingDir;
+    bool inTerminal = false;
+};
+
+ULONG PlanStart(const StartRequest& request, StartPlan* plan);
+
+// Called once on the starter's own thread when a started program has ended. `status` is its
+// exit code, or 128 plus the signal that ended it.
+using ProgramEnded = std::function<void(ULONG handle, int status)>;
+
+// Starts a program without waiting for it. The handle (never 0) names it until `ended` has
+// been called. Returns StartOk or the reason nothing was started; `ended` is then never called.
+ULONG StartProgramProcess(const StartRequest& request, ProgramEnded ended, ULONG* handle);
+
+// Asks a started program to end (SIGTERM). False when the handle names no running program.
+bool TerminateProgramProcess(ULONG handle);
+
+// Runs a plan and waits for it; `stdoutFd` >= 0 becomes the program's standard output. For
+// korvane-cmd, which runs its commands one after another. Returns StartOk and the status.
+ULONG RunAndWait(const StartPlan& plan, int stdoutFd, int* status);
+
+}  // namespace korvane::platform

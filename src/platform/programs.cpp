@@ -414,12 +414,15 @@ ULONG ResolveProgram(std::string_view programText, SessionKind kind, const std::
         return StartOk;
     }
 
-    // The file as written: a drive path, a host path, or a name relative to the directory the
-    // program will start in. A bare name without extension is a Linux command, found on PATH.
+    // The file as written: a drive path, a host path, or a name of the original desktop's kinds
+    // (.exe, .com, command files) relative to the directory the program will start in. Any
+    // other bare name is a Linux command and is looked for on PATH only.
     bool hasDirectory = text.find_first_of("\\/") != std::string_view::npos || IsDrivePath(text);
     bool dosExtension = EndsWithNoCase(text, ".exe") || EndsWithNoCase(text, ".com");
+    bool commandFile = EndsWithNoCase(text, ".cmd") || EndsWithNoCase(text, ".bat") ||
+                       EndsWithNoCase(text, ".btm");
     std::string found;
-    if (hasDirectory || dosExtension) {
+    if (hasDirectory || dosExtension || commandFile) {
         std::string candidate;
         if (IsDrivePath(text)) {
             candidate = HostPathOfDrivePath(text).value_or("");

@@ -1,0 +1,3 @@
+#include "test_programs_support.h"
+
+TEST(Cmd, Placeholder) {}

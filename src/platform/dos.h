@@ -1,0 +1,335 @@
+// The file-system and process services the program is written against, provided over POSIX.
+//
+// The program names drives, directories and files the way its original desktop did
+// ("C:\dir\name", "\dir", bare names relative to the current directory); this layer maps those
+// names onto host paths through the drive table and answers the original result codes. The
+// drive table is loaded on first use, from KORVANE_DRIVES, else from drives.ini in the program's
+// home, else the default (C: is "/", D: is the home directory); no set-up call is needed.
+//
+// All services are safe to call from several threads. The current drive and the current
+// directory of each drive are shared by the whole process and mirrored into its own working
+// directory, so programs started from here inherit them.
+#pragma once
+
+#include "platform/types.h"
+
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// Result codes. The numbers the program's message table is keyed on are fixed; the others are
+// ours. Codes 1, 4, 6, 7 and 8 are left unused on purpose: the program's own tree walk reports
+// those numbers with texts of its own.
+
+#define NO_ERROR                      0
+#define ERROR_FILE_NOT_FOUND          2
+#define ERROR_PATH_NOT_FOUND          3
+#define ERROR_ACCESS_DENIED           5    // also: the target of a copy or move exists
+#define ERROR_NOT_ENOUGH_MEMORY       14
+#define ERROR_INVALID_DRIVE           15
+#define ERROR_CURRENT_DIRECTORY       16   // the directory is some drive's current directory
+#define ERROR_NO_MORE_FILES           18
+#define ERROR_WRITE_PROTECT           19   // the file system is mounted read-only
+#define ERROR_NOT_READY               21   // the drive has no directory
+#define ERROR_NOT_DOS_DISK            26
+#define ERROR_WRITE_FAULT             29
+#define ERROR_READ_FAULT              30
+#define ERROR_GEN_FAILURE             31
+#define ERROR_SHARING_VIOLATION       32   // in use; also: a copy of a file onto itself
+#define ERROR_NOT_SUPPORTED           50
+#define ERROR_PERMISSION_DENIED       65   // copy, move, attributes: refused for another reason
+                                           // than an existing target (which alone is 5)
+#define ERROR_TOO_MANY_OPEN_FILES     84
+#define ERROR_INVALID_PARAMETER       87
+#define ERROR_DRIVE_LOCKED            108
+#define ERROR_OPEN_FAILED             110
+#define ERROR_BUFFER_OVERFLOW         111
+#define ERROR_DISK_FULL               112
+#define ERROR_NO_MORE_SEARCH_HANDLES  113
+#define ERROR_INVALID_HANDLE          114
+#define ERROR_INVALID_NAME            123
+#define ERROR_INVALID_LEVEL           124
+#define ERROR_DIR_NOT_EMPTY           145
+#define ERROR_LABEL_TOO_LONG          154
+#define ERROR_BAD_EXE_FORMAT          193
+#define ERROR_FILENAME_EXCED_RANGE    206
+#define ERROR_META_EXPANSION_TOO_LONG 208
+#define ERROR_EAS_NOT_SUPPORTED       282
+#define ERROR_INVALID_FREQUENCY       1100
+
+// ---------------------------------------------------------------------------------------------
+// Dates and times, packed as the program stores them: local time, two-second steps, years
+// counted from 1980. Earlier times show as 1980-01-01 00:00:00.
+
+struct FDATE {
+    USHORT day : 5;     // 1..31
+    USHORT month : 4;   // 1..12
+    USHORT year : 7;    // years since 1980
+};
+struct FTIME {
+    USHORT twosecs : 5;
+    USHORT minutes : 6;
+    USHORT hours : 5;
+};
+typedef FDATE* PFDATE;
+typedef FTIME* PFTIME;
+static_assert(sizeof(FDATE) == 2 && sizeof(FTIME) == 2, "packed date and time are 16 bits");
+
+// ---------------------------------------------------------------------------------------------
+// Attributes and searches.
+
+#define FILE_NORMAL     0x0000
+#define FILE_READONLY   0x0001   // the owner cannot write
+#define FILE_HIDDEN     0x0002   // the name begins with "." or the stored attribute says so
+#define FILE_SYSTEM     0x0004
+#define FILE_DIRECTORY  0x0010
+#define FILE_ARCHIVED   0x0020
+
+// In a search mask, the MUST_HAVE_ bits name attributes an entry must carry to be found.
+#define MUST_HAVE_READONLY   (FILE_READONLY << 8)
+#define MUST_HAVE_HIDDEN     (FILE_HIDDEN << 8)
+#define MUST_HAVE_SYSTEM     (FILE_SYSTEM << 8)
+#define MUST_HAVE_DIRECTORY  (FILE_DIRECTORY << 8)
+#define MUST_HAVE_ARCHIVED   (FILE_ARCHIVED << 8)
+
+#define HDIR_SYSTEM   ((HDIR)1)          // the calling thread's own reusable search handle
+#define HDIR_CREATE   ((HDIR)0xFFFFFFFF) // DosFindFirst hands out a new handle
+
+#define FIL_STANDARD  1
+
+// One search result. Sizes are 64-bit. fLink is our own addition: 1 when the entry is a
+// symbolic link. A link to a directory is reported with FILE_DIRECTORY so that it can be
+// entered like one; a tree walk must treat every entry with fLink set as a file (copy it with
+// DosCopy, remove it with DosDelete) and never descend into it.
+struct FILEFINDBUF3 {
+    ULONG     oNextEntryOffset;   // always 0: one entry per call
+    FDATE     fdateCreation;
+    FTIME     ftimeCreation;
+    FDATE     fdateLastAccess;
+    FTIME     ftimeLastAccess;
+    FDATE     fdateLastWrite;
+    FTIME     ftimeLastWrite;
+    ULONGLONG cbFile;
+    ULONGLONG cbFileAlloc;
+    ULONG     attrFile;
+    UCHAR     fLink;
+    UCHAR     cchName;
+    CHAR      achName[CCHMAXNAME];
+};
+typedef FILEFINDBUF3* PFILEFINDBUF3;
+
+// The status of a path, read and written whole. Sizes are 64-bit.
+struct FILESTATUS3 {
+    FDATE     fdateCreation;
+    FTIME     ftimeCreation;
+    FDATE     fdateLastAccess;
+    FTIME     ftimeLastAccess;
+    FDATE     fdateLastWrite;
+    FTIME     ftimeLastWrite;
+    ULONGLONG cbFile;
+    ULONGLONG cbFileAlloc;
+    ULONG     attrFile;
+};
+typedef FILESTATUS3* PFILESTATUS3;
+
+// ---------------------------------------------------------------------------------------------
+// Volumes.
+
+#define FSIL_ALLOC   1
+#define FSIL_VOLSER  2
+
+// Allocation of a drive. The three counts are 64-bit so that
+// cSectorUnit * cUnitAvail * cbSector is the exact free space of any drive.
+struct FSALLOCATE {
+    ULONG     idFileSystem;
+    ULONGLONG cSectorUnit;
+    ULONGLONG cUnit;
+    ULONGLONG cUnitAvail;
+    ULONGLONG cbSector;
+};
+typedef FSALLOCATE* PFSALLOCATE;
+
+#pragma pack(push, 1)
+struct VOLUMELABEL {
+    BYTE cch;                // length of the label, at most 11
+    CHAR szVolLabel[12];     // the label and its terminating zero
+};
+struct FSINFO {
+    FDATE       fdateCreation;
+    FTIME       ftimeCreation;
+    VOLUMELABEL vol;
+};
+#pragma pack(pop)
+typedef VOLUMELABEL* PVOLUMELABEL;
+typedef FSINFO* PFSINFO;
+static_assert(sizeof(VOLUMELABEL) == 13 && sizeof(FSINFO) == 17, "volume records as stored");
+
+// ---------------------------------------------------------------------------------------------
+// Copying.
+
+#define DCPY_EXISTING  1   // replace an existing target
+#define DCPY_APPEND    2   // not supported: answered with ERROR_INVALID_PARAMETER
+#define DCPY_FAILEAS   4   // copy even when the extended attributes cannot be carried over
+
+// ---------------------------------------------------------------------------------------------
+// Opening files.
+
+// What to do when the file exists, and when it does not (combine one of each).
+#define OPEN_ACTION_FAIL_IF_EXISTS     0x0000
+#define OPEN_ACTION_OPEN_IF_EXISTS     0x0001
+#define OPEN_ACTION_REPLACE_IF_EXISTS  0x0002
+#define OPEN_ACTION_FAIL_IF_NEW        0x0000
+#define OPEN_ACTION_CREATE_IF_NEW      0x0100
+
+// Access, sharing and flags. The sharing modes are accepted and not enforced: Linux has no
+// mandatory sharing, and nothing the program does depends on it.
+#define OPEN_ACCESS_READONLY        0x0000
+#define OPEN_ACCESS_WRITEONLY       0x0001
+#define OPEN_ACCESS_READWRITE       0x0002
+#define OPEN_SHARE_DENYREADWRITE    0x0010
+#define OPEN_SHARE_DENYWRITE        0x0020
+#define OPEN_SHARE_DENYREAD         0x0030
+#define OPEN_SHARE_DENYNONE         0x0040
+#define OPEN_FLAGS_NOINHERIT        0x0080
+#define OPEN_FLAGS_SEQUENTIAL       0x0100
+#define OPEN_FLAGS_FAIL_ON_ERROR    0x2000
+#define OPEN_FLAGS_WRITE_THROUGH    0x4000
+
+// What DosOpen did.
+#define FILE_EXISTED   1
+#define FILE_CREATED   2
+#define FILE_TRUNCATED 3
+
+// ---------------------------------------------------------------------------------------------
+// Programs.
+
+#define FAPPTYP_NOTSPEC          0x0000
+#define FAPPTYP_NOTWINDOWCOMPAT  0x0001   // a text program that wants a whole terminal
+#define FAPPTYP_WINDOWCOMPAT     0x0002   // a text program: runs in a terminal window
+#define FAPPTYP_WINDOWAPI        0x0003   // a graphical program: runs as it is
+#define FAPPTYP_DOS              0x0020   // needs an emulator
+#define FAPPTYP_WINDOWS          0x0200   // with FAPPTYP_DOS: a Windows program
+#define FAPPTYP_COMMANDFILE      0x1000   // a command file (.cmd, .bat, .btm, a script)
+#define FAPPTYP_32BIT            0x4000
+
+#define EXLST_ADD     1
+#define EXLST_REMOVE  2
+#define EXLST_EXIT    3
+
+#define TC_EXIT       0
+
+typedef void (*PFNEXITLIST)(ULONG terminationCode);
+
+// ---------------------------------------------------------------------------------------------
+// The services.
+
+APIRET DosSetDefaultDisk(ULONG driveNumber);                       // 1 = A:
+APIRET DosQueryCurrentDisk(PULONG driveNumber, PULONG logicalDrives); // bit 0 = A: mapped
+APIRET DosSetCurrentDir(PCSZ path);
+// The current directory of a drive (0 = the current drive) without drive and leading
+// backslash: "" for the root, "OS2\DLL" below it. *length is the buffer's size on entry and
+// the size needed (NUL included) after ERROR_BUFFER_OVERFLOW.
+APIRET DosQueryCurrentDir(ULONG driveNumber, PBYTE buffer, PULONG length);
+
+// Searches. "*" matches any run of characters, "?" one character (or none at the end of a
+// name or before its dot), "*.*" every name; letters match in either case. An entry is found
+// when its hidden, system and directory attributes are all allowed by the mask and it carries
+// every MUST_HAVE_ attribute; read-only and archived entries are always allowed. HDIR_SYSTEM
+// restarts the calling thread's own search each time; HDIR_CREATE makes a new handle. One
+// entry per call; *count is 1 on success. The result buffer needs room for the fixed part of
+// FILEFINDBUF3 and the name.
+APIRET DosFindFirst(PCSZ specification, PHDIR handle, ULONG attributeMask, PVOID result,
+                    ULONG resultLength, PULONG count, ULONG infoLevel);
+APIRET DosFindNext(HDIR handle, PVOID result, ULONG resultLength, PULONG count);
+APIRET DosFindClose(HDIR handle);
+
+// Copies a file (data, permissions, times, extended attributes), a symbolic link as a link,
+// or a directory tree to a new name. The target appears whole or not at all.
+APIRET DosCopy(PCSZ source, PCSZ target, ULONG options);
+// Renames or moves; never replaces an existing target (answers ERROR_ACCESS_DENIED).
+APIRET DosMove(PCSZ oldName, PCSZ newName);
+APIRET DosDelete(PCSZ name);
+APIRET DosCreateDir(PCSZ name, PVOID extendedAttributes);
+APIRET DosDeleteDir(PCSZ name);
+
+// The status of a path; a symbolic link answers for itself (marked as a directory when it
+// points to one). A zero date and time in DosSetPathInfo leaves that time unchanged, and so
+// does a date and time equal to what DosQueryPathInfo reports.
+APIRET DosQueryPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoLength);
+APIRET DosSetPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoLength, ULONG options);
+
+APIRET DosQueryFSInfo(ULONG driveNumber, ULONG infoLevel, PVOID info, ULONG infoLength);
+APIRET DosSetFSInfo(ULONG driveNumber, ULONG infoLevel, PVOID info, ULONG infoLength);
+
+// Applies a copy or rename pattern ("*.bak", "?x*") to a name. metaLevel must be 1.
+APIRET DosEditName(ULONG metaLevel, PCSZ source, PCSZ edit, PBYTE target, ULONG targetLength);
+
+APIRET DosOpen(PCSZ fileName, PHFILE file, PULONG action, ULONG initialSize, ULONG attributes,
+               ULONG openFlags, ULONG openMode, PVOID extendedAttributes);
+APIRET DosRead(HFILE file, PVOID buffer, ULONG length, PULONG bytesRead);
+APIRET DosWrite(HFILE file, const void* buffer, ULONG length, PULONG bytesWritten);
+APIRET DosClose(HFILE file);
+
+APIRET DosQueryAppType(PCSZ programName, PULONG flags);
+APIRET DosBeep(ULONG frequency, ULONG duration);
+// EXLST_ADD registers a handler, run once at the end of the process (after main returns or
+// exit is called), in ascending order of bits 8-15 of the order code. A handler may call
+// DosExitList(EXLST_EXIT, 0) to say it is done; returning does the same.
+APIRET DosExitList(ULONG orderCode, PFNEXITLIST handler);
+APIRET DosSleep(ULONG milliseconds);
+
+// ---------------------------------------------------------------------------------------------
+// What the rest of Korvane needs beyond the services.
+
+namespace korvane::platform {
+
+struct DriveInfo {
+    char        letter = 0;   // 'A'..'Z'
+    std::string root;         // host directory; empty when the letter is not mapped
+    std::string label;        // from the drive table; may be empty
+    bool        ready = false;  // mapped, and its directory exists
+};
+
+// The drive table. Drive numbers are 1 = A: to 26 = Z:.
+DriveInfo QueryDrive(ULONG driveNumber);
+std::vector<DriveInfo> MappedDrives();    // mapped letters in order
+// Reads the table again from KORVANE_DRIVES, drives.ini or the default, and resets every
+// drive's current directory to its root. The current drive stays when it is still mapped.
+void ReloadDriveTable();
+
+// The program's home: KORVANE_HOME when set, else the executable's directory (host path).
+std::string ProgramHomeHostDir();
+// The executable's own path as a drive path (D:\korvane\korvane), or KORVANE_HOME\korvane when
+// KORVANE_HOME is set; this is where the program's directory is derived from.
+std::string ProgramPathAsDrivePath();
+
+// Drive path -> host path ("\dir" and bare names resolve against the current drive and
+// directory; each component not found as written is matched without regard to case). A
+// missing last component is kept as written. Answers 0, 2, 3, 15, 21, 206.
+APIRET HostPathFromDrivePath(const std::string& drivePath, std::string& hostPath);
+// Host path -> drive path through the drive with the longest matching root; empty when no
+// drive holds the path.
+std::string DrivePathFromHostPath(const std::string& hostPath);
+
+// The 64-bit space of a drive in bytes.
+APIRET QueryDriveSpace(ULONG driveNumber, ULONGLONG& totalBytes, ULONGLONG& freeBytes);
+
+// Decides a host program's type as DosQueryAppType does.
+APIRET QueryAppTypeOfHostPath(const std::string& hostPath, ULONG& flags);
+
+// Whether a name matches a search specification by the rules of DosFindFirst.
+bool MatchSearchPattern(const std::string& pattern, const std::string& name);
+
+// Packing of local times, as used in every FDATE and FTIME here.
+void PackTime(long long unixSeconds, FDATE& date, FTIME& time);
+long long UnpackTime(FDATE date, FTIME time);   // local time back to seconds since 1970
+USHORT DateAsUShort(FDATE date);
+USHORT TimeAsUShort(FTIME time);
+
+namespace testing {
+// Called between the chunks of a file copy (and once before a copy is committed); tests use
+// it to make a source vanish or a disk fill half-way. Pass nullptr to remove it.
+void SetCopyChunkHook(void (*hook)(void* context), void* context);
+}  // namespace testing
+
+}  // namespace korvane::platform

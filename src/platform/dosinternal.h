@@ -1,0 +1,122 @@
+// What the files of the services share among themselves; not for the rest of the program.
+#pragma once
+
+#include "platform/dos.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace korvane::platform::internal {
+
+// How a failure of a host call is read. Copy, move and attribute changes keep code 5 for the
+// one case the program asks about (the target exists), so their other refusals become 65.
+enum class ErrnoUse {
+    General,
+    Transfer,    // copy, move, set-info: EACCES and EPERM are not "the target exists"
+    Directory,   // a directory of the path is missing or is not a directory: 3
+};
+
+// The one place where errno becomes a result code.
+APIRET ResultFromErrno(int error, ErrnoUse use = ErrnoUse::General);
+
+// A drive path taken apart and found on disk.
+struct ResolvedPath {
+    int         drive = 0;               // 0 = A:
+    std::vector<std::string> components; // below the drive's root, in the case found on disk
+    std::string host;                    // the full host path
+    std::string parentHost;              // host path of the directory holding the last component
+    std::string name;                    // the last component as found (or as written if missing)
+    bool        exists = false;          // the last component exists (a dangling link exists)
+    bool        isRoot = false;          // the path is the drive's root
+    struct stat status {};               // lstat of the last component when it exists
+};
+
+// Resolves a drive path. The directories on the way must exist (else 3); the last component
+// may be missing, then exists is false. Answers 0, 3, 5, 15, 21, 206.
+APIRET ResolvePath(const char* drivePath, ResolvedPath& out);
+
+// Host path of a drive's root plus components.
+std::string JoinHost(const std::string& root, const std::vector<std::string>& components);
+
+// Makes a drive's current directory (the components below its root) and mirrors the current
+// drive's into the process.
+APIRET SetCurrentDirectory(int drive, const std::vector<std::string>& components);
+
+// Whether a host directory is the current directory of some drive.
+bool IsSomeCurrentDirectory(const std::string& host);
+
+// Whether a host directory is the root of a mapped drive.
+bool IsDriveRoot(const std::string& host);
+
+// Label in the drive table, and writing it into drives.ini.
+std::string DriveLabel(int drive);
+APIRET StoreDriveLabel(int drive, const std::string& label);
+std::string DriveRoot(int drive);
+
+// Attributes of an entry as the program sees them.
+struct EntryFacts {
+    struct stat own {};       // lstat
+    struct stat shown {};     // what size and times come from (the target of a working link)
+    bool  isLink = false;
+    ULONG attributes = 0;
+};
+APIRET ReadEntry(const std::string& host, const std::string& name, EntryFacts& facts);
+APIRET ReadEntryFromStat(const std::string& host, const std::string& name,
+                         const struct stat& own, EntryFacts& facts);
+
+// The stored attributes (hidden, system, archived) of user.DOSATTRIB; 0 where there are none.
+ULONG ReadStoredAttributes(const std::string& host);
+// Writes them (removes the attribute for 0). Answers 0 or an errno; ENOTSUP is 0.
+int WriteStoredAttributes(const std::string& host, ULONG attributes);
+
+// The hook of korvane::platform::testing.
+void RunCopyChunkHook();
+
+// Case-insensitive comparison of names, ASCII letters only, as the program compares them.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b);
+bool HasWildcards(const std::string& text);
+
+// Last component of a drive path and the part before it (with its trailing separator).
+void SplitLastComponent(const std::string& path, std::string& directory, std::string& name);
+
+}  // namespace korvane::platform::internal
+
+namespace korvane::platform::internal {
+
+// directory + "/" + name, without doubling the slash of the root.
+std::string Join(const std::string& directory, const std::string& name);
+
+// A hidden name for a temporary entry, unique in this process and unlikely elsewhere.
+std::string TemporaryName();
+
+// Copies the bytes of an open file into another, keeping holes: a reflink where the file
+// system has them, else copy_file_range, else a large read/write buffer. Answers 0, 112 or
+// another code; 32 when the source changed size while being copied.
+APIRET CopyFileData(int source, int target, off_t size);
+
+// Copies the extended attributes; a failure to carry a user attribute answers 282 unless
+// ignoreFailures is set. Failures of other name spaces are always ignored.
+APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures);
+
+struct TreeCopyOptions {
+    bool preserveOwner = false;
+    bool ignoreAttributeFailures = true;
+};
+// Copies the entry source (a directory tree, file, link or special file, never following
+// links) to the new name target, which must not exist. A directory tree containing another
+// mount answers 108. On failure the caller removes what was made.
+APIRET CopyEntry(const std::string& source, const std::string& target,
+                 const TreeCopyOptions& options);
+
+// Removes an entry and, for a directory, everything below it; links are removed, never
+// followed. Goes on after failures and answers the first.
+APIRET RemoveEntry(const std::string& host);
+
+// Gives a finished temporary entry its name in the same directory without replacing anything:
+// renameat2 with RENAME_NOREPLACE, else a hard link, else a checked rename. 5 when the name
+// exists.
+APIRET RenameNoReplace(const std::string& from, const std::string& to, bool isDirectory);
+
+}  // namespace korvane::platform::internal

@@ -14,10 +14,23 @@ BOOL  WinReleasePS(HPS hps);
 HWND  WinWindowFromPS(HPS hps);
 
 BOOL  WinFillRect(HPS hps, const RECTL* rect, LONG colour);
+// A border cx pixels wide at the left and right and cy high at the bottom and top, in fg; with
+// DB_INTERIOR the inside is filled with bg. DB_RAISED and DB_DEPRESSED draw the 3-D edge of the
+// desktop's look instead (white and dark grey; fg is not used). DB_AREAATTRS takes fg and bg from
+// the space's colour and back colour.
 BOOL  WinDrawBorder(HPS hps, const RECTL* rect, LONG cx, LONG cy, LONG fg, LONG bg, ULONG flags);
-// Draws one line of text (or, with DT_WORDBREAK, as many words as fit on the first line) and
-// answers the number of characters drawn. cch -1: up to the NUL. With DT_QUERYEXTENT the
-// rectangle is set to the text's extent and nothing is drawn.
+#define DB_PATCOPY        0x0000
+#define DB_INTERIOR       0x0008
+#define DB_AREAATTRS      0x0010
+#define DB_RAISED         0x0040
+#define DB_DEPRESSED      0x0080
+#define DB_STANDARD       0x0100   // cx and cy count system border widths (one pixel each)
+// Draws one line of text (or, with DT_WORDBREAK, as many words as fit on the first line),
+// clipped to the rectangle, and answers how much of the text it used up, in bytes (characters,
+// for ASCII): the words drawn, the blanks after them and a line end ("\n" or "\r\n"), so that a
+// caller can loop with text += used until it answers 0. cch -1: up to the NUL. With
+// DT_QUERYEXTENT the rectangle is set to the text's extent and nothing is drawn. fg and bg are
+// colours as the space understands them (CLR_* indices unless it is in RGB mode).
 LONG  WinDrawText(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG fg, LONG bg, ULONG flags);
 
 #define DT_LEFT           0x0000

@@ -1,0 +1,400 @@
+// Fonts: names to faces through fontconfig, faces to glyphs through FreeType, and a glyph cache
+// per face and pixel size so that drawing a text costs table look-ups and pixel writes only.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "pm/gfx/fontface.h"
+#include "pm/gfx/private.h"
+
+namespace korvane::pm::gfx {
+
+namespace {
+
+// Sizes are at 96 pixels per inch, the resolution the original desktop assumed for its screens.
+constexpr LONG kDpi = 96;
+
+struct FontSystem {
+  std::mutex mutex;
+  FT_Library library = nullptr;
+  bool libraryTried = false;
+  bool fontconfigReady = false;
+  std::map<std::string, std::string> files;              // "family|bold|italic" -> path
+  std::map<std::string, std::unique_ptr<Face>> faces;    // "path|pixels|mode" -> face
+  std::map<std::string, std::unique_ptr<Font>> fonts;    // normalised name -> font
+  std::unordered_map<std::string, const Font*> byName;   // any spelling asked for -> font
+};
+
+FontSystem& System() {
+  static FontSystem* system = new FontSystem;   // glyphs stay valid through static destruction
+  return *system;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = (char)std::tolower((unsigned char)c);
+  return out;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace((unsigned char)s.front())) s.remove_prefix(1);
+  while (!s.empty() && std::isspace((unsigned char)s.back())) s.remove_suffix(1);
+  return s;
+}
+
+struct FontName {
+  LONG points = 0;
+  std::string face;
+  bool bold = false;
+  bool italic = false;
+};
+
+// "points.Face[.Style...]". Styles that change nothing we draw (Normal, Regular, Underscore ...)
+// are accepted and dropped.
+bool ParseName(std::string_view spec, FontName& name) {
+  spec = Trim(spec);
+  size_t dot = spec.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot > 3) return false;
+  LONG points = 0;
+  for (size_t i = 0; i < dot; ++i) {
+    if (!std::isdigit((unsigned char)spec[i])) return false;
+    points = points * 10 + (spec[i] - '0');
+  }
+  if (points < 1 || points > 144) return false;
+  std::string_view rest = spec.substr(dot + 1);
+  size_t styleDot = rest.find('.');
+  std::string_view face = Trim(rest.substr(0, styleDot));
+  if (face.empty()) return false;
+  name.points = points;
+  name.face = std::string(face);
+  while (styleDot != std::string_view::npos) {
+    rest = rest.substr(styleDot + 1);
+    styleDot = rest.find('.');
+    std::string style = Lower(Trim(rest.substr(0, styleDot)));
+    if (style.find("bold") != std::string::npos) name.bold = true;
+    if (style.find("italic") != std::string::npos || style.find("oblique") != std::string::npos)
+      name.italic = true;
+  }
+  return true;
+}
+
+enum class FaceKind { Proportional, Serif, Fixed, Cell };
+
+// The faces of the original desktop and what stands in for them here. "System VIO" is the
+// character-cell font of text windows and lists; everything else keeps its face's own metrics.
+FaceKind KindOf(const std::string& face, std::string& family) {
+  std::string f = Lower(face);
+  if (f == "system vio") { family = "DejaVu Sans Mono"; return FaceKind::Cell; }
+  if (f == "courier" || f == "system monospaced" || f == "courier new" || f == "monospace") {
+    family = "DejaVu Sans Mono";
+    return FaceKind::Fixed;
+  }
+  if (f == "tms rmn" || f == "times new roman" || f == "times" || f == "times new roman mt 30" ||
+      f == "serif") {
+    family = "DejaVu Serif";
+    return FaceKind::Serif;
+  }
+  if (f == "helv" || f == "helvetica" || f == "warpsans" || f == "system proportional" ||
+      f == "sans" || f == "arial" || f == "workplace sans") {
+    family = "DejaVu Sans";
+    return FaceKind::Proportional;
+  }
+  family = face;   // an installed family asked for by its own name
+  return FaceKind::Proportional;
+}
+
+// The file of a family and style, asked of fontconfig once and remembered.
+std::string FindFile(FontSystem& fs, const std::string& family, bool bold, bool italic) {
+  std::string key = family + "|" + (bold ? "b" : "") + "|" + (italic ? "i" : "");
+  auto it = fs.files.find(key);
+  if (it != fs.files.end()) return it->second;
+  std::string path;
+  if (!fs.fontconfigReady) fs.fontconfigReady = FcInit() == FcTrue;
+  if (fs.fontconfigReady) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family.c_str());
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* file = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+      path = (const char*)file;
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+  }
+  fs.files[key] = path;
+  return path;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Faces and glyphs.
+
+Face::~Face() {
+  if (ft) FT_Done_Face(ft);
+}
+
+const Glyph& Face::Render(char32_t c, Glyph& glyph) {
+  glyph.loaded = true;
+  if (!ft) return glyph;
+  FT_UInt index = FT_Get_Char_Index(ft, c);
+  if (FT_Load_Glyph(ft, index, monochrome ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : FT_LOAD_TARGET_LIGHT) != 0)
+    return glyph;
+  if (FT_Render_Glyph(ft->glyph, monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_LIGHT) != 0) return glyph;
+  const FT_Bitmap& bitmap = ft->glyph->bitmap;
+  glyph.advance = (int16_t)((ft->glyph->advance.x + 32) >> 6);
+  glyph.left = (int16_t)ft->glyph->bitmap_left;
+  glyph.top = (int16_t)ft->glyph->bitmap_top;
+  int width = (int)bitmap.width, rows = (int)bitmap.rows;
+  int firstRow = 0;
+  // A cell font keeps every glyph inside its cell, so box-drawing characters and accents that
+  // the face draws taller never spill into the neighbouring line.
+  if (cellHeight > 0) {
+    int above = glyph.top - cellAscender;          // rows above the cell
+    if (above > 0) { firstRow = above; glyph.top = (int16_t)cellAscender; }
+    int bottom = glyph.top - (rows - firstRow);    // lowest row relative to baseline
+    int below = -cellDescender - bottom;
+    if (below > 0) rows -= below;
+    if (rows < firstRow) rows = firstRow;
+  }
+  glyph.width = (uint16_t)std::max(width, 0);
+  glyph.rows = (uint16_t)std::max(rows - firstRow, 0);
+  glyph.coverage.assign((size_t)glyph.width * glyph.rows, 0);
+  glyph.solid = monochrome;
+  for (int r = 0; r < glyph.rows; ++r) {
+    const unsigned char* src = bitmap.buffer + (ptrdiff_t)(r + firstRow) * bitmap.pitch;
+    uint8_t* dst = glyph.coverage.data() + (size_t)r * glyph.width;
+    for (int x = 0; x < width; ++x)
+      dst[x] = monochrome ? ((src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0) : gamma[src[x]];
+  }
+  return glyph;
+}
+
+namespace {
+
+Face* LoadFace(FontSystem& fs, const std::string& path, LONG pixels, bool monochrome, bool cell) {
+  std::string key = path + "|" + std::to_string(pixels) + (monochrome ? "|m" : "|g") + (cell ? "|c" : "");
+  auto it = fs.faces.find(key);
+  if (it != fs.faces.end()) return it->second.get();
+  auto face = std::make_unique<Face>();
+  face->monochrome = monochrome;
+  // Grey coverage is lifted a little so that thin stems keep their weight after blending in
+  // sRGB, which is what a gamma-correct blend would show.
+  for (int i = 0; i < 256; ++i) {
+    double v = i / 255.0;
+    face->gamma[i] = (uint8_t)std::min(255.0, 255.0 * std::pow(v, 1.0 / 1.45) + 0.5);
+  }
+  if (!fs.libraryTried) {
+    fs.libraryTried = true;
+    if (FT_Init_FreeType(&fs.library) != 0) fs.library = nullptr;
+  }
+  if (fs.library && !path.empty() && FT_New_Face(fs.library, path.c_str(), 0, &face->ft) == 0) {
+    FT_Set_Pixel_Sizes(face->ft, 0, (FT_UInt)pixels);
+  } else {
+    face->ft = nullptr;
+  }
+  Face* raw = face.get();
+  fs.faces.emplace(key, std::move(face));
+  return raw;
+}
+
+struct Extent {
+  LONG ascender = 0, descender = 0, maxAdvance = 0, average = 0;
+};
+
+// The extent of the printable ASCII characters as rendered: the face's own ascender and
+// descender leave room for accents the lists never show, which would make every line taller.
+Extent MeasureAscii(Face& face) {
+  std::lock_guard<std::mutex> lock(face.mutex);
+  Extent e;
+  LONG total = 0;
+  for (char32_t c = 0x21; c < 0x7F; ++c) {
+    const Glyph& g = face.Get(c);
+    if (g.rows > 0) {
+      e.ascender = std::max<LONG>(e.ascender, g.top);
+      e.descender = std::max<LONG>(e.descender, g.rows - g.top);
+    }
+    e.maxAdvance = std::max<LONG>(e.maxAdvance, g.advance);
+    total += g.advance;
+  }
+  e.average = (total + 47) / 94;
+  return e;
+}
+
+std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
+  auto font = std::make_unique<Font>();
+  std::string family;
+  FaceKind kind = KindOf(name.face, family);
+  font->family = name.face;
+  font->points = name.points;
+  font->bold = name.bold;
+  font->italic = name.italic;
+  font->name = std::to_string(name.points) + "." + name.face + (name.bold ? ".Bold" : "") +
+               (name.italic ? ".Italic" : "");
+  std::string path = FindFile(fs, family, name.bold, name.italic);
+  if (kind == FaceKind::Cell) {
+    // Whole cells: 8 x 12 pixels at 10 points, in proportion at other sizes. The em size is the
+    // largest whose letters fit the cell; each glyph is centred in its cell, and the advance is
+    // the cell width whatever the face says.
+    LONG cellWidth = std::max<LONG>(1, (name.points * 4 + 2) / 5);
+    LONG cellHeight = std::max<LONG>(2, (name.points * 6 + 2) / 5);
+    Face* chosen = nullptr;
+    Extent extent;
+    for (LONG pixels = cellHeight + 2; pixels >= 4; --pixels) {
+      Face* face = LoadFace(fs, path, pixels, true, true);
+      extent = MeasureAscii(*face);
+      chosen = face;
+      if (extent.ascender + extent.descender <= cellHeight && extent.maxAdvance <= cellWidth) break;
+    }
+    LONG spare = std::max<LONG>(0, cellHeight - extent.ascender - extent.descender);
+    font->descender = std::min(cellHeight, extent.descender + spare / 2);
+    font->ascender = cellHeight - font->descender;
+    font->pixelSize = chosen && chosen->ft ? (LONG)chosen->ft->size->metrics.y_ppem : cellHeight;
+    font->cellWidth = cellWidth;
+    font->fixedPitch = true;
+    font->averageWidth = font->maxWidth = cellWidth;
+    if (chosen) {
+      std::lock_guard<std::mutex> lock(chosen->mutex);
+      chosen->cellWidth = cellWidth;
+      chosen->cellShift = std::max<LONG>(0, (cellWidth - extent.maxAdvance) / 2);
+      chosen->cellHeight = cellHeight;
+      chosen->cellAscender = font->ascender;
+      chosen->cellDescender = font->descender;
+      chosen->FlushCache();   // re-render inside the cell
+    }
+    font->face = chosen;
+  } else {
+    // Small text is drawn monochrome and fully hinted, like the bitmap fonts of the original
+    // desktop; larger text in grey.
+    LONG pixels = std::max<LONG>(1, (name.points * kDpi + 36) / 72);
+    Face* face = LoadFace(fs, path, pixels, pixels <= 16, false);
+    Extent extent = MeasureAscii(*face);
+    font->pixelSize = pixels;
+    font->ascender = extent.ascender;
+    font->descender = extent.descender;
+    font->averageWidth = extent.average;
+    font->maxWidth = extent.maxAdvance;
+    font->fixedPitch = kind == FaceKind::Fixed || (face->ft && FT_IS_FIXED_WIDTH(face->ft));
+    if (font->fixedPitch) font->cellWidth = extent.maxAdvance;
+    font->face = face;
+  }
+  if (font->ascender + font->descender == 0) {   // no face at all: keep the geometry sane
+    font->ascender = std::max<LONG>(1, name.points);
+    font->descender = std::max<LONG>(1, name.points / 4);
+    font->averageWidth = font->maxWidth = std::max<LONG>(1, name.points * 4 / 5);
+  }
+  font->lineHeight = font->ascender + font->descender;
+  return font;
+}
+
+const Font* FindParsed(FontSystem& fs, const FontName& name) {
+  std::string key = std::to_string(name.points) + "." + Lower(name.face) + (name.bold ? ".b" : "") +
+                    (name.italic ? ".i" : "");
+  auto it = fs.fonts.find(key);
+  if (it != fs.fonts.end()) return it->second.get();
+  auto font = MakeFont(fs, name);
+  const Font* raw = font.get();
+  fs.fonts.emplace(key, std::move(font));
+  return raw;
+}
+
+}  // namespace
+
+const Font* FindFontExact(std::string_view spec) {
+  FontSystem& fs = System();
+  std::lock_guard<std::mutex> lock(fs.mutex);
+  std::string asked(spec);
+  auto known = fs.byName.find(asked);
+  if (known != fs.byName.end()) return known->second;
+  FontName name;
+  if (!ParseName(spec, name)) return nullptr;
+  const Font* font = FindParsed(fs, name);
+  fs.byName.emplace(asked, font);
+  return font;
+}
+
+const Font* DefaultFont() {
+  static const Font* font = FindFontExact("8.Helv");
+  return font;
+}
+
+const Font* FindFont(std::string_view spec) {
+  const Font* font = FindFontExact(spec);
+  return font ? font : DefaultFont();
+}
+
+// ---------------------------------------------------------------------------------------------
+// UTF-8.
+
+char32_t Utf8Next(std::string_view s, size_t& pos) {
+  unsigned char c = (unsigned char)s[pos];
+  if (c < 0x80) { ++pos; return c; }
+  int length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  if (length == 0 || pos + (size_t)length > s.size()) { ++pos; return 0xFFFD; }
+  char32_t value = c & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    unsigned char next = (unsigned char)s[pos + (size_t)i];
+    if ((next & 0xC0) != 0x80) { ++pos; return 0xFFFD; }
+    value = (value << 6) | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not characters.
+  if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
+      (value >= 0xD800 && value <= 0xDFFF)) {
+    ++pos;
+    return 0xFFFD;
+  }
+  pos += (size_t)length;
+  return value;
+}
+
+size_t Utf8Length(std::string_view s) {
+  size_t count = 0;
+  for (size_t pos = 0; pos < s.size(); ++count) Utf8Next(s, pos);
+  return count;
+}
+
+LONG TextWidth(const Font* font, std::string_view utf8) {
+  if (!font) return 0;
+  if (font->cellWidth > 0)
+    return (LONG)Utf8Length(utf8) * font->cellWidth;
+  Face* face = font->face;
+  if (!face) return (LONG)Utf8Length(utf8) * font->averageWidth;
+  std::lock_guard<std::mutex> lock(face->mutex);
+  LONG width = 0;
+  for (size_t pos = 0; pos < utf8.size();) width += face->Get(Utf8Next(utf8, pos)).advance;
+  return width;
+}
+
+size_t FitText(const Font* font, std::string_view utf8, LONG width) {
+  if (!font) return 0;
+  Face* face = font->face;
+  std::unique_lock<std::mutex> lock;
+  if (face) lock = std::unique_lock<std::mutex>(face->mutex);
+  LONG used = 0;
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    size_t next = pos;
+    char32_t c = Utf8Next(utf8, next);
+    LONG advance = font->cellWidth > 0 ? font->cellWidth : face ? face->Get(c).advance : font->averageWidth;
+    if (used + advance > width) break;
+    used += advance;
+    pos = next;
+  }
+  return pos;
+}
+
+}  // namespace korvane::pm::gfx

@@ -1,0 +1,59 @@
+// A FreeType face at one pixel size with its glyph cache. Private to the graphics files.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "pm/gfx/gfx.h"
+
+typedef struct FT_FaceRec_* FT_Face;
+
+namespace korvane::pm::gfx {
+
+// A rendered glyph: coverage 0..255, `rows` lines of `width` bytes, top line first. Its top
+// line lies `top` pixels above the baseline (the pixel row just above the baseline is row 0 of
+// the y-up text), its left column `left` pixels right of the pen.
+struct Glyph {
+  std::vector<uint8_t> coverage;
+  int16_t left = 0;
+  int16_t top = 0;
+  uint16_t width = 0;
+  uint16_t rows = 0;
+  int16_t advance = 0;
+  bool solid = false;    // every coverage value is 0 or 255
+  bool loaded = false;
+};
+
+struct Face {
+  ~Face();
+  // The cached glyph of a character; call with `mutex` held.
+  const Glyph& Get(char32_t c) {
+    Glyph& g = c < 256 ? latin[c] : others[c];
+    return g.loaded ? g : Render(c, g);
+  }
+  void FlushCache() {
+    for (Glyph& g : latin) g = Glyph();
+    others.clear();
+  }
+
+  std::mutex mutex;      // FreeType faces and the cache are not safe to share between threads
+  FT_Face ft = nullptr;
+  bool monochrome = false;
+  uint8_t gamma[256] = {};
+  // Cell fonts: the fixed advance, the shift that centres a glyph in its cell, and the cell's
+  // extent around the baseline that glyphs are cut to.
+  LONG cellWidth = 0;
+  LONG cellShift = 0;
+  LONG cellHeight = 0;
+  LONG cellAscender = 0;
+  LONG cellDescender = 0;
+
+ private:
+  const Glyph& Render(char32_t c, Glyph& glyph);
+  Glyph latin[256];
+  std::unordered_map<char32_t, Glyph> others;
+};
+
+}  // namespace korvane::pm::gfx

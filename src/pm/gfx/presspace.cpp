@@ -1,0 +1,165 @@
+// Presentation spaces: the registry that makes handles safe to hold after release, and the
+// clipped pixel operations the drawing calls are made of.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "pm/gfx/private.h"
+
+namespace korvane::pm::gfx {
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::unordered_map<uintptr_t, std::unique_ptr<PresSpace>> spaces;
+  // Handles count up from here and are never reused; small numbers stay free so that a
+  // window handle or a count passed by mistake is never a space.
+  uintptr_t next = 0x10000;
+};
+
+Registry& TheRegistry() {
+  static Registry* registry = new Registry;   // outlives static destructors of other files
+  return *registry;
+}
+
+void ApplyClip(PresSpace& ps, const Region& clip) {
+  RECTL bounds{ps.originX, ps.originY, ps.originX + ps.cx, ps.originY + ps.cy};
+  if (ps.surface) bounds = IntersectRects(bounds, RECTL{0, 0, ps.surface->width, ps.surface->height});
+  ps.clip.clear();
+  for (const RECTL& r : clip.Rects()) {
+    RECTL i = IntersectRects(r, bounds);
+    if (!RectIsEmpty(i)) ps.clip.push_back(i);
+  }
+}
+
+inline Rgb Mixed(Rgb dst, Rgb colour, LONG mix) {
+  switch (mix) {
+    case FM_INVERT: return dst ^ 0xFFFFFF;
+    case FM_XOR: return dst ^ colour;
+    default: return colour;
+  }
+}
+
+}  // namespace
+
+HPS CreatePresSpace(const PresSpaceInit& init) {
+  if (!init.surface) return NULLHANDLE;
+  auto ps = std::make_unique<PresSpace>();
+  ps->surface = init.surface;
+  ps->originX = init.x;
+  ps->originY = init.y;
+  ps->cx = std::max<LONG>(init.cx, 0);
+  ps->cy = std::max<LONG>(init.cy, 0);
+  ApplyClip(*ps, init.clip);
+  ps->hwnd = init.hwnd;
+  ps->font = init.font.empty() ? DefaultFont() : FindFont(init.font);
+  ps->defaultForeground = init.foreground & 0xFFFFFF;
+  ps->defaultBackground = init.background & 0xFFFFFF;
+  ps->colourRgb = ps->defaultForeground;
+  ps->backColourRgb = ps->defaultBackground;
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  uintptr_t handle = registry.next++;
+  registry.spaces.emplace(handle, std::move(ps));
+  return reinterpret_cast<HPS>(handle);
+}
+
+void DestroyPresSpace(HPS hps) {
+  std::unique_ptr<PresSpace> gone;   // freed outside the lock
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  auto it = registry.spaces.find(reinterpret_cast<uintptr_t>(hps));
+  if (it == registry.spaces.end()) return;
+  gone = std::move(it->second);
+  registry.spaces.erase(it);
+}
+
+void DestroyPresSpacesOf(const Surface* surface) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  for (auto it = registry.spaces.begin(); it != registry.spaces.end();)
+    it = it->second->surface == surface ? registry.spaces.erase(it) : std::next(it);
+}
+
+PresSpace* LookupPresSpace(HPS hps) {
+  if (!hps) return nullptr;
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  auto it = registry.spaces.find(reinterpret_cast<uintptr_t>(hps));
+  return it == registry.spaces.end() ? nullptr : it->second.get();
+}
+
+bool IsPresSpace(HPS hps) { return LookupPresSpace(hps) != nullptr; }
+
+bool SetPresSpaceClip(HPS hps, const Region& clip) {
+  PresSpace* ps = LookupPresSpace(hps);
+  if (!ps) return false;
+  ApplyClip(*ps, clip);
+  return true;
+}
+
+LONG SpaceColour(const PresSpace& ps, LONG colour, bool asBackground) {
+  if (colour == CLR_DEFAULT) return (LONG)(asBackground ? ps.defaultBackground : ps.defaultForeground);
+  if (ps.rgbMode && colour >= 0) return colour <= 0xFFFFFF ? colour : CLR_ERROR;
+  if (colour >= 0 && (size_t)colour < ps.colourTable.size() && ps.colourTable[(size_t)colour] != CLR_ERROR)
+    return ps.colourTable[(size_t)colour];
+  return ResolveColour(colour, false);
+}
+
+void FillRect(PresSpace& ps, const RECTL& rect, Rgb colour, LONG mix) {
+  RECTL r{rect.xLeft + ps.originX, rect.yBottom + ps.originY, rect.xRight + ps.originX, rect.yTop + ps.originY};
+  for (const RECTL& c : ps.clip) {
+    RECTL i = IntersectRects(r, c);
+    if (RectIsEmpty(i)) continue;
+    if (mix == FM_INVERT || mix == FM_XOR) {
+      for (LONG y = i.yBottom; y < i.yTop; ++y) {
+        Rgb* row = ps.surface->Row(y);
+        for (LONG x = i.xLeft; x < i.xRight; ++x) row[x] = Mixed(row[x], colour, mix);
+      }
+    } else {
+      ps.surface->Fill(i, colour);
+    }
+  }
+}
+
+void PlotPixel(PresSpace& ps, LONG x, LONG y, Rgb colour, LONG mix) {
+  x += ps.originX;
+  y += ps.originY;
+  for (const RECTL& c : ps.clip)
+    if (x >= c.xLeft && x < c.xRight && y >= c.yBottom && y < c.yTop) {
+      Rgb& pixel = ps.surface->Row(y)[x];
+      pixel = Mixed(pixel, colour, mix);
+      return;
+    }
+}
+
+void DrawLine(PresSpace& ps, POINTL from, POINTL to, Rgb colour, LONG mix) {
+  // Straight lines are spans and go through the fill; both end points are part of the line.
+  if (from.y == to.y) {
+    FillRect(ps, RECTL{std::min(from.x, to.x), from.y, std::max(from.x, to.x) + 1, from.y + 1}, colour, mix);
+    return;
+  }
+  if (from.x == to.x) {
+    FillRect(ps, RECTL{from.x, std::min(from.y, to.y), from.x + 1, std::max(from.y, to.y) + 1}, colour, mix);
+    return;
+  }
+  // Bresenham. Long lines far outside the window are walked only over the window's extent.
+  long long dx = std::llabs((long long)to.x - from.x), dy = -std::llabs((long long)to.y - from.y);
+  int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+  long long err = dx + dy;
+  long long x = from.x, y = from.y;
+  long long steps = std::max(dx, -dy);
+  if (steps > (1LL << 24)) return;   // nothing a window could show; refuse rather than spin
+  for (;;) {
+    PlotPixel(ps, (LONG)x, (LONG)y, colour, mix);
+    if (x == to.x && y == to.y) break;
+    long long e2 = 2 * err;
+    if (e2 >= dy) { err += dy; x += sx; }
+    if (e2 <= dx) { err += dx; y += sy; }
+  }
+}
+
+}  // namespace korvane::pm::gfx

@@ -1,0 +1,60 @@
+// What the graphics files share among themselves: the presentation space itself, the clipped
+// pixel operations every drawing call is built from, and the font internals.
+#pragma once
+
+#include <vector>
+
+#include "pm/gfx/gfx.h"
+
+namespace korvane::pm {
+
+// The state behind an HPS. The handle is a number that names it in a registry and is never
+// reused, so a stale handle finds nothing instead of somebody else's space.
+struct PresSpace {
+  gfx::Surface* surface = nullptr;
+  LONG originX = 0;                  // the window's lower-left on the surface
+  LONG originY = 0;
+  LONG cx = 0;
+  LONG cy = 0;
+  std::vector<RECTL> clip;           // surface coordinates, within the window and the surface
+  HWND hwnd = NULLHANDLE;
+  const gfx::Font* font = nullptr;
+  gfx::Rgb defaultForeground = 0x000000;
+  gfx::Rgb defaultBackground = 0xFFFFFF;
+
+  bool rgbMode = false;
+  std::vector<LONG> colourTable;     // index -> RGB, CLR_ERROR where nothing is defined
+  LONG colour = CLR_DEFAULT;         // as set, index or RGB
+  LONG backColour = CLR_DEFAULT;
+  gfx::Rgb colourRgb = 0x000000;     // as resolved
+  gfx::Rgb backColourRgb = 0xFFFFFF;
+  LONG mix = FM_DEFAULT;
+  LONG backMix = BM_DEFAULT;
+  POINTL position{0, 0};
+};
+
+}  // namespace korvane::pm
+
+namespace korvane::pm::gfx {
+
+// The live space behind a handle, or nullptr.
+PresSpace* LookupPresSpace(HPS hps);
+
+// The RGB of a colour as the space understands it (its colour table, RGB mode, CLR_DEFAULT as
+// the foreground or background default). CLR_ERROR when it is none.
+LONG SpaceColour(const PresSpace& ps, LONG colour, bool asBackground);
+
+// Pixel operations in window coordinates, clipped to the space. `mix` is an FM_* value.
+void FillRect(PresSpace& ps, const RECTL& rect, Rgb colour, LONG mix = FM_OVERPAINT);
+void PlotPixel(PresSpace& ps, LONG x, LONG y, Rgb colour, LONG mix = FM_OVERPAINT);
+void DrawLine(PresSpace& ps, POINTL from, POINTL to, Rgb colour, LONG mix = FM_OVERPAINT);
+
+// Text in window coordinates, clipped to the space and to `limit` (window coordinates) when it
+// is given. With `halftone` only every other pixel is drawn, the disabled look.
+LONG DrawTextClipped(PresSpace& ps, const Font* font, LONG x, LONG baseline, std::string_view utf8,
+                     Rgb colour, const RECTL* limit, bool halftone);
+
+// A font by name, or nullptr when the name is not "points.Face[.Style]".
+const Font* FindFontExact(std::string_view spec);
+
+}  // namespace korvane::pm::gfx

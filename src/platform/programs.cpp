@@ -1,5 +1,7 @@
 #include "platform/programs.h"
 
+#include "platform/dos.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -130,36 +132,6 @@ std::optional<std::string> FindTerminal() {
     return FindOnPath("xterm");
 }
 
-// The drive table that the starter falls back on: $KORVANE_DRIVES ("C=/;D=/home/me") over the
-// default of C: as the root and D: as the home directory.
-std::optional<std::string> FallbackDriveRoot(char letter) {
-    letter = static_cast<char>(letter & ~0x20);
-    std::string table = EnvOrEmpty("KORVANE_DRIVES");
-    bool listed = false;
-    std::string root;
-    size_t pos = 0;
-    while (pos <= table.size() && !table.empty()) {
-        size_t end = table.find(';', pos);
-        if (end == std::string::npos) end = table.size();
-        std::string_view entry(table.data() + pos, end - pos);
-        if (entry.size() >= 2 && entry[1] == '=' && static_cast<char>(entry[0] & ~0x20) == letter) {
-            listed = true;
-            root = std::string(entry.substr(2));
-        }
-        pos = end + 1;
-    }
-    if (listed) {
-        if (root.empty()) return std::nullopt;
-        return root;
-    }
-    if (letter == 'C') return std::string("/");
-    if (letter == 'D') {
-        std::string home = EnvOrEmpty("HOME");
-        if (!home.empty()) return home;
-    }
-    return std::nullopt;
-}
-
 std::mutex liveMutex;
 std::set<pid_t> livePrograms;
 
@@ -218,7 +190,23 @@ ULONG Spawn(const StartPlan& plan, int stdoutFd, pid_t* pid) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    int err = posix_spawn(pid, argv[0], &actions, &attributes, argv.data(), environ);
+    // The environment is the file manager's own, with the plan's variables put in.
+    std::vector<char*> envp;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        bool replaced = false;
+        for (const auto& set : plan.environment) {
+            size_t equals = set.find('=');
+            if (entry.substr(0, equals + 1) == std::string_view(set).substr(0, equals + 1)) {
+                replaced = true;
+            }
+        }
+        if (!replaced) envp.push_back(*e);
+    }
+    for (const auto& set : plan.environment) envp.push_back(const_cast<char*>(set.c_str()));
+    envp.push_back(nullptr);
+
+    int err = posix_spawn(pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return StartErrorFromErrno(err);
@@ -320,15 +308,38 @@ bool IsDrivePath(std::string_view text) {
 
 std::optional<std::string> HostPathOfDrivePath(std::string_view drivePath) {
     if (!IsDrivePath(drivePath)) return std::nullopt;
-    std::optional<std::string> root = FallbackDriveRoot(drivePath[0]);
-    if (!root) return std::nullopt;
-    std::string host = *root;
+    std::string host;
+    APIRET rc = HostPathFromDrivePath(std::string(drivePath), host);
+    if (rc == NO_ERROR) return host;
+    if (rc != ERROR_PATH_NOT_FOUND && rc != ERROR_FILE_NOT_FOUND) return std::nullopt;
+    // A path into directories that do not exist yet (an archive to be made in a new folder)
+    // still names a place on a ready drive: it is mapped as written, and the program started
+    // reports what it finds there.
+    DriveInfo drive = QueryDrive(static_cast<ULONG>((drivePath[0] & ~0x20) - 'A' + 1));
+    if (drive.root.empty()) return std::nullopt;
+    host = drive.root;
     std::string_view rest = drivePath.substr(2);
     while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.remove_prefix(1);
     if (rest.empty()) return host;
-    if (host.empty() || host.back() != '/') host += '/';
+    if (host.back() != '/') host += '/';
     for (char c : rest) host += c == '\\' ? '/' : c;
     return host;
+}
+
+// The drive table in the form of $KORVANE_DRIVES, so that korvane-cmd maps drive paths exactly
+// as the file manager that started it does.
+static std::string DriveTableForChild() {
+    std::string table;
+    for (const DriveInfo& drive : MappedDrives()) {
+        // The variable's own separator cannot stand in a root; such a drive stays unmapped
+        // in the child rather than be cut into a wrong one.
+        if (drive.root.find(';') != std::string::npos) continue;
+        if (!table.empty()) table += ';';
+        table += drive.letter;
+        table += '=';
+        table += drive.root;
+    }
+    return table;
 }
 
 std::string HostArgument(std::string_view word) {
@@ -488,6 +499,7 @@ ULONG PlanStart(const StartRequest& request, StartPlan* plan) {
                        (line.empty() ? "" : " " + line);
             }
             if (!line.empty()) argv.push_back(line);
+            plan->environment.push_back("KORVANE_DRIVES=" + DriveTableForChild());
             text = kind != SessionKind::Graphical;
             break;
         }

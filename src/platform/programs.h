@@ -89,8 +89,9 @@ std::string QuoteParameter(std::string_view word);
 // ---------------------------------------------------------------------------------------------
 // Program texts
 
-// A drive path ("C:\OS2\CMD.EXE", "d:/x", "E:") as a host path. The one place where the starter
-// and korvane-cmd turn drive paths into host paths.
+// A drive path ("C:\OS2\CMD.EXE", "d:/x", "E:") as a host path, through the drive table; a path
+// below directories that do not exist yet is mapped as written. Empty when the drive is not
+// mapped. The one place where the starter and korvane-cmd turn drive paths into host paths.
 std::optional<std::string> HostPathOfDrivePath(std::string_view drivePath);
 bool IsDrivePath(std::string_view text);
 
@@ -147,6 +148,7 @@ struct StartRequest {
 struct StartPlan {
     std::vector<std::string> argv;
     std::string workingDir;
+    std::vector<std::string> environment;  // "NAME=value": replaces what the child inherits
     bool inTerminal = false;
 };
 

@@ -2,6 +2,7 @@
 // its single argument, no shell anywhere.
 #include "test_programs_support.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace testsupport;
@@ -145,6 +146,16 @@ TEST_F(CmdTest, RedirectionFailuresAreReported) {
     EXPECT_EQ(badDir.status, 1);
     EXPECT_NE(badDir.err.find("cannot write"), std::string::npos) << badDir.err;
     EXPECT_EQ(badDir.out, "");
+
+    // A drive that is not ready is an error, never a file of that name in the current directory.
+    for (const std::string line : {"/C echo x >M:\\out.txt", "/C M:\\run.cmd", "/C cd M:\\"}) {
+        ChildResult r = Cmd(line);
+        EXPECT_EQ(r.status, 1) << line;
+        EXPECT_NE(r.err.find("drive M: is not ready"), std::string::npos) << line << ": " << r.err;
+    }
+    std::vector<std::string> left = ListDir(scratch.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"bin"}));
 }
 
 TEST_F(CmdTest, CommandFileRunsLineByLine) {

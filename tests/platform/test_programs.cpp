@@ -1,5 +1,7 @@
 #include "platform/programs.h"
 
+#include "platform/dos.h"
+
 #include "test_programs_support.h"
 
 #include <condition_variable>
@@ -56,6 +58,7 @@ protected:
         recordEnv = std::make_unique<ScopedEnv>("KV_RECORD", record.c_str());
         drives = std::make_unique<ScopedEnv>("KORVANE_DRIVES",
                                              ("C=/;X=" + scratch.path() + ";Q=").c_str());
+        ReloadDriveTable();
     }
 
     // Starts a request and waits for its end; the records the recorder wrote come back.
@@ -178,7 +181,7 @@ TEST_F(ProgramsTest, DrivePathsBecomeHostPaths) {
     } cases[] = {
         {"C:\\OS2\\CMD.EXE", "/OS2/CMD.EXE"},
         {"c:/etc", "/etc"},
-        {"C:", "/"},
+        {"C:\\", "/"},
         {"x:\\tmp\\Korvex.$$$", scratch.path() + "/tmp/Korvex.$$$"},
         {"X:\\", scratch.path()},
         {"Q:\\x", std::nullopt},     // listed without a directory: not ready
@@ -423,4 +426,19 @@ TEST_F(ProgramsTest, SeveralProgramsEndIndependently) {
         EXPECT_EQ(reports[i]->status, 0);
     }
     EXPECT_EQ(ReadRecords(record).size(), 8u);
+}
+
+// korvane-cmd maps drive paths with the file manager's drive table, not with whatever its own
+// environment or home would give it.
+TEST_F(ProgramsTest, InterpreterInheritsTheDriveTable) {
+    StartPlan plan;
+    StartRequest request{"CMD.EXE", "/C echo hi >X:\\fromchild.txt", work, 0};
+    request.terminal = TerminalUse::Never;
+    ASSERT_EQ(PlanStart(request, &plan), StartOk);
+    EXPECT_EQ(plan.environment,
+              std::vector<std::string>{"KORVANE_DRIVES=C=/;X=" + scratch.path()});
+
+    ScopedEnv other("KORVANE_DRIVES", "C=/;X=/nonexistent-drive-root");
+    StartAndWait(request);
+    EXPECT_EQ(ReadFile(scratch / "fromchild.txt"), "hi\n");
 }

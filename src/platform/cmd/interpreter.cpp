@@ -56,9 +56,16 @@ void WriteAll(int fd, std::string_view text) {
 void Complain(const std::string& text) { WriteAll(STDERR_FILENO, "korvane-cmd: " + text + "\n"); }
 
 // A name the user gave for a file: a drive path becomes its host path, "NUL" the null device.
+// Empty when the name is a drive path on a drive that is not ready: it must not fall back to a
+// file of that odd name in the current directory.
 std::string HostFileName(const std::string& name) {
     if (EqualsNoCase(name, "nul")) return "/dev/null";
-    return platform::HostArgument(name);
+    if (platform::IsDrivePath(name)) return platform::HostPathOfDrivePath(name).value_or("");
+    return name;
+}
+
+std::string NotReady(const std::string& name) {
+    return "drive " + name.substr(0, 2) + " is not ready";
 }
 
 std::string_view TrimLeft(std::string_view text) {
@@ -134,6 +141,11 @@ int Interpreter::RunLine(std::string_view line) {
             return lastStatus_ = 1;
         }
         std::string target = HostFileName(w.text);
+        if (target.empty()) {
+            Complain("cannot write " + w.text + ": " + NotReady(w.text));
+            if (outFd >= 0) close(outFd);
+            return lastStatus_ = 1;
+        }
         int flags = O_WRONLY | O_CREAT | O_CLOEXEC |
                     (w.kind == CommandWord::RedirectAppend ? O_APPEND : O_TRUNC);
         int fd = open(target.c_str(), flags, 0666);
@@ -153,7 +165,13 @@ int Interpreter::RunLine(std::string_view line) {
         status = 0;
     } else if (!Builtin(words, outFd >= 0 ? outFd : STDOUT_FILENO, &status)) {
         if (IsCommandFileName(words[0])) {
-            status = RunCommandFile(HostFileName(words[0]), outFd);
+            std::string file = HostFileName(words[0]);
+            if (file.empty()) {
+                Complain("cannot read " + words[0] + ": " + NotReady(words[0]));
+                status = 1;
+            } else {
+                status = RunCommandFile(file, outFd);
+            }
         } else {
             status = RunProgram(words, outFd);
         }
@@ -193,7 +211,10 @@ bool Interpreter::Builtin(const std::vector<std::string>& words, int outFd, int*
             return true;
         }
         std::string host = HostFileName(target);
-        if (chdir(host.c_str()) != 0) {
+        if (host.empty()) {
+            Complain("cannot change to " + target + ": " + NotReady(target));
+            *status = 1;
+        } else if (chdir(host.c_str()) != 0) {
             Complain("cannot change to " + target + ": " + std::strerror(errno));
             *status = 1;
         }

@@ -25,8 +25,13 @@ class InputSink {
   virtual void Wheel(int32_t x, int32_t y, int delta, unsigned modifiers) = 0;
   // One key press or release. vk: VK_* or 0; scancode: PC set-1 code or 0; character: the
   // Unicode character the key produces (0 if none; text typing comes through Text instead).
+  // A key that makes a character reports it here and only here: the backends fold the
+  // character of a single key press into its Key call and never send it again through Text
+  // (Enter '\r', Tab '\t', Esc 0x1B, Backspace 0x08, Space ' ', letters and digits; with Ctrl or
+  // Alt held a letter or digit still carries its character, lower case unless Shift is held).
   virtual void Key(unsigned vk, unsigned scancode, char32_t character, bool up, unsigned modifiers) = 0;
-  // Characters typed (already composed by the input method), UTF-8.
+  // Characters that no single key press stands for (composed by an input method, or typed
+  // through the automation channel's text request), UTF-8.
   virtual void Text(const std::string& utf8) = 0;
   // The native window manager moved, resized, closed or (de)activated a top-level window.
   virtual void NativeGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) = 0;
@@ -66,8 +71,11 @@ class Backend {
   virtual std::string ClipboardText() = 0;
 };
 
-// Picks the backend: KORVANE_BACKEND=headless or sdl; headless when there is no display.
-// The headless screen is 1024 x 768 unless KORVANE_DESKTOP=WIDTHxHEIGHT says otherwise.
+// Picks the backend: KORVANE_BACKEND=headless or sdl; without that setting sdl when a display
+// is reachable (DISPLAY or WAYLAND_DISPLAY set and SDL's video starts), headless otherwise.
+// The headless screen is 1024 x 768 unless KORVANE_DESKTOP=WIDTHxHEIGHT says otherwise. Never
+// answers nullptr: a backend that was asked for and cannot start is reported on stderr and the
+// headless one stands in.
 std::unique_ptr<Backend> CreateBackend();
 
 }  // namespace korvane::pm

@@ -1,1 +1,6 @@
 # Sources of the backend area: list(APPEND KORVANE_PM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/backend/file.cpp)
+list(APPEND KORVANE_PM_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/backend/create.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/backend/headless/headless.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/backend/sdl/sdl_backend.cpp
+)

@@ -31,20 +31,20 @@ bool MatchesNothingLeft(const char* p) {
     return true;
 }
 
-bool Match(const char* p, const char* n) {
+bool Match(const char* p, const char* n, bool nameHasDot) {
     while (*p) {
         if (*p == '*') {
             while (*p == '*') ++p;
             if (!*p) return true;
             for (const char* rest = n;; ++rest) {
-                if (Match(p, rest)) return true;
+                if (Match(p, rest, nameHasDot)) return true;
                 if (!*rest) return false;
             }
         }
         if (*p == '?') {
             // One character, or none at the end of the name or before its dot.
-            if (*n && Match(p + 1, n + 1)) return true;
-            if (!*n || *n == '.') return Match(p + 1, n);
+            if (*n && Match(p + 1, n + 1, nameHasDot)) return true;
+            if (!*n || *n == '.') return Match(p + 1, n, nameHasDot);
             return false;
         }
         if (*p == '.') {
@@ -53,8 +53,8 @@ bool Match(const char* p, const char* n) {
                 ++n;
                 continue;
             }
-            // "name.*" and "*." also take a name that has no dot at all.
-            return !*n && MatchesNothingLeft(p);
+            // "name.*", "*.*" and "*." also take a name that has no dot at all.
+            return !*n && !nameHasDot && MatchesNothingLeft(p);
         }
         if (!*n || Fold(*p) != Fold(*n)) return false;
         ++p;
@@ -147,7 +147,7 @@ APIRET Start(PCSZ specification, ULONG mask, Search& search) {
     while (struct dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (atRoot && (name == "." || name == "..")) continue;
-        if (Match(patternText.c_str(), name.c_str())) search.names.push_back(name);
+        if (MatchSearchPattern(patternText, name)) search.names.push_back(name);
     }
     closedir(dir);
     std::sort(search.names.begin(), search.names.end());
@@ -158,7 +158,7 @@ APIRET Start(PCSZ specification, ULONG mask, Search& search) {
 }  // namespace
 
 bool MatchSearchPattern(const std::string& pattern, const std::string& name) {
-    return Match(pattern.c_str(), name.c_str());
+    return Match(pattern.c_str(), name.c_str(), name.find('.') != std::string::npos);
 }
 
 }  // namespace korvane::platform

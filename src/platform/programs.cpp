@@ -66,42 +66,6 @@ std::string JoinPath(const std::string& dir, std::string_view name) {
     return dir + "/" + std::string(name);
 }
 
-std::string FirstBytes(const std::string& path, size_t count) {
-    std::string bytes;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    bytes.resize(count);
-    ssize_t n;
-    do {
-        n = read(fd, bytes.data(), count);
-    } while (n < 0 && errno == EINTR);
-    close(fd);
-    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return bytes;
-}
-
-bool IsDosExecutable(const std::string& path) {
-    std::string head = FirstBytes(path, 4);
-    if (head.size() >= 2 && (head.compare(0, 2, "MZ") == 0 || head.compare(0, 2, "ZM") == 0)) {
-        return true;
-    }
-    // A .com file has no header at all; one that is neither ELF nor a script is a DOS one.
-    bool native = head.compare(0, 4, "\x7F" "ELF") == 0 || head.compare(0, 2, "#!") == 0;
-    return EndsWithNoCase(path, ".com") && !native;
-}
-
-// Whether a host program draws windows of its own: it links a display library. The dynamic
-// string table sits near the start of the file, so the first part is enough to look at.
-bool LinksDisplayLibrary(const std::string& path) {
-    std::string head = FirstBytes(path, 512 * 1024);
-    if (head.compare(0, 4, "\x7F" "ELF") != 0) return false;
-    for (const char* library : {"libX11.so", "libxcb.so", "libwayland-client.so", "libgtk-",
-                                "libQt5Gui", "libQt6Gui", "libSDL2", "libglfw"}) {
-        if (head.find(library) != std::string::npos) return true;
-    }
-    return false;
-}
-
 bool HasDisplay() {
     const char* x = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
@@ -400,7 +364,7 @@ ULONG ResolveProgram(std::string_view programText, SessionKind kind, const std::
     if (text.empty()) {
         if (IsDosKind(kind)) {
             auto emulator = FindOnPath("dosbox");
-            if (!emulator) return StartNoDosEmulator;
+            if (!emulator) return StartNoEmulator;
             *resolved = {ProgramRole::DefaultDos, *emulator, "", SessionKind::DosWindow};
             return StartOk;
         }
@@ -459,7 +423,14 @@ ULONG ResolveProgram(std::string_view programText, SessionKind kind, const std::
         found = *onPath;
     }
 
-    if (IsDosExecutable(found) || EndsWithNoCase(found, ".bat") || EndsWithNoCase(found, ".btm")) {
+    // What the file is comes from the same look at its first bytes as DosQueryAppType's.
+    ULONG type = 0;
+    APIRET typeRc = QueryAppTypeOfHostPath(found, type);
+    bool dosCommandFile = EndsWithNoCase(found, ".bat") || EndsWithNoCase(found, ".btm");
+    if (typeRc == NO_ERROR && (type & FAPPTYP_DOS) && (type & FAPPTYP_WINDOWS)) {
+        return StartNoEmulator;  // a Windows program: nothing here runs it
+    }
+    if (dosCommandFile || (typeRc == NO_ERROR && (type & FAPPTYP_DOS))) {
         *resolved = {ProgramRole::DosProgram, found, "", SessionKind::DosWindow};
         return StartOk;
     }
@@ -470,9 +441,14 @@ ULONG ResolveProgram(std::string_view programText, SessionKind kind, const std::
         *resolved = {ProgramRole::CommandInterpreter, cmd, found, SessionKind::TextWindow};
         return StartOk;
     }
-    if (access(found.c_str(), X_OK) != 0) return StartAccessDenied;
-    *resolved = {ProgramRole::HostProgram, found, "",
-                 LinksDisplayLibrary(found) ? SessionKind::Graphical : SessionKind::TextWindow};
+    if (typeRc == ERROR_BAD_EXE_FORMAT && EndsWithNoCase(found, ".exe")) {
+        return StartNoEmulator;  // a program of the original desktop itself
+    }
+    if (typeRc != NO_ERROR || access(found.c_str(), X_OK) != 0) return StartAccessDenied;
+    SessionKind own = SessionKind::TextWindow;
+    if ((type & 7) == FAPPTYP_WINDOWAPI) own = SessionKind::Graphical;
+    if ((type & 7) == FAPPTYP_NOTWINDOWCOMPAT) own = SessionKind::TextFullScreen;
+    *resolved = {ProgramRole::HostProgram, found, "", own};
     return StartOk;
 }
 
@@ -537,7 +513,7 @@ ULONG PlanStart(const StartRequest& request, StartPlan* plan) {
         case ProgramRole::DosProgram:
         case ProgramRole::DefaultDos: {
             auto emulator = FindOnPath("dosbox");
-            if (!emulator) return StartNoDosEmulator;
+            if (!emulator) return StartNoEmulator;
             argv.push_back(*emulator);
             if (program.role == ProgramRole::DosProgram) {
                 argv.push_back(program.path);

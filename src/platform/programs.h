@@ -18,7 +18,7 @@
 // Text programs run in a terminal window when there is a display to show one ($TERMINAL, else
 // x-terminal-emulator, else xterm); without a display or a terminal they run directly, with the
 // starter's own standard streams. Graphical programs run as they are. DOS programs need dosbox
-// on PATH; without it they fail with StartError::NoDosEmulator.
+// on PATH; without it they fail with StartNoEmulator.
 #pragma once
 
 #include "platform/types.h"
@@ -55,7 +55,8 @@ enum StartError : ULONG {
     StartNotEnoughMemory = 8,
     StartDosCallFailed = 0x1200,      // the process could not be created
     StartBadParameter = 0x1208,       // a text the system cannot carry (a NUL byte)
-    StartNoDosEmulator = 0x1530,      // a DOS program, and no DOS emulator is installed
+    StartNoEmulator = 0x1530,  // a DOS program and no DOS emulator installed, or a program
+                               // of a kind that nothing here runs (Windows, the original desktop)
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -204,6 +204,15 @@ TEST_F(ProgramsTest, ProgramTextsTakeTheirRoles) {
     WriteFile(work + "/notes.txt", "text\n");
     WriteFile(work + "/tool", "#!/bin/sh\n", 0755);
     ASSERT_EQ(symlink(kRecorder.c_str(), (work + "/own.exe").c_str()), 0);
+    // Programs behind a DOS header: one for Windows, one of the original desktop itself.
+    for (auto [name, signature] : {std::pair<std::string, std::string>{"win.exe", std::string("PE\0\0", 4)},
+                                   {"native.exe", "LX"}}) {
+        std::string image(64, '\0');
+        image[0] = 'M';
+        image[1] = 'Z';
+        image[0x3C] = 64;
+        WriteFile(work + "/" + name, image + signature + std::string(16, '\0'));
+    }
     struct Case {
         const char* what;
         std::string program, parameters;
@@ -233,6 +242,8 @@ TEST_F(ProgramsTest, ProgramTextsTakeTheirRoles) {
         {"DOS command processor runs the file", "", "/C run.bat \"\"", 7, StartOk,
          {bin + "/dosbox", "run.bat"}},
         {"DOS session without command", "", "", 4, StartOk, {bin + "/dosbox"}},
+        {"Windows program is not sent to the DOS emulator", "win.exe", "", 0, StartNoEmulator, {}},
+        {"program of the original desktop", "native.exe", "", 0, StartNoEmulator, {}},
         {"bare name never from the current directory", "tool", "", 0, StartFileNotFound, {}},
         {"missing program", "nosuch.exe", "", 0, StartFileNotFound, {}},
         {"missing path", "X:\\nowhere\\x", "", 0, StartFileNotFound, {}},
@@ -265,9 +276,9 @@ TEST_F(ProgramsTest, DosProgramsNeedAnEmulator) {
                                      {"prog.exe", 0}, {"prog.exe", 7}}) {
         StartRequest request{program, "/C x.bat", work, category};
         StartPlan plan;
-        EXPECT_EQ(PlanStart(request, &plan), StartNoDosEmulator) << program << " " << category;
+        EXPECT_EQ(PlanStart(request, &plan), StartNoEmulator) << program << " " << category;
         ULONG handle = 1;
-        EXPECT_EQ(StartProgramProcess(request, nullptr, &handle), StartNoDosEmulator);
+        EXPECT_EQ(StartProgramProcess(request, nullptr, &handle), StartNoEmulator);
         EXPECT_EQ(handle, 0u);
     }
 }
@@ -313,6 +324,16 @@ TEST_F(ProgramsTest, TextProgramsGoIntoATerminal) {
         ASSERT_EQ(PlanStart(view, &plan), StartOk);
         EXPECT_EQ(plan.argv, (std::vector<std::string>{bin + "/xterm", "-e", bin + "/vi", "a.txt"}));
     }
+    // Of host programs, those that link a display library draw their own windows.
+    if (access("/usr/bin/xdotool", X_OK) == 0) {
+        StartRequest own{"/usr/bin/xdotool", "", work, 0};
+        ASSERT_EQ(PlanStart(own, &plan), StartOk);
+        EXPECT_EQ(plan.argv, std::vector<std::string>{"/usr/bin/xdotool"});
+    }
+    StartRequest textProgram{"zip", "", work, 0};
+    ASSERT_EQ(PlanStart(textProgram, &plan), StartOk);
+    EXPECT_TRUE(plan.inTerminal);
+
     StartRequest graphical{"view.exe", "a.inf", work, 0};
     ASSERT_EQ(PlanStart(graphical, &plan), StartOk);
     EXPECT_FALSE(plan.inTerminal);

@@ -85,7 +85,7 @@ const char* StartErrorText(ULONG rc) {
         case platform::StartFileNotFound: return "not found";
         case platform::StartPathNotFound: return "directory not found";
         case platform::StartAccessDenied: return "not a program that can be run";
-        case platform::StartNoDosEmulator: return "a DOS program, and no DOS emulator is installed";
+        case platform::StartNoEmulator: return "a DOS or foreign program, and no emulator to run it";
         case platform::StartBadParameter: return "holds a character that cannot be passed";
         case platform::StartNotEnoughMemory: return "not enough memory";
         default: return "cannot be started";

@@ -241,6 +241,19 @@ TEST_F(CmdTest, KeepModeReadsCommandsUntilExit) {
     r = Cmd("", "echo bare session\n");
     ASSERT_TRUE(r.finished);
     EXPECT_NE(r.out.find("bare session\n"), std::string::npos);
+
+    // A program started from the prompt reads the input that follows its command line.
+    if (access("/usr/bin/head", X_OK) == 0) {
+        r = Cmd("/K", "head -c 4\nabcdecho after\n");
+        ASSERT_TRUE(r.finished);
+        EXPECT_NE(r.out.find("abcd"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("after\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+
+    // The prompt shows the directory as a drive path.
+    r = Cmd("/K", "exit\n");
+    EXPECT_EQ(r.out, "X:\\>");
 }
 
 TEST_F(CmdTest, HostileNamesStayOneArgumentInLinesAndFiles) {

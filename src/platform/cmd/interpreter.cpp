@@ -1,12 +1,12 @@
 #include "platform/cmd/interpreter.h"
 
+#include "platform/dos.h"
 #include "platform/programs.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 
 #include <fcntl.h>
@@ -301,12 +301,37 @@ int Interpreter::RunCommandFile(const std::string& hostPath, int outFd) {
     return status;
 }
 
+namespace {
+
+// One line of standard input, read a byte at a time: a program started from the prompt shares
+// the input, and must find the lines typed after its own command still unread.
+bool ReadInputLine(std::string& line) {
+    line.clear();
+    char c;
+    for (;;) {
+        ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return !line.empty();
+        if (c == '\n') return true;
+        line += c;
+    }
+}
+
+// The prompt names the current directory as the file manager would show it.
+std::string PromptText() {
+    char here[4096];
+    std::string host = getcwd(here, sizeof here) ? here : "";
+    std::string drivePath = platform::DrivePathFromHostPath(host);
+    return (drivePath.empty() ? host : drivePath) + ">";
+}
+
+}  // namespace
+
 int Interpreter::Prompt() {
     std::string line;
     for (;;) {
-        char here[4096];
-        WriteAll(STDOUT_FILENO, std::string(getcwd(here, sizeof here) ? here : "") + ">");
-        if (!std::getline(std::cin, line)) break;
+        WriteAll(STDOUT_FILENO, PromptText());
+        if (!ReadInputLine(line)) break;
         RunLine(line);
         if (exitRequested_) break;
     }

@@ -169,7 +169,8 @@ APIRET DosFindFirst(PCSZ specification, PHDIR handle, ULONG attributeMask, PVOID
                     ULONG resultLength, PULONG count, ULONG infoLevel) {
     if (!handle || !result || !count) return ERROR_INVALID_PARAMETER;
     if (infoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
-    if (*count == 0) return ERROR_INVALID_PARAMETER;
+    // One entry per call whatever *count asks; a count left at 0 by an earlier search that
+    // ran out is taken as 1 rather than refused.
     auto search = std::make_unique<Search>();
     APIRET rc = Start(specification, attributeMask, *search);
     if (rc == NO_ERROR) rc = Next(*search, result, resultLength);

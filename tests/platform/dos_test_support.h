@@ -101,12 +101,12 @@ protected:
     std::string Host(const std::string& relative) const { return root + "/" + relative; }
 
     // Mounts a tmpfs of the given size (mount's syntax: "1m") at a new directory of the drive.
-    bool MountTmpfs(const std::string& relative, const std::string& size,
-                    const std::string& extra = "") {
+    bool MountTmpfs(const std::string& relative, const std::string& size, bool readOnly = false) {
         std::string path = Host(relative);
         mkdir(path.c_str(), 0755);
-        std::string options = "size=" + size + (extra.empty() ? "" : "," + extra);
-        if (mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
+        std::string options = "size=" + size;
+        if (mount("tmpfs", path.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0)
+            return false;
         mounts.push_back(path);
         return true;
     }

@@ -134,6 +134,14 @@ struct TreeCopier {
         if (rc == NO_ERROR && fchmod(out, status.st_mode & 07777) != 0) rc = Failure(errno);
         struct timespec times[2] = {status.st_atim, status.st_mtim};
         if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);
+        if (rc == NO_ERROR) {
+            // A file that vanished while it was copied is not taken for copied.
+            internal::RunCopyChunkHook();
+            struct stat now;
+            if (fstatat(sourceDir, name, &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+                now.st_ino != status.st_ino || now.st_dev != status.st_dev)
+                rc = ERROR_FILE_NOT_FOUND;
+        }
         close(in);
         if (close(out) != 0 && rc == NO_ERROR) rc = Failure(errno);
         return rc;

@@ -21,6 +21,7 @@
 #include <vector>
 
 using korvane::platform::ProfileFile;
+using namespace std::string_literals;
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST(ProfileText, ReadsHandWrittenFiles) {
         {"empty header drops its keys", "[]\nk=1\n", {}},
         {"lower-case escapes", "[A]\nk=\\xea\\x0a\n", {{"A/k", "\xEA\n"}}},
         {"escaped NUL kept as text", "[A]\nk=a\\x00b\n", {{"A/k", "a\\x00b"}}},
-        {"raw NUL line skipped", std::string("[A]\nk=a\0b\nj=v\n", 16), {{"A/j", "v"}}},
+        {"raw NUL line skipped", "[A]\nk=a\0b\nj=v\n"s, {{"A/j", "v"}}},
         {"escaped header", "[\\x5Bodd\\x0A]\nk=v\n", {{"[odd\n/k", "v"}}},
     };
     for (const auto& c : cases) {

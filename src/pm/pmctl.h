@@ -70,10 +70,40 @@
 #define FID_CLIENT         0x8008
 
 #define WM_FRAMEFIRST      0x0100
-#define WM_QUERYFRAMEINFO  0x0101
+#define WM_QUERYFRAMEINFO  0x0101   // answers the FCF_* flags the frame was created with
 #define WM_FLASHWINDOW     0x0102
-#define WM_QUERYBORDERSIZE 0x0103
+#define WM_QUERYBORDERSIZE 0x0103   // mp1 PPOINTL: filled with the border's width and height
 #define WM_SETBORDERSIZE   0x0104
+
+// Title bars. The frame tells its title bar whether the frame is the active window.
+#define TBM_SETHILITE      0x0105   // mp1 TRUE: the active look; answers TRUE
+#define TBM_QUERYHILITE    0x0106
+
+// Control data of WC_FRAME (WinCreateWindow with WC_FRAME takes it; WinCreateStdWindow fills it).
+struct FRAMECDATA {
+  USHORT  cb;                // sizeof(FRAMECDATA)
+  ULONG   flCreateFlags;     // FCF_*
+  HMODULE hmodResources;
+  ULONG   idResources;       // the menu template (FCF_MENU) has this id
+};
+typedef FRAMECDATA* PFRAMECDATA;
+
+// Creates a frame with the parts that *createFlags names (each a child with its FID_* id) and,
+// when clientClass is not empty, a client window of that class (FID_CLIENT, owned by the frame).
+// The frame is shown when frameStyle has WS_VISIBLE. Answers the frame, or NULLHANDLE when the
+// frame or the client could not be created (nothing is left behind then).
+HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, PULONG createFlags, PCSZ clientClass,
+                        PCSZ title, ULONG clientStyle, HMODULE module, ULONG resourceId,
+                        PHWND client);
+
+namespace korvane::pm {
+// Height of a frame's title bar: 18 pixels in the normal layout and 22 in the large one
+// (LargeDialogUnits). A dialog's own frame drawing leaves one more line for the edge below it.
+LONG FrameTitleBarHeight();
+// Width of the sizing border (FCF_SIZEBORDER); a maximised frame reaches this far past the
+// desktop's edges, so that its border lies off the screen.
+constexpr LONG kFrameSizeBorder = 4;
+}  // namespace korvane::pm
 
 // ---------------------------------------------------------------------------------------------
 // Static.
@@ -168,6 +198,16 @@
 #define EN_MEMERROR        0x0010
 #define EN_OVERFLOW        0x0020
 #define EN_INSERTMODETOGGLE 0x0040
+
+// Control data of an entry field (WinCreateWindow's ctlData): the text limit in characters and
+// the first selection.
+struct ENTRYFDATA {
+  USHORT cb;             // sizeof(ENTRYFDATA)
+  USHORT cchEditLimit;   // 0 keeps the default of 32
+  USHORT ichMinSel;
+  USHORT ichMaxSel;
+};
+typedef ENTRYFDATA* PENTRYFDATA;
 
 // ---------------------------------------------------------------------------------------------
 // Scroll bars.
@@ -348,10 +388,22 @@
 #define SDA_BACKGROUND     3
 #define SDA_SLIDERARM      4
 
+// Notifications: WM_CONTROL mp2 is the arm's new increment.
 #define SLN_CHANGE         1
 #define SLN_SLIDERTRACK    2
 #define SLN_SETFOCUS       3
 #define SLN_KILLFOCUS      4
+
+// Control data of WC_SLIDER. The arm stops at the primary scale's increments (scale 2 with
+// SLS_PRIMARYSCALE2, else scale 1); a spacing of 0 spreads them over the shaft.
+struct SLDCDATA {
+  ULONG  cbSize;             // sizeof(SLDCDATA)
+  USHORT usScale1Increments;
+  USHORT usScale1Spacing;
+  USHORT usScale2Increments;
+  USHORT usScale2Spacing;
+};
+typedef SLDCDATA* PSLDCDATA;
 
 // mp2 of WM_DRAWITEM.
 struct OWNERITEM {
@@ -465,14 +517,38 @@ typedef PAGESELECTNOTIFY* PPAGESELECTNOTIFY;
 #define MIA_DISABLED       0x4000
 #define MIA_HILITED        0x8000
 
-#define MM_INSERTITEM      0x01E0
-#define MM_DELETEITEM      0x01E1
-#define MM_QUERYITEM       0x01E2
-#define MM_SETITEMATTR     0x01E3   // mp1 MPFROM2SHORT(id, include submenus), mp2 MPFROM2SHORT(mask, data)
-#define MM_QUERYITEMATTR   0x01E4
-#define MM_SETITEMTEXT     0x01E5
-#define MM_QUERYITEMTEXT   0x01E6
-#define MM_QUERYITEMCOUNT  0x01E7
-#define MM_SELECTITEM      0x01E8
-#define MM_STARTMENUMODE   0x01E9
-#define MM_ENDMENUMODE     0x01EA
+// Menu messages. "id" is an item's id; "include submenus" TRUE also searches the submenus.
+#define MM_INSERTITEM      0x01E0   // mp1 PMENUITEM (iPosition MIT_END appends), mp2 text; answers the position or MIT_ERROR
+#define MM_DELETEITEM      0x01E1   // mp1 MPFROM2SHORT(id, include submenus); answers the items left
+#define MM_QUERYITEM       0x01E2   // mp1 MPFROM2SHORT(id, include submenus), mp2 PMENUITEM filled; answers TRUE if found
+#define MM_SETITEMATTR     0x01E3   // mp1 MPFROM2SHORT(id, include submenus), mp2 MPFROM2SHORT(mask, data); TRUE if found
+#define MM_QUERYITEMATTR   0x01E4   // mp1 MPFROM2SHORT(id, include submenus), mp2 mask; answers attributes & mask
+#define MM_SETITEMTEXT     0x01E5   // mp1 id, mp2 text; TRUE if found
+#define MM_QUERYITEMTEXT   0x01E6   // mp1 MPFROM2SHORT(id, buffer size), mp2 buffer; answers the length copied
+#define MM_QUERYITEMCOUNT  0x01E7   // answers the number of items (separators included)
+#define MM_SELECTITEM      0x01E8   // mp1 MPFROM2SHORT(id, include submenus): enters menu mode on it
+#define MM_STARTMENUMODE   0x01E9   // mp1 TRUE: open the selected item's submenu too
+#define MM_ENDMENUMODE     0x01EA   // closes every open submenu and leaves menu mode
+#define MM_ITEMIDFROMPOSITION 0x01EB  // mp1 position; answers the id or MIT_ERROR
+#define MM_ITEMPOSITIONFROMID 0x01EC  // mp1 MPFROM2SHORT(id, include submenus); position or MIT_NONE
+#define MM_QUERYSELITEMID  0x01ED   // the selected item's id in this menu, MIT_NONE when none
+
+// One menu item, for MM_INSERTITEM and MM_QUERYITEM. A submenu is a WC_MENU window (a child of
+// the desktop, owned by the menu it hangs from) given as hwndSubMenu with MIS_SUBMENU.
+struct MENUITEM {
+  SHORT  iPosition;     // MIT_END: after the last item
+  USHORT afStyle;       // MIS_*
+  USHORT afAttribute;   // MIA_*
+  USHORT id;
+  HWND   hwndSubMenu;
+  ULONG  hItem;
+};
+typedef MENUITEM* PMENUITEM;
+
+// Builds the menu bar of a frame from the program's menu template `id` (FindMenuTemplate) as
+// the frame's FID_MENU child, owned by the frame. Answers the menu, or NULLHANDLE when there
+// is no such template.
+HWND WinLoadMenu(HWND frame, HMODULE module, ULONG id);
+// Shows a menu window (a popup: any WC_MENU without MS_ACTIONBAR) at (x, y) of parent's
+// coordinates, in menu mode, with its commands going to owner. Answers TRUE when shown.
+BOOL WinPopupMenu(HWND parent, HWND owner, HWND menu, LONG x, LONG y, LONG idItem, ULONG flags);

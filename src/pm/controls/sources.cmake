@@ -1,1 +1,7 @@
 # Sources of the controls area: list(APPEND KORVANE_PM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/controls/file.cpp)
+# Static, buttons, entry fields, scroll bars, list boxes, combination boxes, spin buttons.
+list(APPEND KORVANE_PM_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/ctlcommon.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/static.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/button.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/entryfield.cpp)

@@ -1,0 +1,524 @@
+// WC_ENTRYFIELD.
+#include "pm/controls/entryfield.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "pm/automation.h"
+#include "pm/backend/backend.h"
+#include "pm/controls/ctlcommon.h"
+#include "pm/core/internal.h"
+
+namespace korvane::pm {
+
+namespace {
+
+using namespace ctl;
+
+constexpr size_t kDefaultLimit = 32;
+
+struct EntryData {
+  std::string text;
+  size_t limit = kDefaultLimit;   // characters
+  size_t cursor = 0;              // character positions; the selection runs from anchor to cursor
+  size_t anchor = 0;
+  size_t first = 0;               // the first character shown
+  bool insert = true;
+  bool readOnly = false;
+  bool changed = false;           // since the last EM_QUERYCHANGED
+  bool focus = false;
+  bool selecting = false;         // button 1 is down and drags the selection
+};
+
+EntryData* DataOf(HWND hwnd) { return static_cast<EntryData*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
+ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
+void Redraw(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
+
+size_t Count(const EntryData* d) { return CharCount(d->text); }
+size_t SelLow(const EntryData* d) { return std::min(d->cursor, d->anchor); }
+size_t SelHigh(const EntryData* d) { return std::max(d->cursor, d->anchor); }
+
+// The text as it is drawn: ES_UNREADABLE shows a star for each character.
+std::string Shown(HWND hwnd, const EntryData* d) {
+  if (StyleOf(hwnd) & ES_UNREADABLE) return std::string(Count(d), '*');
+  return d->text;
+}
+
+std::string Slice(const std::string& text, size_t from, size_t to) {
+  size_t a = ByteOfChar(text, from), b = ByteOfChar(text, to);
+  return text.substr(a, b > a ? b - a : 0);
+}
+
+// Where the text goes: inside the edge and margin of ES_MARGIN.
+RECTL TextArea(HWND hwnd) {
+  RECTL r = ClientRect(hwnd);
+  if (StyleOf(hwnd) & ES_MARGIN) {
+    r.xLeft += 2;
+    r.xRight -= 2;
+    r.yBottom += 1;
+    r.yTop -= 1;
+  }
+  return r;
+}
+
+// x of the boundary before character `index` (index >= first).
+LONG XOf(HWND hwnd, const EntryData* d, const gfx::Font* font, size_t index) {
+  RECTL area = TextArea(hwnd);
+  std::string shown = Shown(hwnd, d);
+  LONG x = area.xLeft;
+  ULONG style = StyleOf(hwnd);
+  if (style & (ES_CENTER | ES_RIGHT)) {
+    LONG whole = gfx::TextWidth(font, Slice(shown, d->first, Count(d)));
+    LONG room = area.xRight - area.xLeft - 1;
+    if (whole < room) x += (style & ES_RIGHT) ? room - whole : (room - whole) / 2;
+  }
+  return x + gfx::TextWidth(font, Slice(shown, d->first, std::max(index, d->first)));
+}
+
+// The character boundary nearest to x.
+size_t CharAt(HWND hwnd, const EntryData* d, LONG x) {
+  const gfx::Font* font = PresFont(hwnd);
+  size_t count = Count(d);
+  if (x <= XOf(hwnd, d, font, d->first)) {
+    // Left of the shown text: one character further left, so that dragging scrolls.
+    return d->first > 0 && x < TextArea(hwnd).xLeft ? d->first - 1 : d->first;
+  }
+  LONG previous = XOf(hwnd, d, font, d->first);
+  for (size_t i = d->first + 1; i <= count; ++i) {
+    LONG here = XOf(hwnd, d, font, i);
+    if (x < here) return (x - previous) * 2 < (here - previous) ? i - 1 : i;
+    previous = here;
+  }
+  return count;
+}
+
+// Moves `first` so that the cursor can be seen, and no room is wasted on the right.
+void ScrollToCursor(HWND hwnd, EntryData* d) {
+  const gfx::Font* font = PresFont(hwnd);
+  RECTL area = TextArea(hwnd);
+  LONG room = std::max<LONG>(1, area.xRight - area.xLeft - 1);
+  std::string shown = Shown(hwnd, d);
+  size_t count = Count(d);
+  d->first = std::min(d->first, count);
+  if (d->cursor < d->first) d->first = d->cursor;
+  while (d->first < d->cursor && gfx::TextWidth(font, Slice(shown, d->first, d->cursor)) > room) ++d->first;
+  while (d->first > 0 && gfx::TextWidth(font, Slice(shown, d->first - 1, count)) <= room) --d->first;
+}
+
+bool NotifyChange(HWND hwnd) { return Notify(hwnd, EN_CHANGE, MPFROMHWND(hwnd)); }
+
+// Puts a whole new text in (cut to the limit); the cursor goes to the start.
+bool SetText(HWND hwnd, EntryData* d, const std::string& text) {
+  std::string fitted = FirstChars(text, d->limit);
+  bool differs = fitted != d->text;
+  d->text = fitted;
+  d->cursor = d->anchor = d->first = 0;
+  StoreWindowText(hwnd, d->text);
+  Redraw(hwnd);
+  if (!differs) return true;
+  d->changed = true;
+  return NotifyChange(hwnd);
+}
+
+// Replaces the selection with `insert` (as much of it as the limit lets in).
+bool ReplaceSelection(HWND hwnd, EntryData* d, const std::string& insert, bool overwrite = false) {
+  size_t lo = SelLow(d), hi = SelHigh(d);
+  size_t count = Count(d);
+  if (overwrite && lo == hi && lo < count) hi = lo + 1;
+  size_t room = d->limit > count - (hi - lo) ? d->limit - (count - (hi - lo)) : 0;
+  size_t wanted = CharCount(insert);
+  std::string fitted = FirstChars(insert, room);
+  if (wanted > room) {
+    if (!Notify(hwnd, EN_OVERFLOW, MPFROMHWND(hwnd))) return false;
+    WinAlarm(HWND_DESKTOP, 0);
+  }
+  if (fitted.empty() && lo == hi) return true;
+  size_t a = ByteOfChar(d->text, lo), b = ByteOfChar(d->text, hi);
+  d->text.replace(a, b - a, fitted);
+  d->cursor = d->anchor = lo + CharCount(fitted);
+  d->changed = true;
+  StoreWindowText(hwnd, d->text);
+  ScrollToCursor(hwnd, d);
+  Redraw(hwnd);
+  return NotifyChange(hwnd);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipboard.
+
+bool Copy(HWND hwnd, EntryData* d) {
+  if (SelLow(d) == SelHigh(d) || (StyleOf(hwnd) & ES_UNREADABLE)) return false;
+  Backend* backend = GetBackend();
+  if (!backend) return false;
+  backend->SetClipboardText(Slice(d->text, SelLow(d), SelHigh(d)));
+  return true;
+}
+
+bool Clear(HWND hwnd, EntryData* d) {
+  if (d->readOnly || SelLow(d) == SelHigh(d)) return false;
+  ReplaceSelection(hwnd, d, std::string());
+  return true;
+}
+
+bool Cut(HWND hwnd, EntryData* d) {
+  if (d->readOnly || !Copy(hwnd, d)) return false;
+  ReplaceSelection(hwnd, d, std::string());
+  return true;
+}
+
+// Pastes the clipboard's first line.
+bool Paste(HWND hwnd, EntryData* d) {
+  if (d->readOnly) return false;
+  Backend* backend = GetBackend();
+  if (!backend) return false;
+  std::string text = backend->ClipboardText();
+  text = text.substr(0, text.find_first_of("\r\n"));
+  for (char& c : text)
+    if ((unsigned char)c < 0x20 || c == 0x7F) c = ' ';
+  if (text.empty()) return false;
+  ReplaceSelection(hwnd, d, text);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting.
+
+MRESULT Paint(HWND hwnd) {
+  EntryData* d = DataOf(hwnd);
+  HPS hps = BeginPaint(hwnd, nullptr);
+  if (!hps) return 0;
+  RECTL box = ClientRect(hwnd);
+  RECTL area = TextArea(hwnd);
+  const gfx::Font* font = PresFont(hwnd);
+  bool enabled = WinIsWindowEnabled(hwnd);
+  LONG bg = Background(hwnd, kWhite);
+  LONG fg = enabled ? Foreground(hwnd, kBlack) : kDarkGray;
+  LONG hiBg = PresColour(hwnd, PP_HILITEBACKGROUNDCOLOR, PP_HILITEBACKGROUNDCOLORINDEX, kDarkGray);
+  LONG hiFg = PresColour(hwnd, PP_HILITEFOREGROUNDCOLOR, PP_HILITEFOREGROUNDCOLORINDEX, kWhite);
+  Fill(hps, box, bg);
+  std::string shown = Shown(hwnd, d);
+  size_t count = Count(d);
+  LONG baseline = area.yBottom + (area.yTop - area.yBottom - font->lineHeight) / 2 + font->descender;
+  LONG x0 = XOf(hwnd, d, font, d->first);
+  gfx::DrawText(hps, font, x0, baseline, Slice(shown, d->first, count), (gfx::Rgb)fg);
+  size_t lo = std::max(SelLow(d), d->first), hi = SelHigh(d);
+  if (hi > lo && d->focus) {
+    LONG xa = XOf(hwnd, d, font, lo), xb = XOf(hwnd, d, font, hi);
+    Fill(hps, RECTL{xa, baseline - font->descender, xb, baseline + font->ascender}, hiBg);
+    gfx::DrawText(hps, font, xa, baseline, Slice(shown, lo, hi), (gfx::Rgb)hiFg);
+  }
+  if (d->focus && enabled) {
+    LONG xc = XOf(hwnd, d, font, d->cursor);
+    LONG width = d->insert ? 1 : 2;
+    Fill(hps, RECTL{xc, baseline - font->descender, xc + width, baseline + font->ascender}, fg);
+  }
+  if (StyleOf(hwnd) & ES_MARGIN) {
+    // A sunken edge, drawn last so that the text never covers it.
+    Frame(hps, box, kDarkGray, kWhite);
+    Fill(hps, RECTL{box.xLeft + 1, box.yBottom + 1, box.xLeft + 2, box.yTop - 1}, bg);
+    Fill(hps, RECTL{box.xRight - 2, box.yBottom + 1, box.xRight - 1, box.yTop - 1}, bg);
+  }
+  WinEndPaint(hps);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys.
+
+bool IsWordChar(char32_t c) { return c > ' ' && c != '\\' && c != '/' && c != '.' && c != ','; }
+
+size_t WordLeft(const EntryData* d, size_t from) {
+  std::u32string chars;
+  for (size_t pos = 0; pos < d->text.size();) chars.push_back(gfx::Utf8Next(d->text, pos));
+  size_t i = from;
+  while (i > 0 && !IsWordChar(chars[i - 1])) --i;
+  while (i > 0 && IsWordChar(chars[i - 1])) --i;
+  return i;
+}
+
+size_t WordRight(const EntryData* d, size_t from) {
+  std::u32string chars;
+  for (size_t pos = 0; pos < d->text.size();) chars.push_back(gfx::Utf8Next(d->text, pos));
+  size_t i = from;
+  while (i < chars.size() && IsWordChar(chars[i])) ++i;
+  while (i < chars.size() && !IsWordChar(chars[i])) ++i;
+  return i;
+}
+
+void MoveCursor(HWND hwnd, EntryData* d, size_t to, bool extend) {
+  d->cursor = std::min(to, Count(d));
+  if (!extend) d->anchor = d->cursor;
+  ScrollToCursor(hwnd, d);
+  Redraw(hwnd);
+}
+
+void DeleteOne(HWND hwnd, EntryData* d, bool before) {
+  if (d->readOnly) return;
+  if (SelLow(d) == SelHigh(d)) {
+    if (before) {
+      if (d->cursor == 0) return;
+      d->anchor = d->cursor - 1;
+    } else {
+      if (d->cursor >= Count(d)) return;
+      d->anchor = d->cursor + 1;
+    }
+  }
+  ReplaceSelection(hwnd, d, std::string());
+}
+
+// Virtual keys the field uses; false for those it leaves to the owner.
+bool VirtualKey(HWND hwnd, EntryData* d, USHORT vk, USHORT fs) {
+  bool shift = fs & KC_SHIFT, ctrl = fs & KC_CTRL;
+  bool hasSel = SelLow(d) != SelHigh(d);
+  switch (vk) {
+    case VK_LEFT:
+      if (!shift && hasSel && !ctrl) MoveCursor(hwnd, d, SelLow(d), false);
+      else MoveCursor(hwnd, d, ctrl ? WordLeft(d, d->cursor) : (d->cursor ? d->cursor - 1 : 0), shift);
+      return true;
+    case VK_RIGHT:
+      if (!shift && hasSel && !ctrl) MoveCursor(hwnd, d, SelHigh(d), false);
+      else MoveCursor(hwnd, d, ctrl ? WordRight(d, d->cursor) : d->cursor + 1, shift);
+      return true;
+    case VK_HOME: MoveCursor(hwnd, d, 0, shift); return true;
+    case VK_END: MoveCursor(hwnd, d, Count(d), shift); return true;
+    case VK_BACKSPACE: DeleteOne(hwnd, d, true); return true;
+    case VK_DELETE:
+      if (shift) Cut(hwnd, d);
+      else DeleteOne(hwnd, d, false);
+      return true;
+    case VK_INSERT:
+      if (ctrl) Copy(hwnd, d);
+      else if (shift) Paste(hwnd, d);
+      else {
+        d->insert = !d->insert;
+        Redraw(hwnd);
+        Notify(hwnd, EN_INSERTMODETOGGLE, MPFROMHWND(hwnd));
+      }
+      return true;
+    default: return false;
+  }
+}
+
+MRESULT Char(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
+  USHORT fs = CHARMSG_FS(mp1);
+  if (fs & KC_KEYUP) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+  if ((fs & KC_VIRTUALKEY) && !(fs & KC_ALT) && VirtualKey(hwnd, d, CHARMSG_VKEY(mp2), fs)) return (MRESULT)TRUE;
+  if ((fs & KC_CHAR) && !(fs & KC_ALT)) {
+    char32_t c = CHARMSG_CHR(mp2);
+    if (fs & KC_CTRL) {
+      switch (c) {
+        case 'x': case 'X': case 0x18: Cut(hwnd, d); return (MRESULT)TRUE;
+        case 'c': case 'C': case 0x03: Copy(hwnd, d); return (MRESULT)TRUE;
+        case 'v': case 'V': case 0x16: Paste(hwnd, d); return (MRESULT)TRUE;
+        default: return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+      }
+    }
+    if (c >= 0x20 && c != 0x7F) {
+      if (d->readOnly) {
+        WinAlarm(HWND_DESKTOP, 0);
+        return (MRESULT)TRUE;
+      }
+      ReplaceSelection(hwnd, d, Utf8Of(c), !d->insert);
+      return (MRESULT)TRUE;
+    }
+  }
+  return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse and focus.
+
+void ShowTextPointer(HWND hwnd) {
+  HPOINTER pointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE);
+  HWND owner = Owner(hwnd);
+  if (owner)
+    pointer = (HPOINTER)(uintptr_t)WinSendMsg(owner, WM_CONTROLPOINTER, MPFROMSHORT(WindowId(hwnd)),
+                                              (MPARAM)(uintptr_t)pointer);
+  if (Alive(hwnd)) WinSetPointer(HWND_DESKTOP, pointer);
+}
+
+MRESULT ButtonDown(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
+  WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);   // activates the top-level window
+  if (!Alive(hwnd)) return (MRESULT)TRUE;
+  if (!d->focus) {
+    WinSetFocus(HWND_DESKTOP, hwnd);
+    if (!Alive(hwnd)) return (MRESULT)TRUE;
+  }
+  bool extend = SHORT2FROMMP(mp2) & KC_SHIFT;
+  MoveCursor(hwnd, d, CharAt(hwnd, d, MouseX(mp1)), extend);
+  d->selecting = true;
+  WinSetCapture(HWND_DESKTOP, hwnd);
+  return (MRESULT)TRUE;
+}
+
+MRESULT DoubleClick(HWND hwnd, EntryData* d, MPARAM mp1) {
+  size_t at = CharAt(hwnd, d, MouseX(mp1));
+  size_t right = WordRight(d, at);
+  size_t left = WordLeft(d, std::min(at + 1, Count(d)));
+  d->anchor = std::min(left, at);
+  MoveCursor(hwnd, d, right, true);
+  return (MRESULT)TRUE;
+}
+
+MRESULT MouseMove(HWND hwnd, EntryData* d, MPARAM mp1) {
+  if (d->selecting) {
+    size_t at = CharAt(hwnd, d, MouseX(mp1));
+    if (at != d->cursor) MoveCursor(hwnd, d, at, true);
+  }
+  ShowTextPointer(hwnd);
+  return (MRESULT)TRUE;
+}
+
+MRESULT ButtonUp(HWND hwnd, EntryData* d) {
+  if (d->selecting) {
+    d->selecting = false;
+    if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+  }
+  return (MRESULT)TRUE;
+}
+
+MRESULT SetFocus(HWND hwnd, EntryData* d, MPARAM mp2) {
+  d->focus = SHORT1FROMMP(mp2) != 0;
+  if (!d->focus && d->selecting) ButtonUp(hwnd, d);
+  Redraw(hwnd);
+  Notify(hwnd, d->focus ? EN_SETFOCUS : EN_KILLFOCUS, MPFROMHWND(hwnd));
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window messages.
+
+MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  auto* d = new EntryData;
+  WinSetWindowPtr(hwnd, QWL_USER, d);
+  ULONG style = StyleOf(hwnd);
+  d->readOnly = style & ES_READONLY;
+  auto* data = static_cast<ENTRYFDATA*>(PVOIDFROMMP(mp1));
+  if (data && data->cb >= sizeof(USHORT) * 2 && data->cchEditLimit) d->limit = data->cchEditLimit;
+  auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
+  std::string text = cs && cs->pszText ? std::string(cs->pszText) : StoredWindowText(hwnd);
+  d->text = FirstChars(text, d->limit);
+  StoreWindowText(hwnd, d->text);
+  if (data && data->cb >= sizeof(ENTRYFDATA)) {
+    d->anchor = std::min<size_t>(data->ichMinSel, Count(d));
+    d->cursor = std::min<size_t>(data->ichMaxSel, Count(d));
+  }
+  return (MRESULT)FALSE;
+}
+
+MRESULT Destroy(HWND hwnd) {
+  delete DataOf(hwnd);
+  WinSetWindowPtr(hwnd, QWL_USER, nullptr);
+  return 0;
+}
+
+// The text part is ours (cut to the limit, EN_CHANGE); anything else the default procedure keeps.
+MRESULT SetWindowParams(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
+  auto* params = static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1));
+  if (!params) return (MRESULT)FALSE;
+  WNDPARAMS rest = *params;
+  rest.fsStatus &= ~(ULONG)WPM_TEXT;
+  if (rest.fsStatus) WinDefWindowProc(hwnd, WM_SETWINDOWPARAMS, &rest, mp2);
+  if (params->fsStatus & WPM_TEXT) {
+    std::string text;
+    if (params->pszText) text.assign(params->pszText, strnlen(params->pszText, params->cchText));
+    SetText(hwnd, d, text);
+  }
+  return (MRESULT)TRUE;
+}
+
+MRESULT SetSel(HWND hwnd, EntryData* d, MPARAM mp1) {
+  size_t count = Count(d);
+  d->anchor = std::min<size_t>(SHORT1FROMMP(mp1), count);
+  d->cursor = std::min<size_t>(SHORT2FROMMP(mp1), count);
+  ScrollToCursor(hwnd, d);
+  Redraw(hwnd);
+  return (MRESULT)TRUE;
+}
+
+MRESULT SetTextLimit(HWND hwnd, EntryData* d, MPARAM mp1) {
+  d->limit = SHORT1FROMMP(mp1);
+  if (Count(d) > d->limit) {
+    std::string cut = FirstChars(d->text, d->limit);
+    size_t cursor = std::min(d->cursor, d->limit), anchor = std::min(d->anchor, d->limit);
+    d->text = cut;
+    d->cursor = cursor;
+    d->anchor = anchor;
+    d->changed = true;
+    StoreWindowText(hwnd, d->text);
+    ScrollToCursor(hwnd, d);
+    Redraw(hwnd);
+    NotifyChange(hwnd);
+  }
+  return (MRESULT)TRUE;
+}
+
+std::string AutomationItems(HWND hwnd) {
+  EntryData* d = DataOf(hwnd);
+  return std::string("{\"text\":") + JsonString(d ? d->text : StoredWindowText(hwnd)) + "}";
+}
+
+}  // namespace
+
+MRESULT EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) return Create(hwnd, mp1, mp2);
+  EntryData* d = DataOf(hwnd);
+  if (!d) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case WM_DESTROY: return Destroy(hwnd);
+    case WM_PAINT: return Paint(hwnd);
+    case WM_CHAR: return Char(hwnd, d, mp1, mp2);
+    case WM_BUTTON1DOWN: return ButtonDown(hwnd, d, mp1, mp2);
+    case WM_BUTTON1DBLCLK: return DoubleClick(hwnd, d, mp1);
+    case WM_BUTTON1UP: return ButtonUp(hwnd, d);
+    case WM_MOUSEMOVE: return MouseMove(hwnd, d, mp1);
+    case WM_SETFOCUS: return SetFocus(hwnd, d, mp2);
+    case WM_SETWINDOWPARAMS: return SetWindowParams(hwnd, d, mp1, mp2);
+    case WM_SIZE:
+      ScrollToCursor(hwnd, d);
+      Redraw(hwnd);
+      return 0;
+    case WM_ENABLE:
+    case WM_PRESPARAMCHANGED: Redraw(hwnd); return 0;
+    case WM_QUERYDLGCODE: return (MRESULT)DLGC_ENTRYFIELD;
+    case EM_SETTEXTLIMIT: return SetTextLimit(hwnd, d, mp1);            // TRUE
+    case EM_QUERYSEL: return MRFROM2SHORT(SelLow(d), SelHigh(d));        // first, end (exclusive)
+    case EM_SETSEL: return SetSel(hwnd, d, mp1);                         // TRUE; the cursor goes to `last`
+    case EM_CUT: return (MRESULT)(uintptr_t)Cut(hwnd, d);                // TRUE when something was cut
+    case EM_COPY: return (MRESULT)(uintptr_t)Copy(hwnd, d);
+    case EM_CLEAR: return (MRESULT)(uintptr_t)Clear(hwnd, d);
+    case EM_PASTE: return (MRESULT)(uintptr_t)Paste(hwnd, d);
+    case EM_QUERYCHANGED: {   // TRUE when the text changed since the last query
+      bool changed = d->changed;
+      d->changed = false;
+      return (MRESULT)(uintptr_t)changed;
+    }
+    case EM_QUERYFIRSTCHAR: return MRFROMSHORT(d->first);
+    case EM_SETFIRSTCHAR:   // TRUE; FALSE past the end
+      if (SHORT1FROMMP(mp1) > Count(d)) return (MRESULT)FALSE;
+      d->first = SHORT1FROMMP(mp1);
+      Redraw(hwnd);
+      return (MRESULT)TRUE;
+    case EM_QUERYREADONLY: return (MRESULT)(uintptr_t)d->readOnly;
+    case EM_SETREADONLY: {   // answers the old state
+      bool old = d->readOnly;
+      d->readOnly = SHORT1FROMMP(mp1) != 0;
+      return (MRESULT)(uintptr_t)old;
+    }
+    case EM_SETINSERTMODE: {   // mp1 TRUE insert, FALSE overwrite; answers the old mode
+      bool old = d->insert;
+      d->insert = SHORT1FROMMP(mp1) != 0;
+      Redraw(hwnd);
+      return (MRESULT)(uintptr_t)old;
+    }
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+KORVANE_CLASS_INSTALLER(InstallEntryFieldClass) {
+  RegisterStandardClass(WC_ENTRYFIELD, EntryFieldWindowProc, CS_SIZEREDRAW, sizeof(void*));
+  RegisterAutomationItems(WC_ENTRYFIELD, AutomationItems);
+}
+
+}  // namespace korvane::pm

@@ -331,6 +331,8 @@ ProfileFile ProfileFile::Parse(std::string_view text) {
     std::string current;
     bool inApp = false;
     size_t pos = 0;
+    // Some editors put a byte-order mark before the first line; it would hide the first header.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();

@@ -184,6 +184,7 @@ TEST(ProfileText, ReadsHandWrittenFiles) {
         {"lower-case escapes", "[A]\nk=\\xea\\x0a\n", {{"A/k", "\xEA\n"}}},
         {"escaped NUL kept as text", "[A]\nk=a\\x00b\n", {{"A/k", "a\\x00b"}}},
         {"raw NUL line skipped", "[A]\nk=a\0b\nj=v\n"s, {{"A/j", "v"}}},
+        {"byte-order mark of an editor", "\xEF\xBB\xBF[A]\nk=v\n", {{"A/k", "v"}}},
         {"escaped header", "[\\x5Bodd\\x0A]\nk=v\n", {{"[odd\n/k", "v"}}},
     };
     for (const auto& c : cases) {

@@ -114,8 +114,9 @@ APIRET QueryAppTypeOfHostPath(const std::string& hostPath, ULONG& flags) {
         uint32_t newHeader = 0;
         char signature[4] = {};
         if (got >= 0x40) std::memcpy(&newHeader, head + 0x3C, sizeof newHeader);
-        if (newHeader && ReadAt(fd, newHeader, signature, sizeof signature)) {
-            if (!std::memcmp(signature, "PE\0\0", 4) || !std::memcmp(signature, "NE", 2))
+        if (newHeader && pread(fd, signature, sizeof signature, newHeader) >= 2) {
+            if ((ReadAt(fd, newHeader, signature, 4) && !std::memcmp(signature, "PE\0\0", 4)) ||
+                !std::memcmp(signature, "NE", 2))
                 flags = FAPPTYP_DOS | FAPPTYP_WINDOWS;
             else if (!std::memcmp(signature, "LX", 2) || !std::memcmp(signature, "LE", 2))
                 rc = ERROR_BAD_EXE_FORMAT;   // a program of the original desktop: nothing runs it

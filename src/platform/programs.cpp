@@ -349,6 +349,25 @@ std::string KorvaneCmdPath() {
 #endif
 }
 
+bool AppTypeOfRole(std::string_view programText, ULONG* flags) {
+    std::string_view text = programText;
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        text = text.substr(1, text.size() - 2);
+    }
+    std::string_view base = BaseName(text);
+    if (EqualsNoCase(base, "cmd.exe")) {
+        *flags = FAPPTYP_WINDOWCOMPAT;
+    } else if (EqualsNoCase(base, "e.exe")) {
+        bool editor = !EnvOrEmpty("VISUAL").empty() || !EnvOrEmpty("EDITOR").empty();
+        *flags = editor ? FAPPTYP_WINDOWCOMPAT : FAPPTYP_WINDOWAPI;
+    } else if (EqualsNoCase(base, "view.exe") || EqualsNoCase(base, "pmview.exe")) {
+        *flags = FAPPTYP_WINDOWAPI;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 ULONG ResolveProgram(std::string_view programText, SessionKind kind, const std::string& workingDir,
                      ResolvedProgram* resolved) {
     std::string_view text = programText;

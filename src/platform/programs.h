@@ -115,6 +115,12 @@ enum class ProgramRole {
     DefaultDos,          // the empty program text of a DOS kind
 };
 
+// The application type (FAPPTYP_ bits) of a program text that names one of the roles above
+// (CMD.EXE, e.exe, view.exe, pmview.exe), which exist as no file; false for any other text.
+// DosQueryAppType answers these from here, so that the type the program asks for before a
+// start agrees with what the start does.
+bool AppTypeOfRole(std::string_view programText, ULONG* flags);
+
 struct ResolvedProgram {
     ProgramRole role = ProgramRole::HostProgram;
     std::string path;          // the host file to run

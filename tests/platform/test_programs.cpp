@@ -357,6 +357,34 @@ TEST_F(ProgramsTest, BadRequestsAreRefused) {
     EXPECT_EQ(handle, 0u);
 }
 
+TEST(ProgramRoles, ApplicationTypesOfTheRoleNames) {
+    ScopedEnv noVisual("VISUAL", nullptr);
+    ScopedEnv noEditor("EDITOR", nullptr);
+    struct Case {
+        const char* program;
+        bool role;
+        ULONG flags;
+    } cases[] = {
+        {"c:\\os2\\CMD.EXE", true, FAPPTYP_WINDOWCOMPAT},
+        {"\"C:\\OS2\\cmd.exe\"", true, FAPPTYP_WINDOWCOMPAT},
+        {"e.exe", true, FAPPTYP_WINDOWAPI},
+        {"view.exe", true, FAPPTYP_WINDOWAPI},
+        {"D:\\x\\PMVIEW.EXE", true, FAPPTYP_WINDOWAPI},
+        {"xcmd.exe", false, 0},
+        {"zip", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        ULONG flags = 0;
+        EXPECT_EQ(AppTypeOfRole(c.program, &flags), c.role) << c.program;
+        if (c.role) EXPECT_EQ(flags, c.flags) << c.program;
+    }
+    ScopedEnv editor("EDITOR", "vi");
+    ULONG flags = 0;
+    ASSERT_TRUE(AppTypeOfRole("e.exe", &flags));
+    EXPECT_EQ(flags, ULONG(FAPPTYP_WINDOWCOMPAT));
+}
+
 TEST(ProgramLocation, KorvaneCmdFromTheEnvironmentFirst) {
     {
         ScopedEnv cmd("KORVANE_CMD", "/opt/k/korvane-cmd");

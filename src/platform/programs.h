@@ -161,8 +161,9 @@ struct StartPlan {
 
 ULONG PlanStart(const StartRequest& request, StartPlan* plan);
 
-// Called once on the starter's own thread when a started program has ended. `status` is its
-// exit code, or 128 plus the signal that ended it.
+// Called once, on a thread of the starter's own, when a started program has ended. `status` is
+// its exit code, 128 plus the signal that ended it, or -1 when something else in the process
+// collected the child first. It may come as soon as StartProgramProcess has returned.
 using ProgramEnded = std::function<void(ULONG handle, int status)>;
 
 // Starts a program without waiting for it. The handle (never 0) names it until `ended` has

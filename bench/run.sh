@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs every benchmark against its peer command, on demand (make bench). Each section reports
+# ratios measured in the same run; add a section per benchmark.
+set -eu
+build=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+
+# --- copy: DosCopy of a 1 GiB file vs cp, deleting 100,000 files vs rm -rf ---
+bash "$here/copy/run.sh" "$build"

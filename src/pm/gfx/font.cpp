@@ -171,15 +171,24 @@ const Glyph& Face::Render(char32_t c, Glyph& glyph) {
     if (below > 0) rows -= below;
     if (rows < firstRow) rows = firstRow;
   }
-  glyph.width = (uint16_t)std::max(width, 0);
+  // ... and inside its columns.
+  int firstColumn = 0;
+  if (cellWidth > 0) {
+    int left = glyph.left + (int)cellShift;
+    if (left < 0) { firstColumn = -left; glyph.left = (int16_t)(glyph.left + firstColumn); }
+    int right = glyph.left + (int)cellShift + (width - firstColumn);
+    if (right > cellWidth) width -= right - (int)cellWidth;
+    if (width < firstColumn) width = firstColumn;
+  }
+  glyph.width = (uint16_t)std::max(width - firstColumn, 0);
   glyph.rows = (uint16_t)std::max(rows - firstRow, 0);
   glyph.coverage.assign((size_t)glyph.width * glyph.rows, 0);
   glyph.solid = monochrome;
   for (int r = 0; r < glyph.rows; ++r) {
     const unsigned char* src = bitmap.buffer + (ptrdiff_t)(r + firstRow) * bitmap.pitch;
     uint8_t* dst = glyph.coverage.data() + (size_t)r * glyph.width;
-    for (int x = 0; x < width; ++x)
-      dst[x] = monochrome ? ((src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0) : gamma[src[x]];
+    for (int x = firstColumn; x < width; ++x)
+      dst[x - firstColumn] = monochrome ? ((src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0) : gamma[src[x]];
   }
   return glyph;
 }
@@ -224,7 +233,9 @@ Extent MeasureAscii(Face& face) {
   LONG total = 0;
   for (char32_t c = 0x21; c < 0x7F; ++c) {
     const Glyph& g = face.Get(c);
-    if (g.rows > 0) {
+    // Brackets and bars reach past the letters in most faces; they may touch the next line.
+    bool letter = std::isalnum((int)c);
+    if (g.rows > 0 && letter) {
       e.ascender = std::max<LONG>(e.ascender, g.top);
       e.descender = std::max<LONG>(e.descender, g.rows - g.top);
     }
@@ -261,7 +272,9 @@ std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
       if (extent.ascender + extent.descender <= cellHeight && extent.maxAdvance <= cellWidth) break;
     }
     LONG spare = std::max<LONG>(0, cellHeight - extent.ascender - extent.descender);
-    font->descender = std::min(cellHeight, extent.descender + spare / 2);
+    // A spare row goes below the baseline first: the underscore and the mnemonic underline
+    // live there.
+    font->descender = std::min(cellHeight, extent.descender + (spare + 1) / 2);
     font->ascender = cellHeight - font->descender;
     font->pixelSize = chosen && chosen->ft ? (LONG)chosen->ft->size->metrics.y_ppem : cellHeight;
     font->cellWidth = cellWidth;

@@ -9,11 +9,6 @@
 using korvane::pm::PresSpace;
 using namespace korvane::pm::gfx;
 
-HWND WinWindowFromPS(HPS hps) {
-  PresSpace* ps = LookupPresSpace(hps);
-  return ps ? ps->hwnd : NULLHANDLE;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Colours and mixes.
 

@@ -8,11 +8,19 @@
 
 namespace korvane::pm::gfx {
 
+namespace {
+
+// libpng reports to stderr by default; a bad file is an answer (false), not a message.
+void Quiet(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Ignore(png_structp, png_const_charp) {}
+
+}  // namespace
+
 bool WritePng(const Surface& surface, const std::string& path) {
   if (surface.width <= 0 || surface.height <= 0) return false;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Quiet, Ignore);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = false;
   std::vector<png_byte> row((size_t)surface.width * 3);
@@ -49,7 +57,7 @@ bool ReadPng(const std::string& path, Surface& surface) {
     std::fclose(file);
     return false;
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Quiet, Ignore);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = false;
   Surface read;

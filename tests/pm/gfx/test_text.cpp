@@ -1,0 +1,369 @@
+// Fonts and text: the 8 x 12 cells of System VIO, baselines, WinDrawText's placement, word
+// breaking and mnemonics, all checked on the pixels drawn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+
+using gfxtest::Canvas;
+using gfxtest::Rgb;
+using gfxtest::Show;
+using korvane::pm::gfx::FindFont;
+using korvane::pm::gfx::Font;
+using korvane::pm::gfx::TextWidth;
+
+namespace {
+
+constexpr Rgb kWhite = 0xFFFFFF;
+constexpr Rgb kBlack = 0x000000;
+
+TEST(SystemVio, CellsAreEightByTwelve) {
+  const Font* vio = FindFont("10.System VIO");
+  ASSERT_NE(vio, nullptr);
+  EXPECT_EQ(vio->cellWidth, 8);
+  EXPECT_EQ(vio->lineHeight, 12);
+  EXPECT_EQ(vio->ascender + vio->descender, 12);
+  EXPECT_TRUE(vio->fixedPitch);
+  EXPECT_EQ(TextWidth(vio, std::string(80, 'W')), 640);
+  EXPECT_EQ(TextWidth(vio, std::string(80, 'i')), 640);
+  // Columns count characters, not bytes: 40 two-byte umlauts and 40 letters.
+  std::string mixed;
+  for (int i = 0; i < 40; ++i) mixed += "\xC3\xA4x";
+  EXPECT_EQ(TextWidth(vio, mixed), 640);
+}
+
+TEST(SystemVio, FontMetricsOfASpace) {
+  Canvas canvas(10, 10, kWhite, 0, 0, 0, 0, "10.System VIO");
+  FONTMETRICS fm{};
+  ASSERT_TRUE(GpiQueryFontMetrics(canvas.hps, sizeof fm, &fm));
+  EXPECT_EQ(fm.lMaxBaselineExt, 12);
+  EXPECT_EQ(fm.lAveCharWidth, 8);
+  EXPECT_EQ(fm.lMaxCharInc, 8);
+  EXPECT_EQ(fm.lMaxAscender + fm.lMaxDescender, 12);
+  EXPECT_EQ(fm.sNominalPointSize, 100);
+  EXPECT_TRUE(fm.fsType & FM_TYPE_FIXED);
+  EXPECT_STREQ(fm.szFamilyname, "System VIO");
+  POINTL box[TXTBOX_COUNT];
+  ASSERT_TRUE(GpiQueryTextBox(canvas.hps, 5, "Files", TXTBOX_COUNT, box));
+  EXPECT_EQ(box[TXTBOX_CONCAT].x, 40);
+  EXPECT_EQ(box[TXTBOX_TOPRIGHT].y - box[TXTBOX_BOTTOMRIGHT].y, 12);
+  // A short buffer gets only what fits.
+  LONG head[3] = {-1, -1, -1};
+  ASSERT_TRUE(GpiQueryFontMetrics(canvas.hps, 8, reinterpret_cast<PFONTMETRICS>(head)));
+  EXPECT_EQ(head[2], -1);
+}
+
+// Every printable character stays inside its own cell and is drawn in pure colours only: the
+// list font must be crisp, and a glyph that spilled over would smear the next row or column.
+TEST(SystemVio, GlyphsStayInTheirCellsAndAreCrisp) {
+  const Font* vio = FindFont("10.System VIO");
+  std::vector<std::string> characters;
+  for (char c = 0x21; c < 0x7F; ++c) characters.push_back(std::string(1, c));
+  for (const char* s : {"\xC3\xA4", "\xC3\x9F", "\xC3\x89", "\xE2\x94\x80", "\xE2\x94\x82", "\xE2\x94\x8C", "\xE2\x96\x88"})
+    characters.push_back(s);
+  for (const std::string& c : characters) {
+    Canvas canvas(24, 36, kWhite);
+    LONG baseline = 12 + vio->descender;
+    korvane::pm::gfx::DrawText(canvas.hps, vio, 8, baseline, c, kBlack);
+    RECTL ink = canvas.InkBox(kWhite);
+    EXPECT_FALSE(korvane::pm::gfx::RectIsEmpty(ink)) << "nothing drawn for " << c;
+    EXPECT_GE(ink.xLeft, 8) << c;
+    EXPECT_LE(ink.xRight, 16) << c;
+    EXPECT_GE(ink.yBottom, 12) << c;
+    EXPECT_LE(ink.yTop, 24) << c;
+    for (Rgb p : canvas.surface.pixels) ASSERT_TRUE(p == kWhite || p == kBlack) << "grey pixel in " << c;
+  }
+}
+
+TEST(SystemVio, ARowOfEightyCharactersFillsSixHundredFortyPixels) {
+  const Font* vio = FindFont("10.System VIO");
+  Canvas canvas(700, 12, kWhite);
+  std::string row(80, 'M');
+  EXPECT_EQ(korvane::pm::gfx::DrawText(canvas.hps, vio, 0, vio->descender, row, kBlack), 640);
+  RECTL ink = canvas.InkBox(kWhite);
+  EXPECT_LT(ink.xLeft, 8);
+  EXPECT_GT(ink.xRight, 632);
+  EXPECT_LE(ink.xRight, 640);
+  // Each cell holds the same picture, shifted by 8.
+  for (LONG cell = 1; cell < 80; ++cell)
+    for (LONG y = 0; y < 12; ++y)
+      for (LONG x = 0; x < 8; ++x) ASSERT_EQ(canvas.At(x, y), canvas.At(cell * 8 + x, y)) << cell;
+}
+
+TEST(Text, BaselineIsThePointGiven) {
+  // The bottom of an H sits on the baseline row; nothing of it is below.
+  for (const char* name : {"10.System VIO", "8.Helv", "10.Helv.Bold", "10.Tms Rmn"}) {
+    Canvas canvas(40, 40, kWhite, 0, 0, 0, 0, name);
+    POINTL at{5, 10};
+    ASSERT_EQ(GpiCharStringAt(canvas.hps, &at, 1, "H"), GPI_OK);
+    RECTL ink = canvas.InkBox(kWhite);
+    EXPECT_EQ(ink.yBottom, 10) << name;
+    EXPECT_GE(ink.xLeft, 5) << name;
+    POINTL now;
+    GpiQueryCurrentPosition(canvas.hps, &now);
+    EXPECT_EQ(now.x, 5 + TextWidth(FindFont(name), "H")) << name;
+    EXPECT_EQ(now.y, 10);
+  }
+}
+
+TEST(Text, OverpaintFillsTheTextCellWithTheBackColour) {
+  Canvas canvas(60, 30, kWhite, 0, 0, 0, 0, "10.System VIO");
+  GpiSetColor(canvas.hps, CLR_BLACK);
+  GpiSetBackColor(canvas.hps, CLR_YELLOW);
+  POINTL at{10, 10};
+  GpiCharStringAt(canvas.hps, &at, 2, "ab");   // transparent by default
+  for (Rgb p : canvas.surface.pixels) ASSERT_NE(p, 0xFFFF00u) << "nothing behind the text without overpaint";
+  GpiSetBackMix(canvas.hps, BM_OVERPAINT);
+  GpiCharStringAt(canvas.hps, &at, 2, "  ");
+  const Font* vio = FindFont("10.System VIO");
+  EXPECT_EQ(Show(canvas.InkBox(kWhite)), Show(RECTL{10, 10 - vio->descender, 26, 10 + vio->ascender}));
+}
+
+struct PlaceCase {
+  const char* name;
+  ULONG flags;
+  LONG x, y;   // expected lower-left of the extent in the 100 x 40 rectangle at (10, 20)
+};
+
+// "Ab" in System VIO is 16 x 12.
+const PlaceCase kPlaces[] = {
+    {"left top", DT_LEFT | DT_TOP, 10, 48},
+    {"centre top", DT_CENTER | DT_TOP, 52, 48},
+    {"right top", DT_RIGHT | DT_TOP, 94, 48},
+    {"left vcentre", DT_LEFT | DT_VCENTER, 10, 34},
+    {"centre vcentre", DT_CENTER | DT_VCENTER, 52, 34},
+    {"right bottom", DT_RIGHT | DT_BOTTOM, 94, 20},
+    {"left bottom", DT_LEFT | DT_BOTTOM, 10, 20},
+};
+
+class Placement : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(Placement, ExtentAndInkAgree) {
+  const PlaceCase& c = GetParam();
+  Canvas canvas(130, 80, kWhite, 0, 0, 0, 0, "10.System VIO");
+  RECTL query{10, 20, 110, 60};
+  EXPECT_EQ(WinDrawText(canvas.hps, -1, "Ab", &query, CLR_BLACK, CLR_WHITE, c.flags | DT_QUERYEXTENT), 2);
+  EXPECT_EQ(Show(query), Show(RECTL{c.x, c.y, c.x + 16, c.y + 12})) << c.name;
+  EXPECT_EQ(canvas.Inked(RECTL{0, 0, 130, 80}, kWhite), 0) << "a query draws nothing";
+  RECTL rect{10, 20, 110, 60};
+  EXPECT_EQ(WinDrawText(canvas.hps, -1, "Ab", &rect, CLR_BLACK, CLR_WHITE, c.flags), 2);
+  RECTL ink = canvas.InkBox(kWhite);
+  EXPECT_GE(ink.xLeft, c.x) << c.name;
+  EXPECT_LE(ink.xRight, c.x + 16) << c.name;
+  EXPECT_GE(ink.yBottom, c.y) << c.name;
+  EXPECT_LE(ink.yTop, c.y + 12) << c.name;
+  EXPECT_GT(ink.xRight - ink.xLeft, 10) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(WinDrawText, Placement, ::testing::ValuesIn(kPlaces));
+
+struct BreakCase {
+  const char* name;
+  const char* text;
+  LONG columns;                   // rectangle width in System VIO cells
+  std::vector<std::string> lines; // what each call draws
+  std::vector<LONG> used;         // what each call answers
+};
+
+const BreakCase kBreaks[] = {
+    {"words", "The quick brown fox", 10, {"The quick", "brown fox"}, {10, 9}},
+    {"exact fit", "abc defgh", 9, {"abc defgh"}, {9}},
+    {"several blanks", "one   two", 5, {"one", "two"}, {6, 3}},
+    {"word longer than the line", "abcdefghijkl xy", 5, {"abcde", "fghij", "kl xy"}, {5, 5, 5}},
+    {"line ends", "one\ntwo\r\nthree", 20, {"one", "two", "three"}, {4, 5, 5}},
+    {"blank line", "a\n\nb", 20, {"a", "", "b"}, {2, 1, 1}},
+};
+
+class WordBreak : public ::testing::TestWithParam<BreakCase> {};
+
+// The caller's loop: draw, move on by what was used, until nothing is left.
+TEST_P(WordBreak, ACallerCanLoopOverTheLines) {
+  const BreakCase& c = GetParam();
+  Canvas canvas(200, 20, kWhite, 0, 0, 0, 0, "10.System VIO");
+  std::string text = c.text;
+  size_t at = 0;
+  std::vector<std::string> lines;
+  std::vector<LONG> used;
+  while (at < text.size() && used.size() < 10) {
+    RECTL rect{0, 0, c.columns * 8, 12};
+    LONG n = WinDrawText(canvas.hps, (LONG)(text.size() - at), text.c_str() + at, &rect, CLR_BLACK, CLR_WHITE,
+                         DT_WORDBREAK | DT_QUERYEXTENT);
+    ASSERT_GT(n, 0) << c.name;
+    lines.push_back(std::string(1, '?'));
+    used.push_back(n);
+    LONG chars = (rect.xRight - rect.xLeft) / 8;
+    std::string drawn = text.substr(at, (size_t)chars);
+    lines.back() = drawn;
+    at += (size_t)n;
+  }
+  EXPECT_EQ(lines, c.lines) << c.name;
+  EXPECT_EQ(used, c.used) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(WinDrawText, WordBreak, ::testing::ValuesIn(kBreaks));
+
+TEST(WinDrawText, WordBreakDrawsOnlyTheFirstLine) {
+  Canvas canvas(200, 40, kWhite, 0, 0, 0, 0, "10.System VIO");
+  RECTL rect{0, 0, 80, 40};
+  EXPECT_EQ(WinDrawText(canvas.hps, -1, "The quick brown fox", &rect, CLR_BLACK, CLR_WHITE, DT_WORDBREAK), 10);
+  RECTL ink = canvas.InkBox(kWhite);
+  EXPECT_LE(ink.xRight, 72) << "\"The quick\" is 9 cells";
+  EXPECT_GE(ink.yBottom, 28) << "one line at the top";
+}
+
+TEST(WinDrawText, WithoutWordBreakTheLineIsClippedToTheRectangle) {
+  Canvas canvas(200, 20, kWhite, 0, 0, 0, 0, "10.System VIO");
+  RECTL rect{10, 0, 50, 12};
+  EXPECT_EQ(WinDrawText(canvas.hps, -1, "a long line of text", &rect, CLR_BLACK, CLR_WHITE, 0), 19);
+  RECTL ink = canvas.InkBox(kWhite);
+  EXPECT_GE(ink.xLeft, 10);
+  EXPECT_LE(ink.xRight, 50);
+}
+
+TEST(WinDrawText, MnemonicUnderlinesItsLetterAndDropsTheTilde) {
+  Canvas canvas(100, 20, kWhite, 0, 0, 0, 0, "10.System VIO");
+  RECTL query{0, 0, 100, 12};
+  WinDrawText(canvas.hps, -1, "E~xit", &query, CLR_BLACK, CLR_WHITE, DT_MNEMONIC | DT_QUERYEXTENT);
+  EXPECT_EQ(query.xRight - query.xLeft, 32) << "four characters";
+  RECTL rect{0, 0, 100, 12};
+  EXPECT_EQ(WinDrawText(canvas.hps, -1, "E~xit", &rect, CLR_BLACK, CLR_WHITE, DT_MNEMONIC), 5);
+  // The underline is a row below the baseline that is inked exactly under the x (cell 1).
+  const Font* vio = FindFont("10.System VIO");
+  LONG baseline = 12 - vio->ascender;
+  bool found = false;
+  for (LONG y = 0; y < baseline; ++y) {
+    if (canvas.Inked(RECTL{8, y, 16, y + 1}, kWhite) == 8) {
+      found = true;
+      EXPECT_EQ(canvas.Inked(RECTL{0, y, 8, y + 1}, kWhite), 0);
+      EXPECT_EQ(canvas.Inked(RECTL{16, y, 100, y + 1}, kWhite), 0);
+    }
+  }
+  EXPECT_TRUE(found) << canvas.Picture(kBlack);
+  // Without DT_MNEMONIC the tilde is an ordinary character.
+  RECTL plain{0, 0, 100, 12};
+  WinDrawText(canvas.hps, -1, "E~xit", &plain, CLR_BLACK, CLR_WHITE, DT_QUERYEXTENT);
+  EXPECT_EQ(plain.xRight - plain.xLeft, 40);
+  RECTL doubled{0, 0, 100, 12};
+  WinDrawText(canvas.hps, -1, "a~~b", &doubled, CLR_BLACK, CLR_WHITE, DT_MNEMONIC | DT_QUERYEXTENT);
+  EXPECT_EQ(doubled.xRight - doubled.xLeft, 24) << "\"~~\" is one tilde";
+}
+
+TEST(WinDrawText, EraseRectHalftoneAndCounts) {
+  Canvas canvas(100, 20, kWhite, 0, 0, 0, 0, "10.System VIO");
+  RECTL rect{0, 0, 100, 20};
+  WinDrawText(canvas.hps, -1, "", &rect, CLR_BLACK, CLR_PALEGRAY, DT_ERASERECT);
+  EXPECT_EQ(canvas.Inked(RECTL{0, 0, 100, 20}, 0xCCCCCC), 0);
+  WinDrawText(canvas.hps, -1, "HHHH", &rect, CLR_BLACK, CLR_PALEGRAY, DT_ERASERECT);
+  int full = canvas.Inked(RECTL{0, 0, 100, 20}, 0xCCCCCC);
+  WinDrawText(canvas.hps, -1, "HHHH", &rect, CLR_BLACK, CLR_PALEGRAY, DT_ERASERECT | DT_HALFTONE);
+  int half = canvas.Inked(RECTL{0, 0, 100, 20}, 0xCCCCCC);
+  EXPECT_GT(half, 0);
+  EXPECT_LT(half, full * 3 / 4) << "the disabled look leaves out every other pixel";
+  // A count stops the text; so does a NUL inside the count.
+  RECTL a{0, 0, 100, 20}, b{0, 0, 100, 20};
+  EXPECT_EQ(WinDrawText(canvas.hps, 2, "Hello", &a, CLR_BLACK, CLR_WHITE, DT_QUERYEXTENT), 2);
+  EXPECT_EQ(a.xRight - a.xLeft, 16);
+  EXPECT_EQ(WinDrawText(canvas.hps, 10, "Hi\0there", &b, CLR_BLACK, CLR_WHITE, DT_QUERYEXTENT), 2);
+  EXPECT_EQ(WinDrawText(canvas.hps, -2, "Hi", &b, CLR_BLACK, CLR_WHITE, 0), 0);
+}
+
+TEST(WinDrawText, TextAttrsUseTheSpacesColours) {
+  Canvas canvas(40, 12, kWhite, 0, 0, 0, 0, "10.System VIO");
+  GpiSetColor(canvas.hps, CLR_RED);
+  RECTL rect{0, 0, 40, 12};
+  WinDrawText(canvas.hps, -1, "HH", &rect, CLR_BLUE, CLR_WHITE, DT_TEXTATTRS);
+  int red = 0, blue = 0;
+  for (Rgb p : canvas.surface.pixels) red += p == 0xFF0000, blue += p == 0x0000FF;
+  EXPECT_GT(red, 0);
+  EXPECT_EQ(blue, 0);
+}
+
+struct NameCase {
+  const char* spec;
+  const char* name;    // the font it resolves to
+  bool bold;
+};
+
+// Malformed names fall back to the default "8.Helv" rather than failing.
+const NameCase kNames[] = {
+    {"10.System VIO", "10.System VIO", false}, {"8.Helv", "8.Helv", false},
+    {"10.Helv.Normal", "10.Helv", false},      {"8.Helv.Bold", "8.Helv.Bold", true},
+    {" 9.WarpSans ", "9.WarpSans", false},     {"", "8.Helv", false},
+    {"Helv", "8.Helv", false},                 {"0.Helv", "8.Helv", false},
+    {"x.Helv", "8.Helv", false},               {"12.", "8.Helv", false},
+    {"99999.Helv", "8.Helv", false},
+};
+
+class FontNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FontNames, ResolveAsExpected) {
+  const NameCase& c = GetParam();
+  const Font* font = FindFont(c.spec);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->name, c.name) << c.spec;
+  EXPECT_EQ(font->bold, c.bold) << c.spec;
+  EXPECT_GT(font->lineHeight, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FontNames, ::testing::ValuesIn(kNames));
+
+TEST(Fonts, FacesAndSizesDiffer) {
+  const Font* helv8 = FindFont("8.Helv");
+  const Font* helv10 = FindFont("10.Helv");
+  const Font* courier = FindFont("10.Courier");
+  EXPECT_LT(helv8->lineHeight, helv10->lineHeight);
+  EXPECT_FALSE(helv8->fixedPitch);
+  EXPECT_TRUE(courier->fixedPitch);
+  EXPECT_EQ(TextWidth(courier, "iiii"), TextWidth(courier, "WWWW"));
+  EXPECT_LT(TextWidth(helv10, "iiii"), TextWidth(helv10, "WWWW"));
+  EXPECT_EQ(FindFont("10.Helv.Normal"), helv10) << "the same font, not a copy";
+  EXPECT_NE(FindFont("10.Helv.Bold"), helv10);
+  const Font* unknown = FindFont("10.No Such Face Anywhere");
+  EXPECT_GT(TextWidth(unknown, "abc"), 0);
+}
+
+TEST(Fonts, SetFontNameSizeChangesTheSpaceOnlyForGoodNames) {
+  Canvas canvas(10, 10);
+  FONTMETRICS fm{};
+  ASSERT_TRUE(GpiQueryFontMetrics(canvas.hps, sizeof fm, &fm));
+  EXPECT_STREQ(fm.szFamilyname, "Helv") << "a space without a font has \"8.Helv\"";
+  EXPECT_EQ(fm.sNominalPointSize, 80);
+  EXPECT_TRUE(GpiSetFontNameSize(canvas.hps, "10.System VIO"));
+  EXPECT_FALSE(GpiSetFontNameSize(canvas.hps, "System VIO"));
+  EXPECT_FALSE(GpiSetFontNameSize(canvas.hps, nullptr));
+  ASSERT_TRUE(GpiQueryFontMetrics(canvas.hps, sizeof fm, &fm));
+  EXPECT_EQ(fm.lMaxBaselineExt, 12);
+}
+
+TEST(Fonts, FitTextStopsOnCharacterBoundaries) {
+  const Font* vio = FindFont("10.System VIO");
+  EXPECT_EQ(korvane::pm::gfx::FitText(vio, "abcdef", 24), 3u);
+  EXPECT_EQ(korvane::pm::gfx::FitText(vio, "\xC3\xA4\xC3\xB6\xC3\xBC", 17), 4u);
+  EXPECT_EQ(korvane::pm::gfx::FitText(vio, "abc", 0), 0u);
+}
+
+struct Utf8Case {
+  const char* text;
+  size_t characters;
+};
+
+const Utf8Case kUtf8[] = {
+    {"", 0}, {"abc", 3}, {"\xC3\xA4", 1}, {"\xE2\x82\xAC", 1}, {"\xF0\x9F\x98\x80", 1},
+    {"\xC3", 1},                 // cut short
+    {"\xC0\xAF", 2},             // overlong
+    {"\xED\xA0\x80", 3},         // a surrogate
+    {"\x80\x80", 2},             // stray continuation bytes
+    {"a\xE2\x82", 3},            // cut short after a letter
+};
+
+class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8, CharactersAreCounted) {
+  EXPECT_EQ(korvane::pm::gfx::Utf8Length(GetParam().text), GetParam().characters) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, Utf8, ::testing::ValuesIn(kUtf8));
+
+}  // namespace

@@ -72,7 +72,7 @@ struct Search {
 
 thread_local std::unique_ptr<Search> systemSearch;
 std::mutex handlesMutex;
-std::map<HDIR, std::unique_ptr<Search>> handles;
+std::map<HDIR, std::shared_ptr<Search>> handles;
 HDIR nextHandle = 2;
 
 bool Allowed(ULONG attributes, ULONG mask) {
@@ -89,6 +89,7 @@ APIRET Next(Search& search, PVOID result, ULONG resultLength) {
         const std::string& name = search.names[search.next++];
         std::string host = search.directory == "/" ? "/" + name : search.directory + "/" + name;
         if (name == ".") host = search.directory;
+        if (name == "..") host = search.directory + "/..";
         internal::EntryFacts facts;
         if (internal::ReadEntry(host, name, facts) != NO_ERROR) continue;  // vanished meanwhile
         if (!Allowed(facts.attributes, search.mask)) continue;
@@ -123,6 +124,19 @@ APIRET Start(PCSZ specification, ULONG mask, Search& search) {
 
     search = Search();
     search.mask = mask;
+    if (pattern == "." || pattern == "..") {
+        // The directory entries are found under their own names, except at a drive's root,
+        // which has none.
+        internal::ResolvedPath resolved;
+        APIRET rc = internal::ResolvePath(directoryPart.empty() ? "." : directoryPart.c_str(),
+                                          resolved);
+        if (rc != NO_ERROR) return rc;
+        if (!resolved.exists) return ERROR_PATH_NOT_FOUND;
+        if (resolved.isRoot) return ERROR_FILE_NOT_FOUND;
+        search.directory = resolved.host;
+        search.names.push_back(pattern);
+        return NO_ERROR;
+    }
     if (!internal::HasWildcards(pattern)) {
         // A plain name finds the one entry the path resolves to.
         internal::ResolvedPath resolved;
@@ -202,13 +216,16 @@ APIRET DosFindFirst(PCSZ specification, PHDIR handle, ULONG attributeMask, PVOID
 
 APIRET DosFindNext(HDIR handle, PVOID result, ULONG resultLength, PULONG count) {
     if (!result || !count) return ERROR_INVALID_PARAMETER;
+    // A handle closed by another thread meanwhile keeps its search alive until this call ends.
+    std::shared_ptr<Search> shared;
     Search* search = nullptr;
     if (handle == HDIR_SYSTEM) {
         search = systemSearch.get();
     } else {
         std::lock_guard<std::mutex> lock(handlesMutex);
         auto found = handles.find(handle);
-        if (found != handles.end()) search = found->second.get();
+        if (found != handles.end()) shared = found->second;
+        search = shared.get();
     }
     if (!search) {
         *count = 0;

@@ -123,6 +123,13 @@ TEST_F(Searches, PlainNamesFindOneEntryInTheCaseOnDisk) {
     EXPECT_EQ(rc, ERROR_PATH_NOT_FOUND);
     Search("*.nothing", 0x36, &rc);
     EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
+    // The directory entries answer under their own names; the root has none.
+    found = Search("..", MUST_HAVE_DIRECTORY | FILE_DIRECTORY, &rc);
+    EXPECT_EQ(Names(found), (std::set<std::string>{".."}));
+    found = Search("sub\\.", 0x36, &rc);
+    EXPECT_EQ(Names(found), (std::set<std::string>{"."}));
+    Search("S:\\..", 0x36, &rc);
+    EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(Searches, DriveRootHasNoDotEntries) {

@@ -1,7 +1,16 @@
 # Backend tests: the headless screen, backend choice, the automation channel, and the SDL
 # backend under Xvfb with real X input.
-set(_backend_tests ${CMAKE_CURRENT_SOURCE_DIR}/backend)
+set(_backend_tests ${CMAKE_CURRENT_LIST_DIR}/backend)
+find_package(nlohmann_json 3 REQUIRED)
 
 add_executable(test_pm_headless ${_backend_tests}/test_headless.cpp)
 target_link_libraries(test_pm_headless PRIVATE korvane_pm GTest::gtest_main)
 gtest_discover_tests(test_pm_headless DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
+
+add_executable(test_pm_automation_parts
+  ${_backend_tests}/test_keys.cpp
+  ${_backend_tests}/test_automation_request.cpp
+  ${_backend_tests}/test_automation_server.cpp)
+target_include_directories(test_pm_automation_parts PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../..)
+target_link_libraries(test_pm_automation_parts PRIVATE korvane_pm nlohmann_json::nlohmann_json GTest::gtest_main)
+gtest_discover_tests(test_pm_automation_parts DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)

@@ -1,0 +1,230 @@
+// The automation channel's requests carried out against the window system. The socket side is
+// in automation_server.cpp, the reading of request lines in automation_request.cpp.
+#include "pm/automation.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "pm/backend/automation_request.h"
+#include "pm/backend/automation_server.h"
+#include "pm/backend/backend.h"
+#include "pm/core/internal.h"
+#include "pm/gfx/gfx.h"
+#include "pm/pmwin.h"
+
+namespace korvane::pm {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// How long the window system must stay quiet before idle says so, and how often it is looked at.
+constexpr auto kQuietFor = std::chrono::milliseconds(50);
+constexpr auto kIdlePoll = std::chrono::milliseconds(2);
+
+std::string Dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string Error(const std::string& reason) { return Dump(Json{{"error", reason}}); }
+
+const std::string& Ok() {
+  static const std::string ok = "{\"ok\":true}";
+  return ok;
+}
+
+std::mutex& RegistryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<std::string, AutomationItemsFn>& Registry() {
+  static std::map<std::string, AutomationItemsFn> registry;
+  return registry;
+}
+
+AutomationItemsFn FindItemsFn(HWND hwnd) {
+  std::string id = WindowClassId(hwnd), name = WindowClassName(hwnd);
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  for (const std::string& key : {id, name}) {
+    auto it = Registry().find(key);
+    if (!key.empty() && it != Registry().end()) return it->second;
+  }
+  return nullptr;
+}
+
+bool IsWindow(HWND hwnd) { return hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, hwnd); }
+
+std::string AnswerTree() {
+  Json windows = Json::array();
+  for (const WindowInfo& w : SnapshotWindowTree()) {
+    windows.push_back(Json{{"hwnd", w.hwnd},       {"parent", w.parent},   {"owner", w.owner},
+                           {"class", w.className}, {"id", w.id},           {"text", w.text},
+                           {"x", w.x},             {"y", w.y},             {"cx", w.cx},
+                           {"cy", w.cy},           {"dx", w.dx},           {"dy", w.dy},
+                           {"visible", w.visible}, {"enabled", w.enabled}, {"focus", w.focus},
+                           {"active", w.active}});
+  }
+  return Dump(Json{{"windows", std::move(windows)}});
+}
+
+std::string AnswerItems(HWND hwnd) {
+  if (!IsWindow(hwnd)) return Error("no such window");
+  AutomationItemsFn items = FindItemsFn(hwnd);
+  if (items == nullptr) return Dump(Json{{"text", StoredWindowText(hwnd)}});
+  std::string answer;
+  if (!RunOnWindowThread(hwnd, [&] { answer = items(hwnd); })) return Error("no such window");
+  Json parsed = Json::parse(answer, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return Error("the window's class answered no JSON object");
+  return Dump(parsed);
+}
+
+std::string AnswerMouse(const AutomationRequest& request) {
+  if (!IsWindow(request.hwnd)) return Error("no such window");
+  for (int i = 0; i < request.stepCount; ++i) {
+    int action = request.steps[i] == MouseStep::Move ? 0 : request.steps[i] == MouseStep::Down ? 1 : 2;
+    if (!InjectMouse(request.hwnd, request.x, request.y, action, request.button, request.modifiers))
+      return Error(i == 0 ? "no such window" : "the window went away during the event");
+  }
+  return Ok();
+}
+
+std::string AnswerKey(const KeyStroke& key) {
+  InputSink* sink = GetInputSink();
+  if (sink == nullptr) return Error("the window system is not running");
+  sink->Key(key.vk, key.scancode, key.character, false, key.modifiers);
+  sink->Key(key.vk, key.scancode, key.character, true, key.modifiers);
+  return Ok();
+}
+
+std::string AnswerText(const std::string& text) {
+  InputSink* sink = GetInputSink();
+  if (sink == nullptr) return Error("the window system is not running");
+  if (!text.empty()) sink->Text(text);
+  return Ok();
+}
+
+std::string AnswerScreenshot(const AutomationRequest& request) {
+  gfx::Surface picture;
+  if (request.hwnd != NULLHANDLE) {
+    if (!IsWindow(request.hwnd)) return Error("no such window");
+    if (!ComposeWindow(request.hwnd, picture)) return Error("the window cannot be drawn");
+  } else if (!ComposeDesktop(picture)) {
+    return Error("the desktop cannot be drawn");
+  }
+  if (!gfx::WritePng(picture, request.text)) return Error("cannot write " + request.text);
+  return Dump(Json{{"ok", true}, {"width", picture.width}, {"height", picture.height}});
+}
+
+std::string AnswerIdle(long waitMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  bool quiet = false;
+  Clock::time_point quietSince;
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    if (IsIdle()) {
+      if (!quiet) {
+        quiet = true;
+        quietSince = now;
+      }
+      if (now - quietSince >= kQuietFor) return "{\"idle\":true}";
+    } else {
+      quiet = false;
+    }
+    if (now >= deadline) return "{\"idle\":false}";
+    std::this_thread::sleep_for(kIdlePoll);
+  }
+}
+
+std::string AnswerDesktop() {
+  Backend* backend = GetBackend();
+  if (backend == nullptr) return Error("the window system is not running");
+  return Dump(Json{{"backend", backend->Name()}, {"width", backend->ScreenWidth()}, {"height", backend->ScreenHeight()}});
+}
+
+std::string Carry(const AutomationRequest& request) {
+  switch (request.verb) {
+    case AutomationVerb::Tree:       return AnswerTree();
+    case AutomationVerb::Items:      return AnswerItems(request.hwnd);
+    case AutomationVerb::Mouse:      return AnswerMouse(request);
+    case AutomationVerb::Key:        return AnswerKey(request.key);
+    case AutomationVerb::Text:       return AnswerText(request.text);
+    case AutomationVerb::Screenshot: return AnswerScreenshot(request);
+    case AutomationVerb::Idle:       return AnswerIdle(request.waitMs);
+    case AutomationVerb::Desktop:    return AnswerDesktop();
+  }
+  return Error("unknown request");
+}
+
+std::mutex& ChannelMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+// Left alive on purpose when the process ends: a request may still be running in another
+// thread, and the server's state must outlive it.
+AutomationServer* channel = nullptr;
+bool exitHookInstalled = false;
+
+void StopAtExit() { StopAutomation(); }
+
+}  // namespace
+
+void RegisterAutomationItems(PCSZ className, AutomationItemsFn answer) {
+  if (className == nullptr || *className == '\0') return;
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  if (answer == nullptr) Registry().erase(className);
+  else Registry()[className] = answer;
+}
+
+std::string JsonString(const std::string& text) { return Dump(Json(text)); }
+
+std::string AnswerAutomationRequest(const std::string& line) {
+  try {
+    AutomationRequest request;
+    std::string error;
+    if (!ParseAutomationRequest(line, &request, &error)) return Error(error);
+    return Carry(request);
+  } catch (const std::exception& failure) {
+    return Error(std::string("the request failed: ") + failure.what());
+  } catch (...) {
+    return Error("the request failed");
+  }
+}
+
+bool StartAutomation() {
+  const char* path = std::getenv("KORVANE_AUTOMATION");
+  if (path == nullptr || *path == '\0') return false;
+  std::lock_guard<std::mutex> lock(ChannelMutex());
+  if (channel != nullptr) return true;
+  std::string error;
+  std::unique_ptr<AutomationServer> server = AutomationServer::Start(path, AnswerAutomationRequest, &error);
+  if (!server) {
+    std::fprintf(stderr, "korvane: no automation channel at %s: %s\n", path, error.c_str());
+    return false;
+  }
+  channel = server.release();
+  if (!exitHookInstalled) {
+    exitHookInstalled = true;
+    std::atexit(StopAtExit);
+  }
+  return true;
+}
+
+void StopAutomation() {
+  AutomationServer* server;
+  {
+    std::lock_guard<std::mutex> lock(ChannelMutex());
+    server = channel;
+    channel = nullptr;
+  }
+  if (server == nullptr) return;
+  server->Stop();
+  delete server;
+}
+
+}  // namespace korvane::pm

@@ -366,7 +366,7 @@ APIRET RenameNoReplace(const std::string& from, const std::string& to, bool isDi
             unlink(from.c_str());
             return NO_ERROR;
         }
-        if (errno == EEXIST) return ERROR_ACCESS_DENIED;
+        if (errno == EEXIST) return Failure(EEXIST);
     }
     struct stat status;
     if (lstat(to.c_str(), &status) == 0) return ERROR_ACCESS_DENIED;

@@ -57,6 +57,7 @@ TEST_F(CmdTest, CommandLinesRunWithNothingExpanded) {
         {"/C", "", 0},
         {"/C echo off", "", 0},
         {"/C rem echo >nothing", "", 0},
+        {"/C REM>nothing", "", 0},
         {"/C @echo at", "at\n", 0},
         {"/C arcx.exe", "", 0},  // name.exe found on PATH as name; its record goes to the file
     };

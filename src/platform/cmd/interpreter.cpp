@@ -76,7 +76,7 @@ std::string_view TrimLeft(std::string_view text) {
 // The first word as written, for the checks that come before any splitting.
 std::string_view FirstRawWord(std::string_view line) {
     size_t end = 0;
-    while (end < line.size() && !IsBlank(line[end])) ++end;
+    while (end < line.size() && !IsBlank(line[end]) && line[end] != '>') ++end;
     return line.substr(0, end);
 }
 

@@ -377,6 +377,29 @@ TEST_F(ProfileDisk, FailedWriteLeavesOldFile) {
     EXPECT_TRUE(Temporaries().empty());
 }
 
+// Without the right to write the directory, the save fails with the reason and changes nothing;
+// the check runs as an unprivileged user, whom the directory's permissions bind.
+TEST_F(ProfileDisk, SaveWithoutRightToWriteFailsCleanly) {
+    const std::string old = "[A]\nk=old\n";
+    WriteFile(path, old);
+    chmod(dir.c_str(), 0755);
+    chmod(path.c_str(), 0666);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (getuid() == 0 && setuid(65534) != 0) _exit(3);
+        ProfileFile p;
+        p.Set("A", "k", "new");
+        _exit(p.Save(path) == EACCES ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_TRUE(Temporaries().empty());
+}
+
 // A writer killed at any moment leaves the old file or the new one, never a mixture; the
 // temporary a killed writer leaves is hidden, and the next save removes it.
 TEST_F(ProfileDisk, WriterKilledAtRandomMomentsNeverLeavesMixedFile) {

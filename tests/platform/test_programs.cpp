@@ -409,12 +409,18 @@ TEST_F(ProgramsTest, HostileNamesArriveAsOneArgumentAndRunNothing) {
         viaCmd.terminal = TerminalUse::Never;
         StartAndWait(direct);
         StartAndWait(viaCmd);
+        // In a terminal window the name travels in the terminal's own argument vector; the
+        // stand-in terminal records what a real one would run.
+        StartRequest inTerminal = direct;
+        inTerminal.terminal = TerminalUse::Always;
+        StartAndWait(inTerminal);
         std::vector<Record> records = ReadRecords(record);
-        ASSERT_EQ(records.size(), 2u);
-        for (const auto& r : records) {
-            EXPECT_EQ(r.args, std::vector<std::string>{name});
-            EXPECT_EQ(r.cwd, work);
+        ASSERT_EQ(records.size(), 3u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(records[i].args, std::vector<std::string>{name});
+            EXPECT_EQ(records[i].cwd, work);
         }
+        EXPECT_EQ(records[2].args, (std::vector<std::string>{"-e", kRecorder, name}));
         EXPECT_FALSE(Exists(work + "/PWNED"));
         EXPECT_EQ(ListDir(work), std::vector<std::string>{});
     }

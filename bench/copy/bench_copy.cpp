@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s DIRECTORY [FILE_MIB] [TREE_FILES] [ROUNDS]\n", argv[0]);
         return 2;
     }
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string dir = argv[1];
     size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1024;
     int treeFiles = argc > 3 ? std::atoi(argv[3]) : 100000;

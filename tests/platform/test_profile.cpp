@@ -266,6 +266,13 @@ TEST_F(ProfileDisk, FailedLoadKeepsWhatWasHeld) {
     p.Set("A", "k", "old");
     EXPECT_EQ(p.Load(dir), EISDIR);
     EXPECT_EQ(p.Get("A", "k"), "old");
+    // Neither a FIFO nor an endless device is read: one would hang, the other never end.
+    const std::string fifo = dir + "/fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(p.Load(fifo), EINVAL);
+    EXPECT_EQ(p.Load("/dev/zero"), EINVAL);
+    EXPECT_EQ(p.Get("A", "k"), "old");
+    unlink(fifo.c_str());
 
     // A file the reader may not open; the check runs as an unprivileged user, since the
     // owner of everything would read it anyway.

@@ -4,4 +4,12 @@ list(APPEND KORVANE_PM_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/ctlcommon.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/static.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/button.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/controls/entryfield.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/entryfield.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/scrollbar.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/listbox.cpp)
+list(APPEND KORVANE_PM_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/frame.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/framebuttons.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/titlebar.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/menu.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/slider.cpp)

@@ -313,6 +313,15 @@ std::string HostArgument(std::string_view word) {
     return std::string(word);
 }
 
+// A file name handed to a program that takes files (the viewers, the editor, the emulator):
+// one that begins with "-" is written "./-name", so that it cannot be read as an option
+// (an editor's "-c" would run commands).
+std::string FileArgument(std::string_view word) {
+    std::string host = HostArgument(word);
+    if (!host.empty() && host[0] == '-') host = "./" + host;
+    return host;
+}
+
 std::optional<std::string> FindOnPath(std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
     std::string path = EnvOrEmpty("PATH");
@@ -506,13 +515,13 @@ ULONG PlanStart(const StartRequest& request, StartPlan* plan) {
             if (editorPath) {
                 editor[0] = *editorPath;
                 argv = editor;
-                for (const auto& w : words) argv.push_back(HostArgument(w));
+                for (const auto& w : words) argv.push_back(FileArgument(w));
                 text = true;
             } else {
                 auto opener = FindOnPath("xdg-open");
                 if (!opener) return StartFileNotFound;
                 argv.push_back(*opener);
-                if (!words.empty()) argv.push_back(HostArgument(words[0]));
+                if (!words.empty()) argv.push_back(FileArgument(words[0]));
                 text = false;
             }
             break;
@@ -521,7 +530,7 @@ ULONG PlanStart(const StartRequest& request, StartPlan* plan) {
             // The desktop's opener takes one document; the original viewers' further words
             // (topics to look up) have no counterpart there.
             argv.push_back(program.path);
-            if (!words.empty()) argv.push_back(HostArgument(words[0]));
+            if (!words.empty()) argv.push_back(FileArgument(words[0]));
             text = false;
             break;
         case ProgramRole::HostProgram:
@@ -542,7 +551,7 @@ ULONG PlanStart(const StartRequest& request, StartPlan* plan) {
                 // being read as DOS commands, so it stays behind.
                 for (const auto& w : words) {
                     if (w.size() == 2 && w[0] == '/' && std::strchr("cCkKsSqQ", w[1])) continue;
-                    argv.push_back(HostArgument(w));
+                    argv.push_back(FileArgument(w));
                     break;
                 }
             }

@@ -99,6 +99,10 @@ bool IsDrivePath(std::string_view text);
 // A word for a host program: a drive path becomes its host path, anything else stays.
 std::string HostArgument(std::string_view word);
 
+// A word that names a file for a program that takes files: as HostArgument, and a name that
+// begins with "-" gets "./" before it so that it cannot pass for an option.
+std::string FileArgument(std::string_view word);
+
 // The first executable regular file called `name` in the directories of PATH.
 std::optional<std::string> FindOnPath(std::string_view name);
 

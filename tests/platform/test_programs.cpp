@@ -242,6 +242,10 @@ TEST_F(ProgramsTest, ProgramTextsTakeTheirRoles) {
         {"DOS command processor runs the file", "", "/C run.bat \"\"", 7, StartOk,
          {bin + "/dosbox", "run.bat"}},
         {"DOS session without command", "", "", 4, StartOk, {bin + "/dosbox"}},
+        {"file named like an option to the opener", "view.exe", "\"-rf\"", 0, StartOk,
+         {bin + "/xdg-open", "./-rf"}},
+        {"file named like an option to the emulator", "", "/C -conf.bat", 7, StartOk,
+         {bin + "/dosbox", "./-conf.bat"}},
         {"Windows program is not sent to the DOS emulator", "win.exe", "", 0, StartNoEmulator, {}},
         {"program of the original desktop", "native.exe", "", 0, StartNoEmulator, {}},
         {"bare name never from the current directory", "tool", "", 0, StartFileNotFound, {}},
@@ -317,6 +321,14 @@ TEST_F(ProgramsTest, TextProgramsGoIntoATerminal) {
         ASSERT_EQ(PlanStart(view, &plan), StartOk);
         EXPECT_EQ(plan.argv, (std::vector<std::string>{bin + "/xterm", "-e", bin + "/vi", "-R",
                                                        scratch.path() + "/my notes.txt"}));
+    }
+    {
+        // An editor would take "-c..." for a command to run; the file must stay a file.
+        ScopedEnv visual("VISUAL", "vi");
+        StartRequest view{"e.exe", QuoteParameter("-c:!touch PWNED"), work, 0};
+        ASSERT_EQ(PlanStart(view, &plan), StartOk);
+        EXPECT_EQ(plan.argv, (std::vector<std::string>{bin + "/xterm", "-e", bin + "/vi",
+                                                       "./-c:!touch PWNED"}));
     }
     {
         ScopedEnv editor("EDITOR", "vi");

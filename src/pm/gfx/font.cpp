@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "pm/gfx/fontface.h"
@@ -195,6 +196,12 @@ const Glyph& Face::Render(char32_t c, Glyph& glyph) {
 
 namespace {
 
+void StartFreeType(FontSystem& fs) {
+  if (fs.libraryTried) return;
+  fs.libraryTried = true;
+  if (FT_Init_FreeType(&fs.library) != 0) fs.library = nullptr;
+}
+
 Face* LoadFace(FontSystem& fs, const std::string& path, LONG pixels, bool monochrome, bool cell) {
   std::string key = path + "|" + std::to_string(pixels) + (monochrome ? "|m" : "|g") + (cell ? "|c" : "");
   auto it = fs.faces.find(key);
@@ -207,10 +214,7 @@ Face* LoadFace(FontSystem& fs, const std::string& path, LONG pixels, bool monoch
     double v = i / 255.0;
     face->gamma[i] = (uint8_t)std::min(255.0, 255.0 * std::pow(v, 1.0 / 1.45) + 0.5);
   }
-  if (!fs.libraryTried) {
-    fs.libraryTried = true;
-    if (FT_Init_FreeType(&fs.library) != 0) fs.library = nullptr;
-  }
+  StartFreeType(fs);
   if (fs.library && !path.empty() && FT_New_Face(fs.library, path.c_str(), 0, &face->ft) == 0) {
     FT_Set_Pixel_Sizes(face->ft, 0, (FT_UInt)pixels);
   } else {
@@ -246,6 +250,28 @@ Extent MeasureAscii(Face& face) {
   return e;
 }
 
+// The largest em size at which the letters of a face fit a cell. Only the tallest, deepest and
+// widest letters are tried, on one scratch face, so that finding the size costs little.
+LONG CellEmSize(FontSystem& fs, const std::string& path, LONG cellWidth, LONG cellHeight) {
+  FT_Face probe = nullptr;
+  if (!fs.library || path.empty() || FT_New_Face(fs.library, path.c_str(), 0, &probe) != 0) return cellHeight;
+  LONG pixels = cellHeight + 2;
+  for (; pixels > 4; --pixels) {
+    if (FT_Set_Pixel_Sizes(probe, 0, (FT_UInt)pixels) != 0) continue;
+    LONG ascender = 0, descender = 0, advance = 0;
+    for (const char* c = "bdfhklAMW0gjpqy"; *c; ++c) {
+      if (FT_Load_Char(probe, (FT_ULong)*c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) continue;
+      FT_GlyphSlot g = probe->glyph;
+      ascender = std::max<LONG>(ascender, g->bitmap_top);
+      descender = std::max<LONG>(descender, (LONG)g->bitmap.rows - g->bitmap_top);
+      advance = std::max<LONG>(advance, (LONG)((g->advance.x + 32) >> 6));
+    }
+    if (ascender + descender <= cellHeight && advance <= cellWidth) break;
+  }
+  FT_Done_Face(probe);
+  return pixels;
+}
+
 std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
   auto font = std::make_unique<Font>();
   std::string family;
@@ -263,14 +289,10 @@ std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
     // the cell width whatever the face says.
     LONG cellWidth = std::max<LONG>(1, (name.points * 4 + 2) / 5);
     LONG cellHeight = std::max<LONG>(2, (name.points * 6 + 2) / 5);
-    Face* chosen = nullptr;
-    Extent extent;
-    for (LONG pixels = cellHeight + 2; pixels >= 4; --pixels) {
-      Face* face = LoadFace(fs, path, pixels, true, true);
-      extent = MeasureAscii(*face);
-      chosen = face;
-      if (extent.ascender + extent.descender <= cellHeight && extent.maxAdvance <= cellWidth) break;
-    }
+    StartFreeType(fs);
+    LONG pixels = CellEmSize(fs, path, cellWidth, cellHeight);
+    Face* chosen = LoadFace(fs, path, pixels, true, true);
+    Extent extent = MeasureAscii(*chosen);
     LONG spare = std::max<LONG>(0, cellHeight - extent.ascender - extent.descender);
     // A spare row goes below the baseline first: the underscore and the mnemonic underline
     // live there.
@@ -343,6 +365,15 @@ const Font* FindFontExact(std::string_view spec) {
 const Font* DefaultFont() {
   static const Font* font = FindFontExact("8.Helv");
   return font;
+}
+
+void WarmUpFonts() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::thread([] {
+      for (const char* name : {"8.Helv", "10.System VIO", "8.Helv.Bold", "10.Helv"}) FindFontExact(name);
+    }).detach();
+  });
 }
 
 const Font* FindFont(std::string_view spec) {

@@ -143,10 +143,15 @@ struct Font {
   struct Face* face = nullptr;   // private to the font code
 };
 
-// Never answers nullptr while any font is installed: a face that is not known falls back to the
-// proportional sans-serif, and a malformed name to "8.Helv". Fonts live as long as the process.
+// Never answers nullptr: a face that is not known falls back to the proportional sans-serif,
+// and a malformed name to "8.Helv"; with no font file at all, text has metrics but no glyphs.
+// Fonts live as long as the process.
 const Font* FindFont(std::string_view spec);
 const Font* DefaultFont();   // "8.Helv"
+// Loads the fonts the first frame needs ("8.Helv", "8.Helv.Bold", "10.Helv", "10.System VIO")
+// on a thread of its own, once, so that finding the font files and rendering their first glyphs
+// overlaps with creating the windows. FindFont waits for what is still loading.
+void WarmUpFonts();
 
 // Pixels of advance of a UTF-8 text (invalid bytes count as one character each).
 LONG TextWidth(const Font* font, std::string_view utf8);

@@ -33,6 +33,23 @@ void ApplyClip(PresSpace& ps, const Region& clip) {
     RECTL i = IntersectRects(r, bounds);
     if (!RectIsEmpty(i)) ps.clip.push_back(i);
   }
+  ps.clippedWidth = ps.surface ? ps.surface->width : 0;
+  ps.clippedHeight = ps.surface ? ps.surface->height : 0;
+}
+
+// A surface that shrank under a live space must not be written past its end: the clip is cut
+// down to the new size before the space draws again.
+void FollowSurfaceSize(PresSpace& ps) {
+  if (ps.surface->width == ps.clippedWidth && ps.surface->height == ps.clippedHeight) return;
+  RECTL bounds{0, 0, ps.surface->width, ps.surface->height};
+  std::vector<RECTL> kept;
+  for (const RECTL& r : ps.clip) {
+    RECTL i = IntersectRects(r, bounds);
+    if (!RectIsEmpty(i)) kept.push_back(i);
+  }
+  ps.clip.swap(kept);
+  ps.clippedWidth = ps.surface->width;
+  ps.clippedHeight = ps.surface->height;
 }
 
 inline Rgb Mixed(Rgb dst, Rgb colour, LONG mix) {
@@ -89,7 +106,9 @@ PresSpace* LookupPresSpace(HPS hps) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   auto it = registry.spaces.find(reinterpret_cast<uintptr_t>(hps));
-  return it == registry.spaces.end() ? nullptr : it->second.get();
+  if (it == registry.spaces.end()) return nullptr;
+  FollowSurfaceSize(*it->second);
+  return it->second.get();
 }
 
 bool IsPresSpace(HPS hps) { return LookupPresSpace(hps) != nullptr; }

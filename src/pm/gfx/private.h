@@ -17,6 +17,8 @@ struct PresSpace {
   LONG cx = 0;
   LONG cy = 0;
   std::vector<RECTL> clip;           // surface coordinates, within the window and the surface
+  LONG clippedWidth = 0;             // the surface's size when the clip was cut to it
+  LONG clippedHeight = 0;
   HWND hwnd = NULLHANDLE;
   const gfx::Font* font = nullptr;
   gfx::Rgb defaultForeground = 0x000000;

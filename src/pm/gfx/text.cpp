@@ -268,8 +268,6 @@ void TakeLine(const Font* font, std::string_view text, LONG width, bool wordBrea
   }
   if (fit == 0) {
     // Not even one word fits: break inside it.
-    Line all;
-    StripMnemonic(first, all, false);
     fit = std::max<size_t>(1, FitText(font, first, width));
     size_t p = 0;
     if (fit == 1 && !first.empty()) { Utf8Next(first, p); fit = p; }

@@ -327,3 +327,22 @@ TEST(Raster, PlainBorderOfGivenWidths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Raster, ASurfaceThatShrinksUnderALiveSpaceIsNotOverrun) {
+  Canvas canvas(40, 40, 0xFFFFFF);
+  canvas.surface.Resize(10, 5);
+  RECTL all{0, 0, 40, 40};
+  EXPECT_TRUE(WinFillRect(canvas.hps, &all, CLR_RED));
+  POINTL from{0, 0}, to{39, 39}, pts[3] = {{0, 0}, {40, 40}, {1, 1}};
+  GpiMove(canvas.hps, &from);
+  GpiLine(canvas.hps, &to);
+  GpiBitBlt(canvas.hps, canvas.hps, 3, pts, ROP_SRCCOPY, 0);
+  POINTL at{2, 2};
+  GpiCharStringAt(canvas.hps, &at, 10, "WWWWWWWWWW");
+  EXPECT_EQ(canvas.surface.pixels.size(), 50u);
+  EXPECT_EQ(canvas.At(9, 4), 0xFF0000u);
+}
+
+}  // namespace

@@ -451,6 +451,7 @@ APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::Res
     close(in);
     if (close(out) != 0 && rc == NO_ERROR) rc = Failure(errno);
     if (named) unlink(temporary.c_str());
+    if (rc == NO_ERROR) internal::NoteEntryAdded(target.parentHost, target.name);
     return rc;
 }
 
@@ -505,6 +506,9 @@ APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
             rc = internal::RenameNoReplace(temporary, to.host, S_ISDIR(from.status.st_mode));
         }
     }
-    if (rc != NO_ERROR) internal::RemoveEntry(temporary);
+    if (rc != NO_ERROR)
+        internal::RemoveEntry(temporary);
+    else
+        internal::NoteEntryAdded(to.parentHost, to.name);
     return rc;
 }

@@ -88,6 +88,13 @@ namespace korvane::platform::internal {
 // directory + "/" + name, without doubling the slash of the root.
 std::string Join(const std::string& directory, const std::string& name);
 
+// The smallest name in byte order that equals component without regard to case, or empty.
+APIRET FindNameIgnoringCase(const std::string& directory, const std::string& component,
+                            std::string& best);
+// Keeps the case index right across the services' own changes to a directory.
+void NoteEntryAdded(const std::string& directory, const std::string& name);
+void NoteDirectoryChanged(const std::string& directory);
+
 // A hidden name for a temporary entry, unique in this process and unlikely elsewhere.
 std::string TemporaryName();
 

@@ -252,15 +252,9 @@ APIRET FindComponent(const std::string& directory, const std::string& component,
         return std::isalpha(static_cast<unsigned char>(c));
     });
     if (!hasLetters) return NO_ERROR;
-    DIR* dir = opendir(directory.c_str());
-    if (!dir) return ResultFromErrno(errno, ErrnoUse::Directory);
     std::string best;
-    while (struct dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (internal::SameNameIgnoringCase(name, component) && (best.empty() || name < best))
-            best = name;
-    }
-    closedir(dir);
+    APIRET rc = internal::FindNameIgnoringCase(directory, component, best);
+    if (rc != NO_ERROR) return rc;
     if (best.empty()) return NO_ERROR;
     candidate = directory == "/" ? "/" + best : directory + "/" + best;
     if (fstatat(AT_FDCWD, candidate.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return NO_ERROR;

@@ -59,6 +59,7 @@ APIRET DosOpen(PCSZ fileName, PHFILE file, PULONG action, ULONG initialSize, ULO
     }
     if (done == FILE_CREATED && (attributes & (FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED)))
         internal::WriteStoredAttributes(resolved.host, attributes);
+    if (done == FILE_CREATED) internal::NoteEntryAdded(resolved.parentHost, resolved.name);
     *file = static_cast<HFILE>(fd);
     if (action) *action = done;
     return NO_ERROR;

@@ -50,6 +50,8 @@ APIRET MoveAcrossFileSystems(const internal::ResolvedPath& from, const internal:
         internal::RemoveEntry(temporary);
         return rc;
     }
+    internal::NoteEntryAdded(to.parentHost, to.name);
+    internal::NoteDirectoryChanged(from.parentHost);
     if (!isDirectory) {
         // A single entry is undone whole when its source cannot be removed.
         if (unlink(from.host.c_str()) != 0) {
@@ -90,6 +92,7 @@ APIRET DosMove(PCSZ oldName, PCSZ newName) {
         internal::SplitLastComponent(newName, directoryPart, written);
         if (written == from.name || written.empty()) return NO_ERROR;
         std::string target = internal::Join(to.parentHost, written);
+        internal::NoteDirectoryChanged(from.parentHost);
         if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
             return NO_ERROR;
         // A file system that ignores case sees the new name as taken: go through a free name.
@@ -105,13 +108,18 @@ APIRET DosMove(PCSZ oldName, PCSZ newName) {
         Inside(RealPath(to.parentHost), RealPath(from.host)))
         return ERROR_INVALID_PARAMETER;   // a directory cannot move into itself
 
-    if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0)
+    if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0) {
+        internal::NoteDirectoryChanged(from.parentHost);
+        internal::NoteEntryAdded(to.parentHost, to.name);
         return NO_ERROR;
+    }
     int error = errno;
     if (error == EXDEV) return MoveAcrossFileSystems(from, to);
     if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
         rc = internal::RenameNoReplace(from.host, to.host, S_ISDIR(from.status.st_mode));
         if (rc == ERROR_NOT_SUPPORTED) return MoveAcrossFileSystems(from, to);
+        internal::NoteDirectoryChanged(from.parentHost);
+        internal::NoteDirectoryChanged(to.parentHost);
         return rc;
     }
     return ResultFromErrno(error, ErrnoUse::Transfer);
@@ -127,6 +135,7 @@ APIRET DosDelete(PCSZ name) {
     // Read-only means the owner cannot write, whoever runs the program.
     if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
     if (unlink(resolved.host.c_str()) != 0) return ResultFromErrno(errno);
+    internal::NoteDirectoryChanged(resolved.parentHost);
     return NO_ERROR;
 }
 
@@ -136,6 +145,7 @@ APIRET DosCreateDir(PCSZ name, PVOID extendedAttributes) {
     if (rc != NO_ERROR) return rc;
     if (resolved.exists || resolved.isRoot) return ERROR_ACCESS_DENIED;
     if (mkdir(resolved.host.c_str(), 0777) != 0) return ResultFromErrno(errno, ErrnoUse::Directory);
+    internal::NoteEntryAdded(resolved.parentHost, resolved.name);
     return NO_ERROR;
 }
 
@@ -152,5 +162,7 @@ APIRET DosDeleteDir(PCSZ name) {
         int error = errno;
         return ResultFromErrno(error == EEXIST ? ENOTEMPTY : error);
     }
+    internal::NoteDirectoryChanged(resolved.parentHost);
+    internal::NoteDirectoryChanged(resolved.host);
     return NO_ERROR;
 }

@@ -234,3 +234,35 @@ TEST_F(ScratchDrive, TwoThreadsShareTheCurrentDirectorySafely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScratchDrive, CaseMatchingFollowsChangesMadeBehindTheProgramsBack) {
+    mkdir(Host("big").c_str(), 0755);
+    WriteFile(Host("source"), "s");
+    // Many new names in one directory: each is looked for without regard to case first.
+    for (int i = 0; i < 3000; ++i) {
+        std::string target = "big\\File" + std::to_string(i);
+        ASSERT_EQ(DosCopy("source", target.c_str(), DCPY_FAILEAS), NO_ERROR) << i;
+    }
+    std::string host;
+    ASSERT_EQ(HostPathFromDrivePath("BIG\\FILE2999", host), NO_ERROR);
+    EXPECT_EQ(host, root + "/big/File2999");
+    // Another program adds and removes names; the next look sees its changes.
+    WriteFile(Host("big/Foreign"), "f");
+    ASSERT_EQ(HostPathFromDrivePath("big\\FOREIGN", host), NO_ERROR);
+    EXPECT_EQ(host, root + "/big/Foreign");
+    unlink(Host("big/Foreign").c_str());
+    WriteFile(Host("big/FOREIGN.new"), "f");
+    ASSERT_EQ(HostPathFromDrivePath("big\\foreign", host), NO_ERROR);
+    EXPECT_EQ(host, root + "/big/foreign");
+    ASSERT_EQ(HostPathFromDrivePath("big\\foreign.NEW", host), NO_ERROR);
+    EXPECT_EQ(host, root + "/big/FOREIGN.new");
+    // Names the services removed themselves are forgotten too.
+    ASSERT_EQ(DosDelete("big\\file0"), NO_ERROR);
+    WriteFile(Host("big/FILE0"), "again");
+    ASSERT_EQ(HostPathFromDrivePath("big\\file0", host), NO_ERROR);
+    EXPECT_EQ(host, root + "/big/FILE0");
+}
+
+}  // namespace

@@ -335,6 +335,7 @@ TEST(Raster, ASurfaceThatShrinksUnderALiveSpaceIsNotOverrun) {
   canvas.surface.Resize(10, 5);
   RECTL all{0, 0, 40, 40};
   EXPECT_TRUE(WinFillRect(canvas.hps, &all, CLR_RED));
+  EXPECT_EQ(canvas.At(9, 4), 0xFF0000u);
   POINTL from{0, 0}, to{39, 39}, pts[3] = {{0, 0}, {40, 40}, {1, 1}};
   GpiMove(canvas.hps, &from);
   GpiLine(canvas.hps, &to);
@@ -342,7 +343,6 @@ TEST(Raster, ASurfaceThatShrinksUnderALiveSpaceIsNotOverrun) {
   POINTL at{2, 2};
   GpiCharStringAt(canvas.hps, &at, 10, "WWWWWWWWWW");
   EXPECT_EQ(canvas.surface.pixels.size(), 50u);
-  EXPECT_EQ(canvas.At(9, 4), 0xFF0000u);
 }
 
 }  // namespace

@@ -1,0 +1,277 @@
+// Entry fields: the text limit, editing keys, selection, the clipboard, read-only fields, keys
+// that belong to the owner, scrolling and the sunken margin.
+#include "ctl1test.h"
+
+namespace ctl1test {
+namespace {
+
+class EntryFieldTest : public ControlTest {
+ protected:
+  HWND Field(PCSZ text = "", ULONG style = ES_MARGIN | ES_AUTOSCROLL, LONG cx = 200, PVOID data = nullptr) {
+    HWND h = Make(WC_ENTRYFIELD, text, style, 10, 10, cx, 20, 205, data);
+    WinSetFocus(HWND_DESKTOP, h);
+    Drain();
+    Heard_();
+    return h;
+  }
+  std::pair<USHORT, USHORT> Sel(HWND h) {
+    MRESULT r = WinSendMsg(h, EM_QUERYSEL, MPVOID, MPVOID);
+    return {SHORT1FROMMR(r), SHORT2FROMMR(r)};
+  }
+  std::string Clipboard() { return korvane::pm::GetBackend()->ClipboardText(); }
+};
+
+std::pair<USHORT, USHORT> Range(USHORT a, USHORT b) { return {a, b}; }
+
+std::string Repeat(char c, int n) { return std::string((size_t)n, c); }
+
+TEST_F(EntryFieldTest, DefaultLimitIs32CharactersForTypingSettingAndCreation) {
+  Watchdog dog(20);
+  HWND typed = Field();
+  Type(Repeat('a', 40));
+  EXPECT_EQ(Text(typed), Repeat('a', 32));
+  std::vector<Heard> heard = Heard_();
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), Control(205, EN_CHANGE)), 32);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), Control(205, EN_OVERFLOW)), 8);
+
+  WinSetWindowText(typed, Repeat('b', 40).c_str());
+  EXPECT_EQ(Text(typed), Repeat('b', 32));
+
+  HWND created = Make(WC_ENTRYFIELD, Repeat('c', 40).c_str(), 0, 10, 50, 100, 20, 206);
+  EXPECT_EQ(Text(created), Repeat('c', 32));
+}
+
+TEST_F(EntryFieldTest, LimitCountsCharactersNotBytes) {
+  Watchdog dog(20);
+  HWND h = Field();
+  WinSendMsg(h, EM_SETTEXTLIMIT, MPFROMSHORT(3), MPVOID);
+  Type("äöüß");
+  EXPECT_EQ(Text(h), "äöü");
+}
+
+TEST_F(EntryFieldTest, RaisingAndLoweringTheLimit) {
+  Watchdog dog(20);
+  ENTRYFDATA data{sizeof(ENTRYFDATA), 260, 0, 0};
+  HWND h = Field("", ES_MARGIN, 200, &data);
+  Type(Repeat('x', 100));
+  EXPECT_EQ(Text(h).size(), 100u);
+  Heard_();
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, EM_SETTEXTLIMIT, MPFROMSHORT(10), MPVOID)));
+  EXPECT_EQ(Text(h), Repeat('x', 10));
+  EXPECT_TRUE(Sequence({Control(205, EN_CHANGE)}));
+}
+
+TEST_F(EntryFieldTest, FocusTypingAndBlurInOrder) {
+  Watchdog dog(20);
+  HWND h = Make(WC_ENTRYFIELD, "", ES_MARGIN, 10, 10, 200, 20, 205);
+  WinSetFocus(HWND_DESKTOP, h);
+  Type("ab");
+  WinSetFocus(HWND_DESKTOP, top_);
+  EXPECT_TRUE(Sequence({Control(205, EN_SETFOCUS), Control(205, EN_CHANGE), Control(205, EN_CHANGE),
+                        Control(205, EN_KILLFOCUS)}));
+}
+
+struct Edit {
+  const char* name;
+  const char* start;
+  std::vector<std::tuple<unsigned, char32_t, unsigned>> keys;   // vk, character, modifiers
+  const char* typed;                                             // typed after the keys
+  const char* result;
+  USHORT selFirst, selEnd;
+};
+
+class EntryFieldEditTest : public EntryFieldTest, public ::testing::WithParamInterface<Edit> {};
+
+TEST_P(EntryFieldEditTest, Keys) {
+  Watchdog dog(20);
+  const Edit& e = GetParam();
+  HWND h = Field(e.start);
+  for (auto [vk, ch, mods] : e.keys) Key(vk, ch, mods);
+  if (*e.typed) Type(e.typed);
+  EXPECT_EQ(Text(h), e.result);
+  auto [first, end] = Sel(h);
+  EXPECT_EQ(first, e.selFirst);
+  EXPECT_EQ(end, e.selEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EntryFieldEditTest,
+    ::testing::Values(
+        Edit{"BackspaceAtEnd", "hello", {{VK_END, 0, 0}, {VK_BACKSPACE, 0, 0}}, "", "hell", 4, 4},
+        Edit{"DeleteAtStart", "hello", {{VK_DELETE, 0, 0}}, "", "ello", 0, 0},
+        Edit{"BackspaceAtStartDoesNothing", "hello", {{VK_BACKSPACE, 0, 0}}, "", "hello", 0, 0},
+        Edit{"ShiftRightSelectsAndTypingReplaces", "hello", {{VK_RIGHT, 0, KC_SHIFT}, {VK_RIGHT, 0, KC_SHIFT}}, "X",
+             "Xllo", 1, 1},
+        Edit{"ShiftHomeFromEnd", "hello", {{VK_END, 0, 0}, {VK_HOME, 0, KC_SHIFT}}, "", "hello", 0, 5},
+        Edit{"OverwriteMode", "hello", {{VK_INSERT, 0, 0}}, "J", "Jello", 1, 1},
+        Edit{"InsertModeBackAgain", "hello", {{VK_INSERT, 0, 0}, {VK_INSERT, 0, 0}}, "J", "Jhello", 1, 1},
+        Edit{"WholeCharacterOfUtf8", "h\xC3\xA9llo", {{VK_RIGHT, 0, 0}, {VK_DELETE, 0, 0}}, "", "hllo", 1, 1},
+        Edit{"CtrlLeftByWords", "one two", {{VK_END, 0, 0}, {VK_LEFT, 0, KC_CTRL}, {VK_END, 0, KC_SHIFT}}, "",
+             "one two", 4, 7},
+        Edit{"LeftCollapsesASelection", "hello", {{VK_END, 0, KC_SHIFT}, {VK_LEFT, 0, 0}}, "", "hello", 0, 0},
+        Edit{"DeleteRemovesTheSelection", "hello", {{VK_RIGHT, 0, 0}, {VK_END, 0, KC_SHIFT}, {VK_DELETE, 0, 0}}, "",
+             "h", 1, 1}),
+    [](const ::testing::TestParamInfo<Edit>& info) { return std::string(info.param.name); });
+
+TEST_F(EntryFieldTest, ClipboardKeysAndMessages) {
+  Watchdog dog(20);
+  HWND h = Field("hello world");
+  WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(0, 5), MPVOID);
+  Key('c', 'c', KC_CTRL);
+  EXPECT_EQ(Clipboard(), "hello");
+  EXPECT_EQ(Text(h), "hello world");
+  Key(VK_DELETE, 0, KC_SHIFT);   // cut
+  EXPECT_EQ(Text(h), " world");
+  Key(VK_END, 0, 0);
+  Key(VK_INSERT, 0, KC_SHIFT);   // paste
+  EXPECT_EQ(Text(h), " worldhello");
+  WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(0, 6), MPVOID);
+  Key(VK_INSERT, 0, KC_CTRL);    // copy
+  EXPECT_EQ(Clipboard(), " world");
+  Key('x', 'x', KC_CTRL);
+  EXPECT_EQ(Text(h), "hello");
+  Key('v', 'v', KC_CTRL);
+  EXPECT_EQ(Text(h), " worldhello");
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(h, EM_COPY, MPVOID, MPVOID)));   // nothing selected
+  WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(0, 1), MPVOID);
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, EM_CUT, MPVOID, MPVOID)));
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, EM_PASTE, MPVOID, MPVOID)));
+  EXPECT_EQ(Text(h), " worldhello");
+}
+
+TEST_F(EntryFieldTest, PasteTakesTheFirstLineAndKeepsTheLimit) {
+  Watchdog dog(20);
+  HWND h = Field();
+  WinSendMsg(h, EM_SETTEXTLIMIT, MPFROMSHORT(8), MPVOID);
+  korvane::pm::GetBackend()->SetClipboardText("first line\nsecond");
+  WinSendMsg(h, EM_PASTE, MPVOID, MPVOID);
+  EXPECT_EQ(Text(h), "first li");
+}
+
+TEST_F(EntryFieldTest, ReadOnlyRefusesEditsButCopies) {
+  Watchdog dog(20);
+  HWND h = Field("fixed", ES_MARGIN | ES_READONLY);
+  Type("x");
+  Key(VK_BACKSPACE);
+  Key(VK_DELETE);
+  EXPECT_EQ(Text(h), "fixed");
+  WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(0, 5), MPVOID);
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(h, EM_CUT, MPVOID, MPVOID)));
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, EM_COPY, MPVOID, MPVOID)));
+  EXPECT_EQ(Clipboard(), "fixed");
+  EXPECT_TRUE(Sequence({}, {WM_CONTROL}));
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, EM_SETREADONLY, MPFROMSHORT(FALSE), MPVOID)));   // old: read-only
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(h, EM_QUERYREADONLY, MPVOID, MPVOID)));
+  Key(VK_END);
+  Type("!");
+  EXPECT_EQ(Text(h), "fixed!");
+  // The program can still set the text of a read-only field.
+  WinSendMsg(h, EM_SETREADONLY, MPFROMSHORT(TRUE), MPVOID);
+  WinSetWindowText(h, "new");
+  EXPECT_EQ(Text(h), "new");
+}
+
+// The main window relies on path boxes passing these on.
+TEST_F(EntryFieldTest, KeysTheFieldDoesNotUseGoToTheOwner) {
+  Watchdog dog(20);
+  struct Case { unsigned vk; char32_t ch; unsigned scan; } cases[] = {
+      {VK_NEWLINE, '\r', SCAN_ENTER}, {VK_ENTER, '\r', 0}, {VK_TAB, '\t', SCAN_TAB}, {VK_ESC, 0x1B, SCAN_ESC},
+      {VK_UP, 0, 0}, {VK_DOWN, 0, 0}, {VK_F1, 0, 0}, {VK_PAGEDOWN, 0, 0},
+  };
+  HWND h = Field("path");
+  for (const Case& c : cases) {
+    Key(c.vk, c.ch, 0, c.scan);
+    std::vector<Heard> heard = Heard_({WM_CHAR});
+    ASSERT_EQ(heard.size(), 2u) << "vk " << c.vk;   // the press and the release
+    EXPECT_EQ(heard[0].hi2, c.vk);
+    EXPECT_FALSE(heard[0].lo1 & KC_KEYUP);
+    EXPECT_EQ(heard[0].hi1 >> 8, c.scan);
+  }
+  EXPECT_EQ(Text(h), "path");
+  // Keys the field uses stay there (the releases still go on).
+  Key(VK_LEFT);
+  std::vector<Heard> heard = Heard_({WM_CHAR});
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(heard[0].lo1 & KC_KEYUP);
+}
+
+TEST_F(EntryFieldTest, SelectionMessagesClampToTheText) {
+  Watchdog dog(20);
+  HWND h = Field("abc");
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(1, 999), MPVOID)));
+  EXPECT_EQ(Sel(h), Range(1, 3));
+  WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(3, 0), MPVOID);   // backwards: the cursor at the start
+  EXPECT_EQ(Sel(h), Range(0, 3));
+  Type("z");
+  EXPECT_EQ(Text(h), "z");
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, EM_QUERYCHANGED, MPVOID, MPVOID)));
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(h, EM_QUERYCHANGED, MPVOID, MPVOID)));
+  EXPECT_EQ(Items(h), "{\"text\":\"z\"}");
+}
+
+TEST_F(EntryFieldTest, SettingTheSameTextIsNoChange) {
+  Watchdog dog(20);
+  HWND h = Field("same");
+  WinSetWindowText(h, "same");
+  WinSetWindowText(h, "other");
+  EXPECT_TRUE(Sequence({Control(205, EN_CHANGE)}));
+  EXPECT_EQ(Sel(h), Range(0, 0));
+}
+
+TEST_F(EntryFieldTest, MouseSetsTheCursorAndDragsASelection) {
+  Watchdog dog(20);
+  HWND h = Field("abcdefgh");
+  Click(h, 190, 10);   // right of the text: the end
+  EXPECT_EQ(Sel(h), Range(8, 8));
+  Down(h, 3, 10);      // at the start
+  Move(h, 190, 10);
+  Up(h, 190, 10);
+  EXPECT_EQ(Sel(h), Range(0, 8));
+  Click(h, 3, 10);
+  Click(h, 190, 10, 1, KC_SHIFT);
+  EXPECT_EQ(Sel(h), Range(0, 8));
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
+TEST_F(EntryFieldTest, LongTextScrollsToKeepTheCursorInView) {
+  Watchdog dog(20);
+  HWND h = Field("", ES_MARGIN | ES_AUTOSCROLL, 60);
+  Type(Repeat('m', 30));
+  EXPECT_GT(SHORT1FROMMR(WinSendMsg(h, EM_QUERYFIRSTCHAR, MPVOID, MPVOID)), 0);
+  Key(VK_HOME);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(h, EM_QUERYFIRSTCHAR, MPVOID, MPVOID)), 0);
+}
+
+TEST_F(EntryFieldTest, MarginIsASunkenEdgeAroundAWhiteField) {
+  Watchdog dog(20);
+  HWND margin = Field("", ES_MARGIN);
+  HWND plain = Make(WC_ENTRYFIELD, "", 0, 10, 50, 200, 20, 207);
+  gfx::Surface m = Shot(margin), p = Shot(plain);
+  EXPECT_EQ((LONG)m.Pixel(0, 10), 0x808080);     // left: dark
+  EXPECT_EQ((LONG)m.Pixel(100, 19), 0x808080);   // top: dark
+  EXPECT_EQ((LONG)m.Pixel(199, 10), 0xFFFFFF);   // right: light
+  EXPECT_EQ((LONG)m.Pixel(100, 0), 0xFFFFFF);    // bottom: light
+  EXPECT_EQ((LONG)m.Pixel(100, 10), 0xFFFFFF);   // inside
+  EXPECT_EQ((LONG)p.Pixel(0, 10), 0xFFFFFF);     // no edge without ES_MARGIN
+  // Presentation parameters give the field its colours.
+  LONG pale = CLR_PALEGRAY;
+  WinSetPresParam(plain, PP_BACKGROUNDCOLORINDEX, sizeof pale, &pale);
+  EXPECT_EQ(Pixel(plain, 100, 10), 0xCCCCCC);
+}
+
+TEST_F(EntryFieldTest, CaretShowsOnlyWithTheFocus) {
+  Watchdog dog(20);
+  HWND h = Field("", ES_MARGIN);
+  auto darkColumns = [&] {
+    gfx::Surface s = Shot(h);
+    int n = 0;
+    for (LONG x = 1; x < 10; ++x) n += s.Pixel(x, 10) == 0x000000;
+    return n;
+  };
+  EXPECT_GT(darkColumns(), 0);
+  WinSetFocus(HWND_DESKTOP, top_);
+  EXPECT_EQ(darkColumns(), 0);
+}
+
+}  // namespace
+}  // namespace ctl1test

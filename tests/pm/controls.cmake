@@ -3,6 +3,7 @@
 add_executable(pm_controls1_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/ctl1test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_button.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_entryfield.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_entryfield.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_listbox.cpp)
 target_link_libraries(pm_controls1_tests PRIVATE korvane_pm GTest::gtest_main)
 gtest_discover_tests(pm_controls1_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)

@@ -488,6 +488,22 @@ typedef OWNERITEM* POWNERITEM;
 struct PAGESELECTNOTIFY { HWND hwndBook; ULONG ulPageIdCur; ULONG ulPageIdNew; };
 typedef PAGESELECTNOTIFY* PPAGESELECTNOTIFY;
 
+// BKM_DELETEPAGE mp2: what to delete (the page mp1, or every page).
+#define BKA_SINGLE         0x0001
+#define BKA_TAB            0x0002
+#define BKA_ALL            0x0004
+// BKM_QUERYTABTEXT and BKM_QUERYSTATUSLINETEXT fill this (mp2); they answer the text's length.
+struct BOOKTEXT { PSZ pString; ULONG textLen; };   // textLen: the buffer's size
+typedef BOOKTEXT* PBOOKTEXT;
+#define BKM_QUERYSTATUSLINETEXT 0x01CF
+
+namespace korvane::pm {
+// The notebook's page area for a notebook of cx x cy pixels with major tabs of tabWidth pixels
+// on the right and back pages at the bottom right (the settings notebook's look), in the
+// notebook's coordinates. The margins follow the layout (LargeDialogUnits).
+RECTL NotebookPageArea(LONG cx, LONG cy, LONG tabWidth);
+}  // namespace korvane::pm
+
 // ---------------------------------------------------------------------------------------------
 // Menus.
 

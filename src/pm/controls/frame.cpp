@@ -1,0 +1,588 @@
+// WC_FRAME and WinCreateStdWindow: a top-level window made of parts, each a child with its
+// FID_* id, laid out from the top down inside the border:
+//
+//   sizing border (FCF_SIZEBORDER, 4 pixels) or dialog edge (FCF_DLGBORDER) or line (FCF_BORDER)
+//   [system menu][        title bar        ][min][max]     one row, FrameTitleBarHeight() high
+//   [menu bar                                       ]     FCF_MENU
+//   [client (FID_CLIENT)                            ]     the rest
+//
+// Maximise, minimise and restore: core keeps the state and the restore rectangle and sends
+// WM_MINMAXFRAME (mp1 the SWP about to apply) before it moves the frame. The frame widens a
+// maximised rectangle by its border so the border lies off the desktop, parks a minimised frame
+// at the lower left as a small bar showing its system menu and title (the client is hidden and
+// keeps its size and children; a double click on the title, or Restore in the system menu,
+// restores it), then passes WM_MINMAXFRAME on to the client.
+//
+// The frame passes its menus' WM_COMMAND, WM_INITMENU, WM_MENUSELECT and WM_MENUEND to the
+// client, and WM_SYSCOMMAND SC_CLOSE becomes WM_CLOSE to the client (or, without a client, to
+// the frame itself, so that a dialog's procedure hears it). Keys that reach the frame through
+// the owner chain: F10 and Alt+letter go to the menu bar, Alt+F4 closes, Alt+Space opens the
+// system menu; a frame inside a notebook (a notebook page) passes the rest to the notebook.
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+#include "pm/controls/ctlcommon.h"
+#include "pm/controls/frame.h"
+#include "pm/core/internal.h"
+
+namespace korvane::pm {
+namespace {
+
+using namespace ctl;
+
+// The window words: QWL_USER (a pointer's room) stays the program's, our data follows it.
+constexpr LONG kFrameDataWord = sizeof(void*);
+constexpr LONG kMinimizedWidth = 160;
+constexpr LONG kMinimizedBorder = 2;
+constexpr LONG kCornerZone = 16;   // how far along an edge a corner's sizing reaches
+
+struct FrameData {
+  HWND hwnd = NULLHANDLE;
+  ULONG flags = 0;   // FCF_*
+  // Tracking (moving or sizing by the pointer).
+  USHORT track = 0;
+  bool trackUntilClick = false;   // started from the system menu: ends with a click
+  POINTL anchor{0, 0};
+  SWP start{};
+};
+
+FrameData* DataOf(HWND hwnd) { return static_cast<FrameData*>(WinQueryWindowPtr(hwnd, kFrameDataWord)); }
+
+// What the backend's hit tester may read from any thread.
+struct PublishedFrame {
+  ULONG flags = 0;
+  LONG cx = 0, cy = 0;
+  LONG border = 0;
+  RECTL caption{0, 0, 0, 0};
+  bool minimized = false, maximized = false;
+};
+std::mutex publishedLock;
+std::unordered_map<uint32_t, PublishedFrame> published;
+
+LONG BorderWidth(ULONG flags, bool minimized) {
+  if (minimized) return kMinimizedBorder;
+  if (flags & FCF_SIZEBORDER) return kFrameSizeBorder;
+  if (flags & FCF_BORDER) return 1;
+  return 0;   // a dialog's edge is drawn inside its own area (one pixel), under its title bar
+}
+
+// Where the client and menu start: a dialog edge takes one pixel that the title bar covers.
+LONG ContentInset(ULONG flags, bool minimized) {
+  LONG b = BorderWidth(flags, minimized);
+  return (flags & FCF_DLGBORDER) && b == 0 ? 1 : b;
+}
+
+HWND Part(HWND frame, ULONG id) { return WinWindowFromID(frame, id); }
+
+void Place(HWND part, LONG x, LONG y, LONG cx, LONG cy) {
+  if (!part) return;
+  WinSetWindowPos(part, NULLHANDLE, x, y, std::max<LONG>(cx, 0), std::max<LONG>(cy, 0), SWP_MOVE | SWP_SIZE | SWP_SHOW);
+}
+
+void Hide(HWND part) {
+  if (part) WinSetWindowPos(part, NULLHANDLE, 0, 0, 0, 0, SWP_HIDE);
+}
+
+// Lays the parts out for the frame's size and state and publishes the geometry for the hit tester.
+void FormatFrame(FrameData* f) {
+  HWND hwnd = f->hwnd;
+  SWP swp{};
+  if (!WinQueryWindowPos(hwnd, &swp)) return;
+  ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+  bool minimized = (style & WS_MINIMIZED) != 0, maximized = (style & WS_MAXIMIZED) != 0;
+  LONG b = BorderWidth(f->flags, minimized);
+  LONG inset = ContentInset(f->flags, minimized);
+  LONG th = FrameTitleBarHeight();
+  HWND sys = Part(hwnd, FID_SYSMENU), title = Part(hwnd, FID_TITLEBAR), minmax = Part(hwnd, FID_MINMAX);
+  HWND menu = Part(hwnd, FID_MENU), client = Part(hwnd, FID_CLIENT);
+  if (minmax) ShowRestoreButton(minmax, maximized);
+
+  LONG top = swp.cy - b, left = b, right = swp.cx - b;
+  RECTL caption{0, 0, 0, 0};
+  if (sys || title || minmax) {
+    LONG rowTop = minimized ? swp.cy - b : top;
+    LONG rowH = minimized ? swp.cy - 2 * b : th;
+    LONG titleLeft = left, titleRight = right;
+    if (sys) {
+      Place(sys, left, rowTop - rowH, rowH, rowH);
+      titleLeft += rowH;
+    }
+    if (minmax && !minimized) {
+      LONG n = (LONG)SHORT1FROMMR(WinSendMsg(minmax, MM_QUERYITEMCOUNT, 0, 0));
+      Place(minmax, right - n * th, rowTop - th, n * th, th);
+      titleRight -= n * th;
+    } else {
+      Hide(minmax);
+    }
+    if (title) {
+      Place(title, titleLeft, rowTop - rowH, titleRight - titleLeft, rowH);
+      caption = RECTL{titleLeft, rowTop - rowH, titleRight, rowTop};
+    }
+    top -= th;
+  }
+  if (minimized) {
+    Hide(menu);
+    Hide(client);
+  } else {
+    if (menu) {
+      LONG mh = MenuBarHeight(menu);
+      Place(menu, inset, top - mh, swp.cx - 2 * inset, mh);
+      top -= mh;
+    }
+    if (client) Place(client, inset, inset, swp.cx - 2 * inset, top - inset);
+  }
+
+  std::lock_guard<std::mutex> lock(publishedLock);
+  PublishedFrame& p = published[hwnd];
+  p.flags = f->flags;
+  p.cx = swp.cx;
+  p.cy = swp.cy;
+  p.border = b;
+  p.caption = caption;
+  p.minimized = minimized;
+  p.maximized = maximized;
+}
+
+void Paint(FrameData* f) {
+  HPS hps = BeginPaint(f->hwnd, nullptr);
+  if (!hps) return;
+  RECTL r = ClientRect(f->hwnd);
+  ULONG style = WinQueryWindowULong(f->hwnd, QWL_STYLE);
+  Fill(hps, r, kPaleGray);
+  if (style & WS_MINIMIZED) {
+    Frame(hps, r, kWhite, kBlack);
+    Frame(hps, Inset(r, 1), kPaleGray, kDarkGray);
+  } else if (f->flags & FCF_SIZEBORDER) {
+    Frame(hps, r, kWhite, kBlack);
+    Frame(hps, Inset(r, 1), kPaleGray, kDarkGray);
+    Frame(hps, Inset(r, kFrameSizeBorder - 1), kDarkGray, kWhite);
+  } else if (f->flags & FCF_DLGBORDER) {
+    Frame(hps, r, kWhite, kDarkGray);
+  } else if (f->flags & FCF_BORDER) {
+    Frame(hps, r, kBlack, kBlack);
+  }
+  WinEndPaint(hps);
+}
+
+// Which edges a point of the sizing border moves (0: not on the border).
+USHORT EdgesAt(FrameData* f, LONG x, LONG y) {
+  if (!(f->flags & FCF_SIZEBORDER)) return 0;
+  if (WinQueryWindowULong(f->hwnd, QWL_STYLE) & (WS_MAXIMIZED | WS_MINIMIZED)) return 0;
+  RECTL r = ClientRect(f->hwnd);
+  LONG b = kFrameSizeBorder;
+  if (!Inside(r, x, y) || Inside(Inset(r, b), x, y)) return 0;
+  USHORT edges = 0;
+  if (x < r.xLeft + kCornerZone) edges |= kTrackLeft;
+  if (x >= r.xRight - kCornerZone) edges |= kTrackRight;
+  if (y < r.yBottom + kCornerZone) edges |= kTrackBottom;
+  if (y >= r.yTop - kCornerZone) edges |= kTrackTop;
+  // Along an edge (not at a corner) only the edge under the pointer moves.
+  bool onLeftRight = x < r.xLeft + b || x >= r.xRight - b;
+  bool onTopBottom = y < r.yBottom + b || y >= r.yTop - b;
+  if (!onTopBottom) edges &= (USHORT)~(kTrackTop | kTrackBottom);
+  if (!onLeftRight) edges &= (USHORT)~(kTrackLeft | kTrackRight);
+  if (onLeftRight && !(edges & (kTrackLeft | kTrackRight))) edges |= x < r.xLeft + b ? kTrackLeft : kTrackRight;
+  if (onTopBottom && !(edges & (kTrackTop | kTrackBottom))) edges |= y < r.yBottom + b ? kTrackBottom : kTrackTop;
+  return edges;
+}
+
+LONG PointerFor(USHORT edges) {
+  bool horizontal = edges & (kTrackLeft | kTrackRight), vertical = edges & (kTrackTop | kTrackBottom);
+  if (horizontal && vertical)
+    return ((edges & kTrackLeft) != 0) == ((edges & kTrackTop) != 0) ? SPTR_SIZENWSE : SPTR_SIZENESW;
+  return horizontal ? SPTR_SIZEWE : SPTR_SIZENS;
+}
+
+void StartTracking(FrameData* f, USHORT edges, bool untilClick) {
+  if (!edges) return;
+  SWP swp{};
+  if (!WinQueryWindowPos(f->hwnd, &swp)) return;
+  f->track = edges;
+  f->trackUntilClick = untilClick;
+  f->start = swp;
+  WinQueryPointerPos(HWND_DESKTOP, &f->anchor);
+  WinSetCapture(HWND_DESKTOP, f->hwnd);
+}
+
+void Track(FrameData* f) {
+  POINTL p{0, 0};
+  WinQueryPointerPos(HWND_DESKTOP, &p);
+  LONG dx = p.x - f->anchor.x, dy = p.y - f->anchor.y;
+  LONG x = f->start.x, y = f->start.y, cx = f->start.cx, cy = f->start.cy;
+  if (f->track == kTrackMove) {
+    WinSetWindowPos(f->hwnd, NULLHANDLE, x + dx, y + dy, 0, 0, SWP_MOVE);
+    return;
+  }
+  LONG minCx = 3 * FrameTitleBarHeight() + 2 * kFrameSizeBorder + 40;
+  LONG minCy = FrameTitleBarHeight() + 2 * kFrameSizeBorder + 8;
+  if (f->track & kTrackLeft) {
+    LONG ncx = std::max(minCx, cx - dx);
+    x += cx - ncx;
+    cx = ncx;
+  }
+  if (f->track & kTrackRight) cx = std::max(minCx, cx + dx);
+  if (f->track & kTrackBottom) {
+    LONG ncy = std::max(minCy, cy - dy);
+    y += cy - ncy;
+    cy = ncy;
+  }
+  if (f->track & kTrackTop) cy = std::max(minCy, cy + dy);
+  WinSetWindowPos(f->hwnd, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
+}
+
+void EndTracking(FrameData* f, bool cancel) {
+  if (!f->track) return;
+  if (cancel) WinSetWindowPos(f->hwnd, NULLHANDLE, f->start.x, f->start.y, f->start.cx, f->start.cy, SWP_MOVE | SWP_SIZE);
+  f->track = 0;
+  if (WinQueryCapture(HWND_DESKTOP) == f->hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+}
+
+// WM_MINMAXFRAME: the SWP about to apply, adjusted for the frame's border or parking place.
+void AdjustMinMax(FrameData* f, PSWP swp) {
+  if (swp->fl & SWP_MAXIMIZE) {
+    LONG b = BorderWidth(f->flags, false);
+    swp->x -= b;
+    swp->y -= b;
+    swp->cx += 2 * b;
+    swp->cy += 2 * b;
+  } else if (swp->fl & SWP_MINIMIZE) {
+    // Parked side by side along the bottom of the desktop, in the first free place. (The
+    // positions are read without our lock: core's lock may be taken while it is held.)
+    std::vector<HWND> parked;
+    {
+      std::lock_guard<std::mutex> lock(publishedLock);
+      for (const auto& [hwnd, p] : published)
+        if (hwnd != f->hwnd && p.minimized) parked.push_back(hwnd);
+    }
+    std::vector<LONG> taken;
+    for (HWND other : parked) {
+      SWP pos{};
+      if (WinQueryWindowPos(other, &pos)) taken.push_back(pos.x);
+    }
+    LONG slot = 0;
+    while (slot < 64 && std::find(taken.begin(), taken.end(), 8 + slot * (kMinimizedWidth + 8)) != taken.end()) ++slot;
+    swp->x = 8 + slot * (kMinimizedWidth + 8);
+    swp->y = 8;
+    swp->cx = kMinimizedWidth;
+    swp->cy = FrameTitleBarHeight() + 2 * kMinimizedBorder;
+  }
+}
+
+MRESULT MinMaxFrame(FrameData* f, MPARAM mp1, MPARAM mp2) {
+  HWND hwnd = f->hwnd;
+  auto* swp = static_cast<PSWP>(PVOIDFROMMP(mp1));
+  if (swp) AdjustMinMax(f, swp);
+  HWND client = Part(hwnd, FID_CLIENT);
+  MRESULT r = client ? WinSendMsg(client, WM_MINMAXFRAME, mp1, mp2) : MRFROMLONG(FALSE);
+  if (!Alive(hwnd)) return r;
+  if (swp && (swp->fl & SWP_RESTORE)) swp->fl |= SWP_SHOW;
+  return r;
+}
+
+MRESULT SysCommand(FrameData* f, USHORT command) {
+  HWND hwnd = f->hwnd;
+  switch (command) {
+    case SC_CLOSE: {
+      HWND client = Part(hwnd, FID_CLIENT);
+      WinSendMsg(client ? client : hwnd, WM_CLOSE, 0, 0);
+      break;
+    }
+    case SC_MINIMIZE:
+      if (f->flags & FCF_MINBUTTON || !(f->flags & FCF_DLGBORDER))
+        WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE | SWP_ZORDER);
+      break;
+    case SC_MAXIMIZE:
+      if (f->flags & FCF_MAXBUTTON || f->flags & FCF_SIZEBORDER)
+        WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+      break;
+    case SC_RESTORE:
+      WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+      break;
+    case SC_MOVE:
+      if (!(WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MAXIMIZED)) StartTracking(f, kTrackMove, true);
+      break;
+    case SC_SIZE:
+      if ((f->flags & FCF_SIZEBORDER) && !(WinQueryWindowULong(hwnd, QWL_STYLE) & (WS_MAXIMIZED | WS_MINIMIZED)))
+        StartTracking(f, kTrackRight | kTrackBottom, true);
+      break;
+    default:
+      break;   // SC_TASKMANAGER: this desktop has no window list
+  }
+  return 0;
+}
+
+// Frame-level keys. True when taken.
+bool FrameKey(FrameData* f, MPARAM mp1, MPARAM mp2) {
+  USHORT fs = CHARMSG_FS(mp1);
+  if (fs & KC_KEYUP) return false;
+  HWND hwnd = f->hwnd;
+  if (f->track) {
+    if ((fs & KC_VIRTUALKEY) && (CHARMSG_VKEY(mp2) == VK_ESC || CHARMSG_VKEY(mp2) == VK_NEWLINE || CHARMSG_VKEY(mp2) == VK_ENTER)) {
+      EndTracking(f, CHARMSG_VKEY(mp2) == VK_ESC);
+      return true;
+    }
+  }
+  HWND menu = Part(hwnd, FID_MENU);
+  if (menu && MenuInMenuMode(menu)) return MenuTakeFrameKey(menu, mp1, mp2);
+  if ((fs & KC_VIRTUALKEY) && (fs & KC_ALT) && !(fs & KC_CTRL)) {
+    USHORT command = 0;
+    switch (CHARMSG_VKEY(mp2)) {
+      case VK_F4: command = SC_CLOSE; break;
+      case VK_F5: command = SC_RESTORE; break;
+      case VK_F7: command = SC_MOVE; break;
+      case VK_F8: command = SC_SIZE; break;
+      case VK_F9: command = SC_MINIMIZE; break;
+      case VK_F10: command = SC_MAXIMIZE; break;
+      case VK_SPACE:
+        if (HWND sys = Part(hwnd, FID_SYSMENU)) {
+          MenuOpenFromKeyboard(sys, 0);
+          return true;
+        }
+        return false;
+      default: break;
+    }
+    if (command) {
+      WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+      return true;
+    }
+  }
+  return menu && MenuTakeFrameKey(menu, mp1, mp2);
+}
+
+MRESULT CharMessage(FrameData* f, MPARAM mp1, MPARAM mp2) {
+  HWND hwnd = f->hwnd;
+  if (FrameKey(f, mp1, mp2)) return MRFROMLONG(TRUE);
+  HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+  if (parent && WindowClassId(parent) == WC_NOTEBOOK) return WinSendMsg(parent, WM_CHAR, mp1, mp2);
+  return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+}
+
+void CreateParts(FrameData* f, const CREATESTRUCT* cs, const FRAMECDATA* fcd) {
+  HWND hwnd = f->hwnd;
+  ULONG flags = f->flags;
+  if (flags & FCF_SYSMENU) CreateSystemMenu(hwnd, flags);
+  if (flags & FCF_TITLEBAR)
+    WinCreateWindow(hwnd, WC_TITLEBAR, cs ? cs->pszText : nullptr, WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP,
+                    FID_TITLEBAR, nullptr, nullptr);
+  if (flags & (FCF_MINBUTTON | FCF_MAXBUTTON)) CreateMinMaxButtons(hwnd, flags);
+  // A missing menu template leaves the frame without a menu bar rather than without a window.
+  if ((flags & FCF_MENU) && fcd) WinLoadMenu(hwnd, fcd->hmodResources, fcd->idResources);
+}
+
+MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  auto* f = new FrameData;
+  f->hwnd = hwnd;
+  const auto* fcd = static_cast<const FRAMECDATA*>(PVOIDFROMMP(mp1));
+  if (fcd && fcd->cb >= sizeof(FRAMECDATA)) f->flags = fcd->flCreateFlags;
+  else fcd = nullptr;
+  ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+  if (style & FS_DLGBORDER) f->flags |= FCF_DLGBORDER;
+  if (style & FS_SIZEBORDER) f->flags |= FCF_SIZEBORDER;
+  if (style & FS_BORDER) f->flags |= FCF_BORDER;
+  WinSetWindowPtr(hwnd, kFrameDataWord, f);
+  CreateParts(f, static_cast<const CREATESTRUCT*>(PVOIDFROMMP(mp2)), fcd);
+  return MRFROMLONG(FALSE);
+}
+
+void Destroy(HWND hwnd, FrameData* f) {
+  {
+    std::lock_guard<std::mutex> lock(publishedLock);
+    published.erase(hwnd);
+  }
+  WinSetWindowPtr(hwnd, kFrameDataWord, nullptr);
+  delete f;
+}
+
+MRESULT ToClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HWND client = Part(hwnd, FID_CLIENT);
+  return client ? WinSendMsg(client, msg, mp1, mp2) : 0;
+}
+
+MRESULT MouseMove(FrameData* f, MPARAM mp1, MPARAM mp2) {
+  if (f->track) {
+    Track(f);
+    return MRFROMLONG(TRUE);
+  }
+  USHORT edges = EdgesAt(f, MouseX(mp1), MouseY(mp1));
+  if (!edges) return WinDefWindowProc(f->hwnd, WM_MOUSEMOVE, mp1, mp2);
+  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, PointerFor(edges), FALSE));
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT ButtonDown(FrameData* f, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (f->track) {
+    if (f->trackUntilClick) EndTracking(f, false);
+    return MRFROMLONG(TRUE);
+  }
+  USHORT edges = msg == WM_BUTTON1DOWN ? EdgesAt(f, MouseX(mp1), MouseY(mp1)) : 0;
+  if (!edges) return WinDefWindowProc(f->hwnd, msg, mp1, mp2);
+  WinSetActiveWindow(HWND_DESKTOP, f->hwnd);
+  if (Alive(f->hwnd)) StartTracking(f, edges, false);
+  return MRFROMLONG(TRUE);
+}
+
+}  // namespace
+
+MRESULT FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  FrameData* f = DataOf(hwnd);
+  if (!f && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case WM_CREATE:   // mp1 FRAMECDATA (may be NULL); answers FALSE
+      return Create(hwnd, mp1, mp2);
+    case WM_DESTROY:
+      Destroy(hwnd, f);
+      return 0;
+    case WM_PAINT:
+      Paint(f);
+      return 0;
+    case WM_SIZE:
+    case WM_FORMATFRAME:
+      FormatFrame(f);
+      return 0;
+    case WM_WINDOWPOSCHANGED:   // the state may have changed without a new size
+      FormatFrame(f);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_MINMAXFRAME:   // mp1 PSWP; answers what the client answered
+      return MinMaxFrame(f, mp1, mp2);
+    case WM_QUERYFRAMEINFO:
+      return MRFROMLONG(f->flags);
+    case WM_QUERYBORDERSIZE: {   // mp1 PPOINTL; answers TRUE
+      auto* p = static_cast<PPOINTL>(PVOIDFROMMP(mp1));
+      bool minimized = (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) != 0;
+      if (p) p->x = p->y = BorderWidth(f->flags, minimized);
+      return MRFROMLONG(TRUE);
+    }
+    case WM_SETWINDOWPARAMS: {   // the frame's text is its title bar's text
+      MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
+      auto* params = static_cast<PWNDPARAMS>(PVOIDFROMMP(mp1));
+      HWND title = Part(hwnd, FID_TITLEBAR);
+      if (params && (params->fsStatus & WPM_TEXT) && title) WinSetWindowText(title, StoredWindowText(hwnd).c_str());
+      return r;
+    }
+    case WM_ACTIVATE: {   // the title bar shows whether the frame is active
+      HWND title = Part(hwnd, FID_TITLEBAR);
+      if (title) WinSendMsg(title, TBM_SETHILITE, MPFROMLONG(LONGFROMMP(mp1) ? TRUE : FALSE), 0);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+    case WM_SETFOCUS: {   // a frame given the focus hands it to its client
+      HWND client = Part(hwnd, FID_CLIENT);
+      if (SHORT1FROMMP(mp2) && client && WinIsWindowEnabled(client)) WinSetFocus(HWND_DESKTOP, client);
+      return 0;
+    }
+    case WM_COMMAND:
+    case WM_INITMENU:
+    case WM_MENUSELECT:
+    case WM_MENUEND:
+      if (msg == WM_INITMENU) {
+        HWND sys = Part(hwnd, FID_SYSMENU);
+        if (sys && HWNDFROMMP(mp2) != sys && WinQueryWindow(HWNDFROMMP(mp2), QW_OWNER) == sys) {
+          ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+          PrepareSystemMenu(sys, f->flags, style & WS_MINIMIZED, style & WS_MAXIMIZED);
+        }
+      }
+      return ToClient(hwnd, msg, mp1, mp2);
+    case WM_SYSCOMMAND:
+      return SysCommand(f, SHORT1FROMMP(mp1));
+    case WM_TRACKFRAME:   // mp1 the edges to track (all four: move); answers TRUE
+      StartTracking(f, SHORT1FROMMP(mp1), false);
+      return MRFROMLONG(TRUE);
+    case WM_TRANSLATEACCEL: {   // mp1 PQMSG of a key on its way: TRUE when the frame took it
+      auto* q = static_cast<PQMSG>(PVOIDFROMMP(mp1));
+      if (!q || q->msg != WM_CHAR) return MRFROMLONG(FALSE);
+      return MRFROMLONG(FrameKey(f, q->mp1, q->mp2) ? TRUE : FALSE);
+    }
+    case WM_CHAR:
+      return CharMessage(f, mp1, mp2);
+    case WM_MOUSEMOVE:
+      return MouseMove(f, mp1, mp2);
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+      return ButtonDown(f, msg, mp1, mp2);
+    case WM_BUTTON1UP:
+      if (f->track && !f->trackUntilClick) {
+        EndTracking(f, false);
+        return MRFROMLONG(TRUE);
+      }
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_BUTTON1DBLCLK:
+      // Double-clicking a minimised frame (outside its title) restores it too.
+      if (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) {
+        WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+        return MRFROMLONG(TRUE);
+      }
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+KORVANE_CLASS_INSTALLER(InstallFrameClass) {
+  RegisterStandardClass(WC_FRAME, FrameWindowProc, CS_CLIPCHILDREN | CS_FRAME, 2 * sizeof(void*));
+}
+
+FrameHit FrameHitAt(uint32_t frame, int32_t x, int32_t y) {
+  std::lock_guard<std::mutex> lock(publishedLock);
+  auto it = published.find(frame);
+  if (it == published.end()) return FrameHit::Client;
+  const PublishedFrame& p = it->second;
+  if (p.minimized) return FrameHit::Client;   // its own clicks restore it
+  if ((p.flags & FCF_SIZEBORDER) && !p.maximized) {
+    LONG b = p.border;
+    bool left = x < b, right = x >= p.cx - b, bottom = y < b, top = y >= p.cy - b;
+    bool nearLeft = x < kCornerZone, nearRight = x >= p.cx - kCornerZone;
+    bool nearBottom = y < kCornerZone, nearTop = y >= p.cy - kCornerZone;
+    if ((left && nearTop) || (top && nearLeft)) return FrameHit::TopLeft;
+    if ((right && nearTop) || (top && nearRight)) return FrameHit::TopRight;
+    if ((left && nearBottom) || (bottom && nearLeft)) return FrameHit::BottomLeft;
+    if ((right && nearBottom) || (bottom && nearRight)) return FrameHit::BottomRight;
+    if (left) return FrameHit::Left;
+    if (right) return FrameHit::Right;
+    if (top) return FrameHit::Top;
+    if (bottom) return FrameHit::Bottom;
+  }
+  if (!p.maximized && Inside(p.caption, x, y)) return FrameHit::Caption;
+  return FrameHit::Client;
+}
+
+}  // namespace korvane::pm
+
+HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, PULONG createFlags, PCSZ clientClass, PCSZ title,
+                        ULONG clientStyle, HMODULE module, ULONG resourceId, PHWND client) {
+  using namespace korvane::pm;
+  if (client) *client = NULLHANDLE;
+  FRAMECDATA fcd{};
+  fcd.cb = sizeof fcd;
+  fcd.flCreateFlags = createFlags ? *createFlags : 0;
+  fcd.hmodResources = module;
+  fcd.idResources = resourceId;
+  HWND frame = WinCreateWindow(parent ? parent : HWND_DESKTOP, WC_FRAME, title, frameStyle & ~WS_VISIBLE, 0, 0, 0, 0,
+                               NULLHANDLE, HWND_TOP, resourceId, &fcd, nullptr);
+  if (!frame) return NULLHANDLE;
+  HWND c = NULLHANDLE;
+  if (clientClass && *clientClass) {
+    c = WinCreateWindow(frame, clientClass, nullptr, clientStyle | WS_VISIBLE, 0, 0, 0, 0, frame, HWND_BOTTOM,
+                        FID_CLIENT, nullptr, nullptr);
+    if (!c) {
+      WinDestroyWindow(frame);
+      return NULLHANDLE;
+    }
+  }
+  if (fcd.flCreateFlags & FCF_SHELLPOSITION) {
+    // The desktop's default place: three quarters of the screen, cascading down from the top left.
+    static std::atomic<int> cascade{0};
+    LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    if (sw <= 0 || sh <= 0) sw = 1024, sh = 768;
+    int step = cascade.fetch_add(1) % 8;
+    LONG cx = sw * 3 / 4, cy = sh * 3 / 4;
+    LONG x = 16 + step * 24, y = sh - cy - 16 - step * 24;
+    WinSetWindowPos(frame, NULLHANDLE, x, std::max<LONG>(0, y), cx, cy, SWP_MOVE | SWP_SIZE);
+  } else {
+    WinSendMsg(frame, WM_FORMATFRAME, 0, 0);
+  }
+  if (!WinIsWindow(0, frame)) return NULLHANDLE;
+  if (frameStyle & WS_VISIBLE) WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+  if (client) *client = c;
+  return frame;
+}

@@ -137,22 +137,27 @@ int main(int argc, char** argv) {
 
     if (treeFiles > 0) {
         double bestDelete = 1e9, bestRm = 1e9;
-        for (int round = 0; round < std::max(1, rounds - 1); ++round) {
+        for (int round = 0; round < std::max(2, rounds - 1); ++round) {
             MakeTree(dir + "/tree-dos", treeFiles);
             MakeTree(dir + "/tree-rm", treeFiles);
-            sync();
-            double t0 = Now();
-            bool ok = DeleteTree("B:\\tree-dos");
-            double t1 = Now();
-            bool rmOk = Run({"rm", "-rf", dir + "/tree-rm"});
-            double t2 = Now();
+            // Each side starts from a quiet disk, and they take turns going first.
+            double dosTime = 0, rmTime = 0;
+            bool ok = true, rmOk = true;
+            for (int side = 0; side < 2; ++side) {
+                sync();
+                double t0 = Now();
+                if ((side == 0) == (round % 2 == 0))
+                    ok = DeleteTree("B:\\tree-dos"), dosTime = Now() - t0;
+                else
+                    rmOk = Run({"rm", "-rf", dir + "/tree-rm"}), rmTime = Now() - t0;
+            }
             if (!ok || !rmOk) {
                 std::fprintf(stderr, "tree deletion failed\n");
                 return 1;
             }
-            bestDelete = std::min(bestDelete, t1 - t0);
-            bestRm = std::min(bestRm, t2 - t1);
-            std::printf("  round %d: tree delete %.3f s, rm -rf %.3f s\n", round + 1, t1 - t0, t2 - t1);
+            bestDelete = std::min(bestDelete, dosTime);
+            bestRm = std::min(bestRm, rmTime);
+            std::printf("  round %d: tree delete %.3f s, rm -rf %.3f s\n", round + 1, dosTime, rmTime);
         }
         std::printf("delete %d files: Dos* walk %.3f s, rm -rf %.3f s, ratio %.2fx rm\n", treeFiles,
                     bestDelete, bestRm, bestRm / bestDelete);

@@ -293,8 +293,9 @@ struct DriveInfo {
 // The drive table. Drive numbers are 1 = A: to 26 = Z:.
 DriveInfo QueryDrive(ULONG driveNumber);
 std::vector<DriveInfo> MappedDrives();    // mapped letters in order
-// Reads the table again from KORVANE_DRIVES, drives.ini or the default, and resets every
-// drive's current directory to its root. The current drive stays when it is still mapped.
+// Reads the table again from KORVANE_DRIVES, drives.ini or the default. Every drive's current
+// directory goes back to its root, except that the drive holding the process's working
+// directory becomes the current drive with that directory current (as at first use).
 void ReloadDriveTable();
 
 // The program's home: KORVANE_HOME when set, else the executable's directory (host path).

@@ -349,14 +349,9 @@ APIRET ResolvePath(const char* drivePath, ResolvedPath& out) {
     std::vector<std::string> resolved = components;
     bool lastExists = true;
     struct stat lastStatus {};
-    if (!components.empty() || !written.empty()) {
-        if (lstat(host.c_str(), &lastStatus) != 0) lastExists = false;
-    } else if (lstat(host.c_str(), &lastStatus) != 0) {
-        return ERROR_NOT_READY;
-    }
-    if (!components.empty() && !lastExists) {
-        // The current directory vanished behind the program's back.
-        if (written.empty()) return ERROR_PATH_NOT_FOUND;
+    if (written.empty() && lstat(host.c_str(), &lastStatus) != 0) {
+        // The root went away, or the current directory vanished behind the program's back.
+        return components.empty() ? ERROR_NOT_READY : ERROR_PATH_NOT_FOUND;
     }
     for (size_t i = 0; i < written.size(); ++i) {
         const std::string& part = written[i];

@@ -11,6 +11,7 @@
 #include <ftw.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +72,29 @@ inline std::string Pattern(size_t size, unsigned seed = 1) {
     return bytes;
 }
 
+// Runs a service as the unprivileged user "nobody" in a child process, since root may read
+// and write everything; answers the service's result code.
+template <typename Call>
+APIRET AsNobody(Call call) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return 0xFFFFFFFF;
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        APIRET rc = 0xFFFFFFFE;
+        if (setgid(65534) == 0 && setuid(65534) == 0) rc = call();
+        (void)!write(pipeFds[1], &rc, sizeof rc);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    APIRET rc = 0xFFFFFFFF;
+    if (read(pipeFds[0], &rc, sizeof rc) != sizeof rc) rc = 0xFFFFFFFF;
+    close(pipeFds[0]);
+    int status;
+    waitpid(child, &status, 0);
+    return rc;
+}
+
 class ScratchDrive : public ::testing::Test {
 protected:
     std::string root;                 // host directory of drive S:
@@ -101,10 +125,11 @@ protected:
     std::string Host(const std::string& relative) const { return root + "/" + relative; }
 
     // Mounts a tmpfs of the given size (mount's syntax: "1m") at a new directory of the drive.
-    bool MountTmpfs(const std::string& relative, const std::string& size, bool readOnly = false) {
+    bool MountTmpfs(const std::string& relative, const std::string& size, bool readOnly = false,
+                    const std::string& extra = "") {
         std::string path = Host(relative);
         mkdir(path.c_str(), 0755);
-        std::string options = "size=" + size;
+        std::string options = "size=" + size + (extra.empty() ? "" : "," + extra);
         if (mount("tmpfs", path.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0)
             return false;
         mounts.push_back(path);

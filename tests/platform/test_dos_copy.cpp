@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 
+using dostest::AsNobody;
 using dostest::Exists;
 using dostest::List;
 using dostest::Pattern;
@@ -15,29 +16,6 @@ namespace {
 
 constexpr ULONG kCopy = DCPY_FAILEAS;
 constexpr ULONG kReplace = DCPY_FAILEAS | DCPY_EXISTING;
-
-// Runs a service as the unprivileged user "nobody" in a child process, since root may read
-// and write everything; answers the service's result code.
-template <typename Call>
-APIRET AsNobody(Call call) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return 0xFFFFFFFF;
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        APIRET rc = 0xFFFFFFFE;
-        if (setgid(65534) == 0 && setuid(65534) == 0) rc = call();
-        (void)!write(pipeFds[1], &rc, sizeof rc);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    APIRET rc = 0xFFFFFFFF;
-    if (read(pipeFds[0], &rc, sizeof rc) != sizeof rc) rc = 0xFFFFFFFF;
-    close(pipeFds[0]);
-    int status;
-    waitpid(child, &status, 0);
-    return rc;
-}
 
 class Copies : public ScratchDrive {};
 

@@ -4,6 +4,7 @@
 
 #include <map>
 
+using dostest::AsNobody;
 using dostest::Exists;
 using dostest::List;
 using dostest::Pattern;
@@ -105,6 +106,33 @@ TEST_F(Moves, OnlyTheCaseChanges) {
     WriteFile(Host("Other"), "o");
     link(Host("Other").c_str(), Host("other2").c_str());
     EXPECT_EQ(DosMove("Other", "OTHER2"), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(Moves, RefusalsLeaveBothSidesAsTheyWere) {
+    WriteFile(Host("a"), "a");
+    EXPECT_EQ(DosMove("a", std::string(300, 'n').c_str()), ERROR_FILENAME_EXCED_RANGE);
+    mkdir(Host("closed").c_str(), 0555);
+    mkdir(Host("open").c_str(), 0777);
+    WriteFile(Host("open/mine"), "m");
+    chmod(Host("open/mine").c_str(), 0666);
+    // Neither is the "target exists" answer.
+    EXPECT_EQ(AsNobody([] { return DosMove("S:\\open\\mine", "S:\\closed\\mine"); }),
+              ERROR_PERMISSION_DENIED);
+    EXPECT_EQ(AsNobody([] { return DosMove("S:\\a", "S:\\open\\a"); }), ERROR_PERMISSION_DENIED);
+    EXPECT_EQ(ReadFile(Host("a")), "a");
+    EXPECT_EQ(ReadFile(Host("open/mine")), "m");
+    EXPECT_TRUE(List(Host("closed")).empty());
+}
+
+TEST_F(Moves, UnreadableSourceIsNotMovedAcross) {
+    if (!MountTmpfs("other", "1m", false, "mode=0777")) GTEST_SKIP() << "cannot mount a tmpfs here";
+    mkdir(Host("open").c_str(), 0777);
+    WriteFile(Host("open/secret"), "s");
+    chmod(Host("open/secret").c_str(), 0200);
+    EXPECT_EQ(AsNobody([] { return DosMove("S:\\open\\secret", "S:\\other\\secret"); }),
+              ERROR_PERMISSION_DENIED);
+    EXPECT_EQ(ReadFile(Host("open/secret")), "s");
+    EXPECT_TRUE(List(Host("other")).empty());
 }
 
 TEST_F(Moves, LinksAreMovedAndDeletedAsThemselves) {

@@ -14,3 +14,10 @@ add_executable(test_pm_automation_parts
 target_include_directories(test_pm_automation_parts PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../..)
 target_link_libraries(test_pm_automation_parts PRIVATE korvane_pm nlohmann_json::nlohmann_json GTest::gtest_main)
 gtest_discover_tests(test_pm_automation_parts DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
+
+# The SDL backend against a private Xvfb with xdotool input; skips itself without them.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+add_executable(test_pm_sdl ${_backend_tests}/test_sdl.cpp)
+target_include_directories(test_pm_sdl PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../..)
+target_link_libraries(test_pm_sdl PRIVATE korvane_pm PkgConfig::SDL2 GTest::gtest_main)
+gtest_discover_tests(test_pm_sdl DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

@@ -7,4 +7,5 @@ list(APPEND KORVANE_PM_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/backend/keys.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backend/headless/headless.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backend/sdl/sdl_backend.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/backend/sdl/sdl_keys.cpp
 )

@@ -1,0 +1,359 @@
+// The SDL backend on a private X server, with real X input from xdotool: native windows where
+// the window system put them, native input turned into window-system input at the right
+// desktop coordinates, the window manager's moves reported back, hit-testing.
+// Skipped when Xvfb or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "env_guard.h"
+#include "pm/backend/backend.h"
+#include "pm/backend/sdl/sdl_backend.h"
+#include "pm/backend/sdl/sdl_keys.h"
+#include "pm/gfx/gfx.h"
+#include "pm/pmdef.h"
+#include "tests/ui/xvfb.h"
+
+namespace korvane::pm {
+namespace {
+
+using namespace std::chrono_literals;
+using uitest::RunTool;
+
+// What the backend told the window system, as text lines: "down 1 110 329", "key 8 28 13 0 0".
+class RecordingSink : public InputSink {
+ public:
+  void Mouse(int32_t x, int32_t y, MouseAction action, int button, unsigned modifiers) override {
+    const char* name = action == MouseAction::Move ? "move" : action == MouseAction::Down ? "down" : "up";
+    Add(std::string(name) + " " + std::to_string(button) + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+  void Wheel(int32_t x, int32_t y, int delta, unsigned modifiers) override {
+    Add("wheel " + std::to_string(delta) + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+  void Key(unsigned vk, unsigned scancode, char32_t character, bool up, unsigned modifiers) override {
+    Add("key " + std::to_string(vk) + " " + std::to_string(scancode) + " " + std::to_string((unsigned)character) + " " +
+        (up ? "up" : "down") + " " + std::to_string(modifiers));
+  }
+  void Text(const std::string& utf8) override { Add("text " + utf8); }
+  void NativeGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) override {
+    Add("geometry " + std::to_string(hwnd) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+        std::to_string(cx) + " " + std::to_string(cy));
+  }
+  void NativeClose(uint32_t hwnd) override { Add("close " + std::to_string(hwnd)); }
+  void NativeActivate(uint32_t hwnd, bool active) override {
+    Add(std::string(active ? "activate " : "deactivate ") + std::to_string(hwnd));
+  }
+
+  // Waits (at most 10 s, so a lost event fails instead of hanging) for a line that starts
+  // with `prefix`, and takes it and everything before it off the record.
+  bool WaitFor(const std::string& prefix, std::string* line = nullptr) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    bool found = changed_.wait_for(lock, 10s, [&] {
+      for (const std::string& l : lines_) {
+        if (l.rfind(prefix, 0) == 0) return true;
+      }
+      return false;
+    });
+    if (!found) return false;
+    while (!lines_.empty()) {
+      std::string first = lines_.front();
+      lines_.erase(lines_.begin());
+      if (first.rfind(prefix, 0) == 0) {
+        if (line) *line = first;
+        return true;
+      }
+    }
+    return false;
+  }
+  std::string All() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::ostringstream out;
+    for (const std::string& l : lines_) out << l << "\n";
+    return out.str();
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.clear();
+  }
+
+ private:
+  void Add(std::string line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back(std::move(line));
+    changed_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> lines_;
+};
+
+// The hit tester is a plain function; it answers Caption in the top 20 pixels and records
+// where it was asked.
+std::mutex testerMutex;
+std::vector<std::string> testerCalls;
+FrameHit CaptionOnTop(uint32_t hwnd, int32_t x, int32_t y) {
+  std::lock_guard<std::mutex> lock(testerMutex);
+  testerCalls.push_back(std::to_string(hwnd) + " " + std::to_string(x) + " " + std::to_string(y));
+  return y >= 130 ? FrameHit::Caption : FrameHit::Client;
+}
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (uitest::FindProgram("Xvfb").empty() || uitest::FindProgram("xdotool").empty()) return;
+    server_ = new uitest::Xvfb;
+    if (!server_->Start(1024, 768)) {
+      delete server_;
+      server_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (server_ == nullptr) GTEST_SKIP() << "needs Xvfb and xdotool";
+    env_.Set("DISPLAY", server_->Display());
+    env_.Clear("WAYLAND_DISPLAY");
+    env_.Clear("SDL_VIDEODRIVER");
+    env_.Clear("KORVANE_SCALE");
+    env_.Clear("GDK_SCALE");
+    std::string why;
+    backend_ = CreateSdlBackend(&why);
+    ASSERT_TRUE(backend_) << why;
+    backend_->SetInputSink(&sink_);
+  }
+  void TearDown() override {
+    backend_.reset();   // closes the native windows before the next test opens its own
+  }
+
+  uitest::ToolResult Xdo(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunTool(args, server_->Display());
+  }
+  // The X window of our top-level, found by its title once it is mapped.
+  std::string WaitForWindow(const std::string& title) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      uitest::ToolResult found = Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"});
+      if (found.finished && found.exitCode == 0 && !found.output.empty()) return found.output.substr(0, found.output.find('\n'));
+      std::this_thread::sleep_for(25ms);
+    }
+    return std::string();
+  }
+  // Shows a 300 x 150 window at desktop (100, 200): on the X screen its top-left is at
+  // (100, 768 - 200 - 150) = (100, 418).
+  std::string ShowTestWindow(uint32_t hwnd, const std::string& title) {
+    backend_->CreateTopLevel(hwnd, 100, 200, 300, 150);
+    backend_->SetTitle(hwnd, title);
+    gfx::Surface surface;
+    surface.width = 300;
+    surface.height = 150;
+    surface.pixels.assign(300 * 150, 0x3060A0);
+    backend_->Present(hwnd, surface, 0, 0, 300, 150);
+    backend_->SetVisible(hwnd, true);
+    return WaitForWindow(title);
+  }
+
+  static uitest::Xvfb* server_;
+  test::EnvGuard env_;
+  RecordingSink sink_;
+  std::unique_ptr<Backend> backend_;
+};
+
+uitest::Xvfb* SdlBackendTest::server_ = nullptr;
+
+TEST_F(SdlBackendTest, DesktopIsTheDisplay) {
+  EXPECT_STREQ(backend_->Name(), "sdl");
+  EXPECT_EQ(backend_->ScreenWidth(), 1024);
+  EXPECT_EQ(backend_->ScreenHeight(), 768);
+}
+
+TEST_F(SdlBackendTest, WindowSitsWhereTheWindowSystemPutsIt) {
+  std::string window = ShowTestWindow(7, "kv-geometry");
+  ASSERT_FALSE(window.empty()) << "the native window never showed";
+  uitest::ToolResult geometry = Xdo({"getwindowgeometry", "--shell", window});
+  ASSERT_EQ(geometry.exitCode, 0) << geometry.output;
+  EXPECT_NE(geometry.output.find("X=100\n"), std::string::npos) << geometry.output;
+  EXPECT_NE(geometry.output.find("Y=418\n"), std::string::npos) << geometry.output;
+  EXPECT_NE(geometry.output.find("WIDTH=300\n"), std::string::npos) << geometry.output;
+  EXPECT_NE(geometry.output.find("HEIGHT=150\n"), std::string::npos) << geometry.output;
+
+  backend_->SetGeometry(7, 0, 0, 200, 100);   // the lower-left corner of the desktop
+  bool moved = false;
+  for (int attempt = 0; attempt < 200 && !moved; ++attempt) {
+    geometry = Xdo({"getwindowgeometry", "--shell", window});
+    moved = geometry.output.find("Y=668\n") != std::string::npos && geometry.output.find("WIDTH=200\n") != std::string::npos;
+    if (!moved) std::this_thread::sleep_for(25ms);
+  }
+  EXPECT_TRUE(moved) << geometry.output;
+  EXPECT_NE(geometry.output.find("X=0\n"), std::string::npos) << geometry.output;
+
+  backend_->SetVisible(7, false);
+  bool hidden = false;
+  for (int attempt = 0; attempt < 200 && !hidden; ++attempt) {
+    hidden = Xdo({"search", "--onlyvisible", "--name", "^kv-geometry$"}).exitCode != 0;
+    if (!hidden) std::this_thread::sleep_for(25ms);
+  }
+  EXPECT_TRUE(hidden);
+}
+
+TEST_F(SdlBackendTest, MouseArrivesInDesktopCoordinates) {
+  ASSERT_FALSE(ShowTestWindow(8, "kv-mouse").empty());
+  // Screen (110, 438) is 10 right of the window's left edge and 20 below its top: desktop
+  // (110, 200 + 150 - 1 - 20) = (110, 329).
+  ASSERT_EQ(Xdo({"mousemove", "110", "438"}).exitCode, 0);
+  std::string line;
+  ASSERT_TRUE(sink_.WaitFor("move 0 110 329", &line)) << sink_.All();
+  ASSERT_EQ(Xdo({"click", "1"}).exitCode, 0);
+  EXPECT_TRUE(sink_.WaitFor("down 1 110 329")) << sink_.All();
+  EXPECT_TRUE(sink_.WaitFor("up 1 110 329")) << sink_.All();
+  // The right button is the window system's button 2.
+  ASSERT_EQ(Xdo({"mousemove", "399", "567", "click", "3"}).exitCode, 0);
+  EXPECT_TRUE(sink_.WaitFor("down 2 399 200")) << sink_.All();
+  EXPECT_TRUE(sink_.WaitFor("up 2 399 200")) << sink_.All();
+  ASSERT_EQ(Xdo({"click", "4"}).exitCode, 0);   // the wheel, one notch up
+  EXPECT_TRUE(sink_.WaitFor("wheel 1 399 200")) << sink_.All();
+}
+
+TEST_F(SdlBackendTest, KeysCarryVirtualKeyScanCodeAndCharacter) {
+  std::string window = ShowTestWindow(9, "kv-keys");
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(Xdo({"mousemove", "200", "500"}).exitCode, 0);
+  ASSERT_EQ(Xdo({"windowfocus", "--sync", window}).exitCode, 0);
+  struct Case { const char* keys; const char* down; const char* up; };
+  const std::string enter = std::to_string(VK_NEWLINE), tab = std::to_string(VK_TAB),
+                    backtab = std::to_string(VK_BACKTAB), esc = std::to_string(VK_ESC),
+                    f5 = std::to_string(VK_F5), left = std::to_string(VK_LEFT);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Return", "key " + enter + " 28 13 down 0"},
+      {"Escape", "key " + esc + " 1 27 down 0"},
+      {"Tab", "key " + tab + " 15 9 down 0"},
+      {"shift+Tab", "key " + backtab + " 15 0 down " + std::to_string(KC_SHIFT)},
+      {"F5", "key " + f5 + " 63 0 down 0"},
+      {"Left", "key " + left + " 75 0 down 0"},
+      {"a", "key 0 30 97 down 0"},
+      {"shift+a", "key 0 30 65 down " + std::to_string(KC_SHIFT)},
+      {"ctrl+c", "key 0 46 99 down " + std::to_string(KC_CTRL)},
+      {"5", "key 0 6 53 down 0"},
+      {"space", "key " + std::to_string(VK_SPACE) + " 57 32 down 0"},
+  };
+  for (const auto& [keys, down] : cases) {
+    sink_.Clear();
+    ASSERT_EQ(Xdo({"key", keys}).exitCode, 0);
+    EXPECT_TRUE(sink_.WaitFor(down)) << keys << " gave:\n" << sink_.All();
+    // The release carries the same key; and the character came once, not again as text.
+    std::string up = down.substr(0, down.find(" down")) + " up";
+    EXPECT_TRUE(sink_.WaitFor(up)) << keys << " gave:\n" << sink_.All();
+    EXPECT_EQ(sink_.All().find("text "), std::string::npos) << keys << " gave:\n" << sink_.All();
+  }
+}
+
+TEST_F(SdlBackendTest, WindowManagerMovesAreReportedOnce) {
+  std::string window = ShowTestWindow(10, "kv-moves");
+  ASSERT_FALSE(window.empty());
+  sink_.Clear();
+  ASSERT_EQ(Xdo({"windowmove", "--sync", window, "50", "60"}).exitCode, 0);
+  // Top-left (50, 60) on the screen: desktop lower-left (50, 768 - 60 - 150).
+  EXPECT_TRUE(sink_.WaitFor("geometry 10 50 558 300 150")) << sink_.All();
+  ASSERT_EQ(Xdo({"windowsize", "--sync", window, "320", "170"}).exitCode, 0);
+  EXPECT_TRUE(sink_.WaitFor("geometry 10 50 538 320 170")) << sink_.All();
+
+  // The window system's answer repeats the report: the window stays where the user put it.
+  backend_->SetGeometry(10, 50, 538, 320, 170);
+  backend_->Raise(10);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(sink_.All().find("geometry"), std::string::npos) << sink_.All();
+}
+
+TEST_F(SdlBackendTest, HitTesterDecidesWhatTheWindowManagerDrags) {
+  {
+    std::lock_guard<std::mutex> lock(testerMutex);
+    testerCalls.clear();
+  }
+  backend_->SetHitTester(&CaptionOnTop);
+  ASSERT_FALSE(ShowTestWindow(11, "kv-hit").empty());
+  // A press in the caption (window y 140) goes to the window manager, not to the window system.
+  ASSERT_EQ(Xdo({"mousemove", "150", "427", "mousedown", "1"}).exitCode, 0);
+  ASSERT_EQ(Xdo({"mouseup", "1"}).exitCode, 0);
+  // A press in the client area comes through.
+  ASSERT_EQ(Xdo({"mousemove", "150", "500", "click", "1"}).exitCode, 0);
+  EXPECT_TRUE(sink_.WaitFor("down 1 150 267")) << sink_.All();
+  std::lock_guard<std::mutex> lock(testerMutex);
+  EXPECT_NE(std::find(testerCalls.begin(), testerCalls.end(), "11 50 140"), testerCalls.end())
+      << "the tester is asked in window coordinates, y up";
+  sink_.Clear();
+}
+
+TEST_F(SdlBackendTest, ClipboardRoundTrip) {
+  ASSERT_FALSE(ShowTestWindow(12, "kv-clip").empty());
+  const std::string text = "C:\\left gr\xC3\xBC\xC3\x9F" "e";
+  backend_->SetClipboardText(text);
+  EXPECT_EQ(backend_->ClipboardText(), text);
+}
+
+TEST(SdlKeys, TableOfKeys) {
+  struct Case { SDL_Scancode code; bool numLock; unsigned vk; unsigned scancode; char32_t character; bool printable; };
+  const Case cases[] = {
+      {SDL_SCANCODE_RETURN, false, VK_NEWLINE, 28, U'\r', false},
+      {SDL_SCANCODE_KP_ENTER, false, VK_ENTER, 28, U'\r', false},
+      {SDL_SCANCODE_ESCAPE, false, VK_ESC, 1, 0x1B, false},
+      {SDL_SCANCODE_TAB, false, VK_TAB, 15, U'\t', false},
+      {SDL_SCANCODE_BACKSPACE, false, VK_BACKSPACE, 14, 0x08, false},
+      {SDL_SCANCODE_SPACE, false, VK_SPACE, 57, U' ', true},
+      {SDL_SCANCODE_A, false, 0, 30, 0, true},
+      {SDL_SCANCODE_Z, false, 0, 44, 0, true},
+      {SDL_SCANCODE_1, false, 0, 2, 0, true},
+      {SDL_SCANCODE_0, false, 0, 11, 0, true},
+      {SDL_SCANCODE_SLASH, false, 0, 53, 0, true},
+      {SDL_SCANCODE_F1, false, VK_F1, 59, 0, false},
+      {SDL_SCANCODE_F10, false, VK_F10, 68, 0, false},
+      {SDL_SCANCODE_F11, false, VK_F11, 87, 0, false},
+      {SDL_SCANCODE_F12, false, VK_F12, 88, 0, false},
+      {SDL_SCANCODE_UP, false, VK_UP, 72, 0, false},
+      {SDL_SCANCODE_DOWN, false, VK_DOWN, 80, 0, false},
+      {SDL_SCANCODE_LEFT, false, VK_LEFT, 75, 0, false},
+      {SDL_SCANCODE_RIGHT, false, VK_RIGHT, 77, 0, false},
+      {SDL_SCANCODE_HOME, false, VK_HOME, 71, 0, false},
+      {SDL_SCANCODE_END, false, VK_END, 79, 0, false},
+      {SDL_SCANCODE_PAGEUP, false, VK_PAGEUP, 73, 0, false},
+      {SDL_SCANCODE_PAGEDOWN, false, VK_PAGEDOWN, 81, 0, false},
+      {SDL_SCANCODE_INSERT, false, VK_INSERT, 82, 0, false},
+      {SDL_SCANCODE_DELETE, false, VK_DELETE, 83, 0, false},
+      {SDL_SCANCODE_LSHIFT, false, VK_SHIFT, 42, 0, false},
+      {SDL_SCANCODE_RSHIFT, false, VK_SHIFT, 54, 0, false},
+      {SDL_SCANCODE_LCTRL, false, VK_CTRL, 29, 0, false},
+      {SDL_SCANCODE_LALT, false, VK_ALT, 56, 0, false},
+      {SDL_SCANCODE_KP_8, false, VK_UP, 72, 0, false},
+      {SDL_SCANCODE_KP_8, true, 0, 72, 0, true},
+      {SDL_SCANCODE_KP_0, false, VK_INSERT, 82, 0, false},
+  };
+  for (const Case& c : cases) {
+    SdlKey key = MapSdlKey(c.code, c.numLock);
+    EXPECT_EQ(key.vk, c.vk) << SDL_GetScancodeName(c.code);
+    EXPECT_EQ(key.scancode, c.scancode) << SDL_GetScancodeName(c.code);
+    EXPECT_EQ((unsigned)key.character, (unsigned)c.character) << SDL_GetScancodeName(c.code);
+    EXPECT_EQ(key.printable, c.printable) << SDL_GetScancodeName(c.code);
+  }
+  EXPECT_EQ(MapSdlKey(SDL_SCANCODE_APPLICATION, false).scancode, 0u);
+}
+
+TEST(SdlKeys, CharactersWithCtrlAndAlt) {
+  EXPECT_EQ(ControlledCharacter(SDLK_a, KC_CTRL), U'a');
+  EXPECT_EQ(ControlledCharacter(SDLK_a, KC_CTRL | KC_SHIFT), U'A');
+  EXPECT_EQ(ControlledCharacter(SDLK_5, KC_ALT), U'5');
+  EXPECT_EQ(ControlledCharacter(SDLK_5, KC_ALT | KC_SHIFT), U'%');
+  EXPECT_EQ(ControlledCharacter(SDLK_F1, KC_CTRL), 0u);
+  EXPECT_EQ(ControlledCharacter(SDLK_SPACE, KC_CTRL), 0u);
+  EXPECT_EQ(SdlModifiers(KMOD_LSHIFT | KMOD_RCTRL), (unsigned)(KC_SHIFT | KC_CTRL));
+  EXPECT_EQ(SdlModifiers(KMOD_RALT | KMOD_NUM | KMOD_CAPS), (unsigned)KC_ALT);
+}
+
+}  // namespace
+}  // namespace korvane::pm

@@ -110,6 +110,7 @@ TEST_F(Copies, SourceVanishingMidwayLeavesNothingHalfWritten) {
 }
 
 TEST_F(Copies, UnreadableSourceAndReadOnlyTargetDirectory) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     WriteFile(Host("secret"), "s");
     chmod(Host("secret").c_str(), 0000);
     mkdir(Host("open").c_str(), 0777);

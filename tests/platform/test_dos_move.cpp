@@ -109,6 +109,7 @@ TEST_F(Moves, OnlyTheCaseChanges) {
 }
 
 TEST_F(Moves, RefusalsLeaveBothSidesAsTheyWere) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     WriteFile(Host("a"), "a");
     EXPECT_EQ(DosMove("a", std::string(300, 'n').c_str()), ERROR_FILENAME_EXCED_RANGE);
     mkdir(Host("closed").c_str(), 0555);
@@ -125,6 +126,7 @@ TEST_F(Moves, RefusalsLeaveBothSidesAsTheyWere) {
 }
 
 TEST_F(Moves, UnreadableSourceIsNotMovedAcross) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     if (!MountTmpfs("other", "1m", false, "mode=0777")) GTEST_SKIP() << "cannot mount a tmpfs here";
     mkdir(Host("open").c_str(), 0777);
     WriteFile(Host("open/secret"), "s");

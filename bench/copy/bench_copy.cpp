@@ -131,6 +131,29 @@ int main(int argc, char** argv) {
     double bytes = static_cast<double>(mib) * 1048576.0;
     std::printf("copy %zu MiB: DosCopy %.0f MiB/s, cp %.0f MiB/s, ratio %.2fx cp\n", mib,
                 bytes / bestDos / 1048576.0, bytes / bestCp / 1048576.0, bestCp / bestDos);
+    // Replacing an existing target: DosCopy writes beside it and flushes the new data before
+    // renaming it into place; cp overwrites the old file where it stands.
+    double bestDosReplace = 1e9, bestCpReplace = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        sync();
+        double t0 = Now();
+        APIRET rc = DosCopy("B:\\source.bin", "B:\\dos.bin", DCPY_FAILEAS | DCPY_EXISTING);
+        double t1 = Now();
+        sync();
+        double t2 = Now();
+        bool ok = Run({"cp", source, dir + "/cp.bin"});
+        double t3 = Now();
+        sync();
+        double t4 = Now();
+        if (rc != NO_ERROR || !ok) return 1;
+        bestDosReplace = std::min(bestDosReplace, t1 - t0);
+        bestCpReplace = std::min(bestCpReplace, t3 - t2);
+        std::printf("  round %d: DosCopy replace %.3f s, cp over the old file %.3f s (+%.3f s sync)\n",
+                    round + 1, t1 - t0, t3 - t2, t4 - t3);
+    }
+    std::printf("replace %zu MiB: DosCopy %.0f MiB/s, cp %.0f MiB/s, ratio %.2fx cp\n", mib,
+                bytes / bestDosReplace / 1048576.0, bytes / bestCpReplace / 1048576.0,
+                bestCpReplace / bestDosReplace);
     unlink((dir + "/dos.bin").c_str());
     unlink((dir + "/cp.bin").c_str());
     unlink(source.c_str());

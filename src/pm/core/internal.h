@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ void RegisterStandardClass(PCSZ wcName, PFNWP proc, ULONG classStyle, ULONG wind
 
 // The process's one backend, created on the first WinInitialize; nullptr before that.
 Backend* GetBackend();
+// Makes `backend` the process's backend instead of CreateBackend's (tests use a fake one).
+// Only before the first WinInitialize; false afterwards.
+bool InstallBackend(std::unique_ptr<Backend> backend);
 // The sink the backend delivers input to (the core's input router).
 InputSink* GetInputSink();
 

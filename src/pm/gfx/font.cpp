@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -29,6 +30,7 @@ struct FontSystem {
   FT_Library library = nullptr;
   bool libraryTried = false;
   bool fontconfigReady = false;
+  bool fontconfigClosed = false;   // the process is ending: no more look-ups
   std::map<std::string, std::string> files;              // "family|bold|italic" -> path
   std::map<std::string, std::unique_ptr<Face>> faces;    // "path|pixels|mode" -> face
   std::map<std::string, std::unique_ptr<Font>> fonts;    // normalised name -> font
@@ -113,13 +115,26 @@ FaceKind KindOf(const std::string& face, std::string& family) {
   return FaceKind::Proportional;
 }
 
+void CloseFontconfig() {
+  FontSystem& fs = System();
+  std::lock_guard<std::mutex> lock(fs.mutex);
+  if (fs.fontconfigReady) FcFini();
+  fs.fontconfigReady = false;
+  fs.fontconfigClosed = true;
+}
+
 // The file of a family and style, asked of fontconfig once and remembered.
 std::string FindFile(FontSystem& fs, const std::string& family, bool bold, bool italic) {
   std::string key = family + "|" + (bold ? "b" : "") + "|" + (italic ? "i" : "");
   auto it = fs.files.find(key);
   if (it != fs.files.end()) return it->second;
   std::string path;
-  if (!fs.fontconfigReady) fs.fontconfigReady = FcInit() == FcTrue;
+  if (!fs.fontconfigReady && !fs.fontconfigClosed) {
+    fs.fontconfigReady = FcInit() == FcTrue;
+    // fontconfig keeps a little memory that only FcFini returns; without it every leak checker
+    // run of a program that drew text would report it.
+    if (fs.fontconfigReady) std::atexit(CloseFontconfig);
+  }
   if (fs.fontconfigReady) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family.c_str());

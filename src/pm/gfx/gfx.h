@@ -163,6 +163,10 @@ size_t Utf8Length(std::string_view utf8);
 // Decodes the character at `pos` and moves `pos` past it; invalid bytes give U+FFFD.
 char32_t Utf8Next(std::string_view utf8, size_t& pos);
 
+// The font a live space draws with (its window's, or what GpiSetFontNameSize chose); nullptr
+// for a handle that is no space.
+const Font* FontOf(HPS hps);
+
 // Draws text with its baseline starting at (x, baseline) in the space's window coordinates and
 // clip, in an RGB colour, without touching the pixels between the glyphs. Answers the advance.
 LONG DrawText(HPS hps, const Font* font, LONG x, LONG baseline, std::string_view utf8, Rgb colour);

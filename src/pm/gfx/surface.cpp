@@ -15,7 +15,7 @@ void Surface::Resize(LONG w, LONG h, Rgb fill) {
   std::vector<Rgb> grown((size_t)w * (size_t)h, fill);
   // Keep the lower-left anchored: y-up row y of the old surface becomes row y of the new one.
   LONG keepW = std::min(w, width), keepH = std::min(h, height);
-  for (LONG y = 0; y < keepH; ++y) {
+  for (LONG y = 0; keepW > 0 && y < keepH; ++y) {
     const Rgb* from = pixels.data() + (size_t)(height - 1 - y) * (size_t)width;
     Rgb* to = grown.data() + (size_t)(h - 1 - y) * (size_t)w;
     std::memcpy(to, from, (size_t)keepW * sizeof(Rgb));

@@ -92,6 +92,11 @@ LONG DrawTextClipped(PresSpace& ps, const Font* font, LONG x, LONG baseline, std
   return advance;
 }
 
+const Font* FontOf(HPS hps) {
+  PresSpace* ps = LookupPresSpace(hps);
+  return ps ? ps->font : nullptr;
+}
+
 LONG DrawText(HPS hps, const Font* font, LONG x, LONG baseline, std::string_view utf8, Rgb colour) {
   PresSpace* ps = LookupPresSpace(hps);
   if (!ps) return 0;
@@ -299,7 +304,7 @@ LONG WinDrawText(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG fg, LONG bg, UL
   }
   RECTL box = *rect;
   LONG width = box.xRight - box.xLeft;
-  Line line;
+  thread_local Line line;   // keeps its buffer from call to call
   TakeLine(font, all, width, flags & DT_WORDBREAK, flags & DT_MNEMONIC, line);
   LONG textWidth = TextWidth(font, line.text);
   LONG x = box.xLeft;

@@ -330,7 +330,10 @@ TEST(Fonts, SetFontNameSizeChangesTheSpaceOnlyForGoodNames) {
   ASSERT_TRUE(GpiQueryFontMetrics(canvas.hps, sizeof fm, &fm));
   EXPECT_STREQ(fm.szFamilyname, "Helv") << "a space without a font has \"8.Helv\"";
   EXPECT_EQ(fm.sNominalPointSize, 80);
+  EXPECT_EQ(korvane::pm::gfx::FontOf(canvas.hps), korvane::pm::gfx::DefaultFont());
   EXPECT_TRUE(GpiSetFontNameSize(canvas.hps, "10.System VIO"));
+  EXPECT_EQ(korvane::pm::gfx::FontOf(canvas.hps), FindFont("10.System VIO"));
+  EXPECT_EQ(korvane::pm::gfx::FontOf(NULLHANDLE), nullptr);
   EXPECT_FALSE(GpiSetFontNameSize(canvas.hps, "System VIO"));
   EXPECT_FALSE(GpiSetFontNameSize(canvas.hps, nullptr));
   ASSERT_TRUE(GpiQueryFontMetrics(canvas.hps, sizeof fm, &fm));

@@ -44,7 +44,7 @@ LONG  WinDrawText(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG fg, LONG bg, U
 #define DT_TOP            0x0000
 #define DT_VCENTER        0x0400
 #define DT_BOTTOM         0x0800
-#define DT_HALFTONE       0x1000   // the disabled look
+#define DT_HALFTONE       0x1000   // the disabled look: text at half strength over its background
 #define DT_MNEMONIC       0x2000   // "~x" underlines x
 #define DT_WORDBREAK      0x4000
 #define DT_ERASERECT      0x8000   // fill the rectangle with bg first

@@ -52,7 +52,8 @@ void PlotPixel(PresSpace& ps, LONG x, LONG y, Rgb colour, LONG mix = FM_OVERPAIN
 void DrawLine(PresSpace& ps, POINTL from, POINTL to, Rgb colour, LONG mix = FM_OVERPAINT);
 
 // Text in window coordinates, clipped to the space and to `limit` (window coordinates) when it
-// is given. With `halftone` only every other pixel is drawn, the disabled look.
+// is given. With `halftone` every pixel is drawn half way between its colour and what is under
+// it: the disabled look, still crisp and readable.
 LONG DrawTextClipped(PresSpace& ps, const Font* font, LONG x, LONG baseline, std::string_view utf8,
                      Rgb colour, const RECTL* limit, bool halftone);
 

@@ -31,14 +31,16 @@ void PutGlyph(Surface& s, const Glyph& g, LONG gx, LONG top, const RECTL& clip, 
   for (LONG y = yHigh; y >= yLow; --y) {
     const uint8_t* cov = g.coverage.data() + (size_t)(top - y) * g.width - (size_t)gx;
     Rgb* row = s.Row(y);
-    if (g.solid && !halftone) {
+    if (halftone) {
+      for (LONG x = x0; x < x1; ++x)
+        if (cov[x]) row[x] = Blend(row[x], colour, cov[x] / 2u);
+    } else if (g.solid) {
       for (LONG x = x0; x < x1; ++x)
         if (cov[x]) row[x] = colour;
     } else {
       for (LONG x = x0; x < x1; ++x) {
         unsigned a = cov[x];
-        if (!a || (halftone && ((x + y) & 1))) continue;
-        row[x] = a == 255 ? colour : Blend(row[x], colour, a);
+        if (a) row[x] = a == 255 ? colour : Blend(row[x], colour, a);
       }
     }
   }
@@ -327,13 +329,10 @@ LONG WinDrawText(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG fg, LONG bg, UL
   // Underlines sit below the baseline, a pixel clear of the letters where the font has room.
   LONG underline = baseline - (font->descender >= 3 ? 2 : 1);
   auto rule = [&](LONG from, LONG to, LONG y) {
-    RECTL r = IntersectRects(RECTL{from, y, to, y + 1}, box);
-    if (halftone) {
-      for (LONG px = r.xLeft; px < r.xRight; ++px)
-        if (!((px + ps->originX + y + ps->originY) & 1)) PlotPixel(*ps, px, y, (Rgb)fgRgb);
-    } else {
-      FillRect(*ps, r, (Rgb)fgRgb);
-    }
+    // A disabled rule takes the colour half way to the background colour given, so that where
+    // it crosses a letter it does not come out darker.
+    Rgb colour = halftone ? Blend((Rgb)bgRgb, (Rgb)fgRgb, 127) : (Rgb)fgRgb;
+    FillRect(*ps, IntersectRects(RECTL{from, y, to, y + 1}, box), colour);
   };
   if ((flags & DT_MNEMONIC) && line.mnemonic != std::string::npos) {
     LONG before = TextWidth(font, std::string_view(line.text).substr(0, line.mnemonic));

@@ -259,8 +259,9 @@ TEST(WinDrawText, EraseRectHalftoneAndCounts) {
   int full = canvas.Inked(RECTL{0, 0, 100, 20}, 0xCCCCCC);
   WinDrawText(canvas.hps, -1, "HHHH", &rect, CLR_BLACK, CLR_PALEGRAY, DT_ERASERECT | DT_HALFTONE);
   int half = canvas.Inked(RECTL{0, 0, 100, 20}, 0xCCCCCC);
-  EXPECT_GT(half, 0);
-  EXPECT_LT(half, full * 3 / 4) << "the disabled look leaves out every other pixel";
+  EXPECT_EQ(half, full) << "the disabled look keeps every pixel of the letters";
+  for (Rgb p : canvas.surface.pixels)
+    EXPECT_TRUE(p == 0xCCCCCC || p == 0x666666) << std::hex << p << ": half way from pale grey to black";
   // A count stops the text; so does a NUL inside the count.
   RECTL a{0, 0, 100, 20}, b{0, 0, 100, 20};
   EXPECT_EQ(WinDrawText(canvas.hps, 2, "Hello", &a, CLR_BLACK, CLR_WHITE, DT_QUERYEXTENT), 2);

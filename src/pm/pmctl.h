@@ -548,6 +548,7 @@ RECTL NotebookPageArea(LONG cx, LONG cy, LONG tabWidth);
 #define MM_ITEMIDFROMPOSITION 0x01EB  // mp1 position; answers the id or MIT_ERROR
 #define MM_ITEMPOSITIONFROMID 0x01EC  // mp1 MPFROM2SHORT(id, include submenus); position or MIT_NONE
 #define MM_QUERYSELITEMID  0x01ED   // the selected item's id in this menu, MIT_NONE when none
+#define MM_QUERYITEMRECT   0x01EE   // mp1 MPFROM2SHORT(id, include submenus), mp2 PRECTL in its menu's coordinates; TRUE if found
 
 // One menu item, for MM_INSERTITEM and MM_QUERYITEM. A submenu is a WC_MENU window (a child of
 // the desktop, owned by the menu it hangs from) given as hwndSubMenu with MIS_SUBMENU.

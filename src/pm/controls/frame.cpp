@@ -46,6 +46,9 @@ struct FrameData {
   bool trackUntilClick = false;   // started from the system menu: ends with a click
   POINTL anchor{0, 0};
   SWP start{};
+  // Where a restore puts the frame back: its place before it was maximised or minimised.
+  bool haveRestore = false;
+  SWP restore{};
 };
 
 FrameData* DataOf(HWND hwnd) { return static_cast<FrameData*>(WinQueryWindowPtr(hwnd, kFrameDataWord)); }
@@ -273,7 +276,20 @@ void AdjustMinMax(FrameData* f, PSWP swp) {
 MRESULT MinMaxFrame(FrameData* f, MPARAM mp1, MPARAM mp2) {
   HWND hwnd = f->hwnd;
   auto* swp = static_cast<PSWP>(PVOIDFROMMP(mp1));
-  if (swp) AdjustMinMax(f, swp);
+  if (swp) {
+    // Restoring goes back to the saved place whatever position the call gave (the program
+    // restores with SWP_MOVE | SWP_SIZE and zeros, then places the frame itself).
+    ULONG state = WinQueryWindowULong(hwnd, QWL_STYLE) & (WS_MAXIMIZED | WS_MINIMIZED);
+    if ((swp->fl & (SWP_MAXIMIZE | SWP_MINIMIZE)) && !state) {
+      f->haveRestore = WinQueryWindowPos(hwnd, &f->restore) != FALSE;
+    } else if ((swp->fl & SWP_RESTORE) && state && f->haveRestore) {
+      swp->x = f->restore.x;
+      swp->y = f->restore.y;
+      swp->cx = f->restore.cx;
+      swp->cy = f->restore.cy;
+    }
+    AdjustMinMax(f, swp);
+  }
   HWND client = Part(hwnd, FID_CLIENT);
   MRESULT r = client ? WinSendMsg(client, WM_MINMAXFRAME, mp1, mp2) : MRFROMLONG(FALSE);
   if (!Alive(hwnd)) return r;

@@ -810,6 +810,15 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       int index = IndexOfId(m, SHORT1FROMMP(mp1));
       return MRFROMSHORT((USHORT)(index < 0 ? MIT_NONE : index));
     }
+    case MM_QUERYITEMRECT: {   // TRUE when found; mp2 PRECTL in the coordinates of its menu
+      Menu* where = nullptr;
+      Item* item = FindItem(m, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, &where);
+      auto* out = static_cast<PRECTL>(PVOIDFROMMP(mp2));
+      if (!item || !out) return MRFROMLONG(FALSE);
+      Layout(where);
+      *out = item->rect;
+      return MRFROMLONG(TRUE);
+    }
     case MM_QUERYSELITEMID:
       return MRFROMSHORT(m->selected >= 0 ? m->items[m->selected].id : (USHORT)MIT_NONE);
     case MM_SELECTITEM: {   // TRUE when the item is in this menu and menu mode started on it

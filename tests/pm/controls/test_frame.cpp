@@ -1,0 +1,387 @@
+// Frames: their parts for each creation flag, layout in both layouts, maximise / minimise /
+// restore with WM_MINMAXFRAME, the system menu's Close, dragging, the title bar's look, and
+// frames used as dialogs.
+#include "ctl2test.h"
+
+#include "pm/controls/frame.h"
+
+namespace ctl2test {
+namespace {
+
+using namespace korvane::pm;
+
+const MenuTemplate kMenu{77, {{"~File", 100, MIS_TEXT, 0, {{"E~xit", 101}}}}};
+
+class FrameTest : public PmTest {
+ protected:
+  void SetUp() override {
+    PmTest::SetUp();
+    RegisterMenuTemplate(&kMenu);
+  }
+
+  HWND MakeFrame(ULONG flags, HWND* client, LONG x = 100, LONG y = 100, LONG cx = 400, LONG cy = 300) {
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kRecorder, "Title", 0, 0, 77, client);
+    if (frame) WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    Drain();
+    Log().clear();
+    return frame;
+  }
+};
+
+struct PartCase {
+  ULONG flags;
+  std::vector<ULONG> present;
+  std::vector<ULONG> absent;
+};
+
+TEST_F(FrameTest, EachFlagMakesItsPart) {
+  const PartCase cases[] = {
+      {0, {FID_CLIENT}, {FID_TITLEBAR, FID_SYSMENU, FID_MINMAX, FID_MENU}},
+      {FCF_TITLEBAR, {FID_TITLEBAR, FID_CLIENT}, {FID_SYSMENU, FID_MINMAX, FID_MENU}},
+      {FCF_SYSMENU, {FID_SYSMENU}, {FID_TITLEBAR, FID_MINMAX}},
+      {FCF_MINBUTTON, {FID_MINMAX}, {FID_TITLEBAR, FID_SYSMENU}},
+      {FCF_MAXBUTTON, {FID_MINMAX}, {FID_MENU}},
+      {FCF_MENU, {FID_MENU, FID_CLIENT}, {FID_TITLEBAR}},
+      {FCF_SIZEBORDER | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON, {FID_CLIENT}, {FID_TITLEBAR, FID_MENU}},
+      {FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_SHELLPOSITION |
+           FCF_TASKLIST | FCF_ICON,
+       {FID_TITLEBAR, FID_SYSMENU, FID_MINMAX, FID_MENU, FID_CLIENT}, {}},
+  };
+  for (const PartCase& c : cases) {
+    HWND client = 0;
+    HWND frame = MakeFrame(c.flags, &client);
+    ASSERT_TRUE(frame) << std::hex << c.flags;
+    EXPECT_EQ(WinWindowFromID(frame, FID_CLIENT), client);
+    for (ULONG id : c.present) EXPECT_TRUE(WinWindowFromID(frame, id)) << std::hex << c.flags << " part " << id;
+    for (ULONG id : c.absent) EXPECT_FALSE(WinWindowFromID(frame, id)) << std::hex << c.flags << " part " << id;
+    EXPECT_EQ(WindowClassName(WinWindowFromID(frame, FID_CLIENT)), kRecorder);
+    if (HWND t = WinWindowFromID(frame, FID_TITLEBAR)) EXPECT_EQ(WindowClassName(t), "WC_TITLEBAR");
+    if (HWND m = WinWindowFromID(frame, FID_MENU)) EXPECT_EQ(WindowClassName(m), "WC_MENU");
+    if (HWND mm = WinWindowFromID(frame, FID_MINMAX)) {
+      LONG expected = ((c.flags & FCF_MINBUTTON) ? 1 : 0) + ((c.flags & FCF_MAXBUTTON) ? 1 : 0);
+      EXPECT_EQ(SHORT1FROMMR(WinSendMsg(mm, MM_QUERYITEMCOUNT, 0, 0)), expected);
+    }
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(frame, WM_QUERYFRAMEINFO, 0, 0)), c.flags);
+    WinDestroyWindow(frame);
+    EXPECT_FALSE(WinIsWindow(hab_, client));
+  }
+}
+
+// The main window's flags: parts laid out from the top down inside the 4-pixel sizing border.
+TEST_F(FrameTest, PartsAreLaidOutInsideTheBorderInBothLayouts) {
+  for (bool large : {false, true}) {
+    SetLargeDialogUnits(large);
+    LONG th = large ? 22 : 18;
+    EXPECT_EQ(FrameTitleBarHeight(), th);
+    HWND client = 0;
+    HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX, &client, 50, 60, 500, 400);
+    SWP title = Pos(WinWindowFromID(frame, FID_TITLEBAR));
+    SWP sys = Pos(WinWindowFromID(frame, FID_SYSMENU));
+    SWP minmax = Pos(WinWindowFromID(frame, FID_MINMAX));
+    SWP menu = Pos(WinWindowFromID(frame, FID_MENU));
+    SWP c = Pos(client);
+    EXPECT_EQ(sys.x, 4);
+    EXPECT_EQ(sys.y, 400 - 4 - th);
+    EXPECT_EQ(sys.cx, th);
+    EXPECT_EQ(sys.cy, th);
+    EXPECT_EQ(title.x, 4 + th);
+    EXPECT_EQ(title.y, 400 - 4 - th);
+    EXPECT_EQ(title.cy, th);
+    EXPECT_EQ(title.x + title.cx, minmax.x);
+    EXPECT_EQ(minmax.x + minmax.cx, 500 - 4);
+    EXPECT_EQ(minmax.cx, 2 * th);
+    EXPECT_EQ(menu.x, 4);
+    EXPECT_EQ(menu.cx, 500 - 8);
+    EXPECT_EQ(menu.y + menu.cy, title.y);
+    EXPECT_GE(menu.cy, 16);
+    EXPECT_EQ(c.x, 4);
+    EXPECT_EQ(c.y, 4);
+    EXPECT_EQ(c.cx, 500 - 8);
+    EXPECT_EQ(c.y + c.cy, menu.y);
+    WinDestroyWindow(frame);
+  }
+}
+
+TEST_F(FrameTest, TheFramesTextIsTheTitleBarsText) {
+  HWND client = 0;
+  HWND frame = MakeFrame(FCF_TITLEBAR, &client);
+  HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+  char buffer[64] = {};
+  WinQueryWindowText(title, sizeof buffer, buffer);
+  EXPECT_STREQ(buffer, "Title");
+  WinSetWindowText(frame, "Korvane 1.0");
+  WinQueryWindowText(title, sizeof buffer, buffer);
+  EXPECT_STREQ(buffer, "Korvane 1.0");
+}
+
+// Maximise, restore and minimise reach the client as WM_MINMAXFRAME before its new size.
+TEST_F(FrameTest, MaximiseRestoreMinimiseTellTheClientFirst) {
+  HWND client = 0;
+  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &client, 100, 120, 400, 300);
+  LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+
+  WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_MOVE | SWP_SIZE);
+  std::vector<Heard> heard = Take({WM_MINMAXFRAME, WM_SIZE});
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0].msg, (ULONG)WM_MINMAXFRAME);
+  EXPECT_TRUE(heard[0].swpFl & SWP_MAXIMIZE);
+  EXPECT_EQ(heard[1].msg, (ULONG)WM_SIZE);
+  SWP max = Pos(frame);
+  // The border lies off the desktop: a 1024-pixel screen gives a 1032-pixel frame.
+  EXPECT_EQ(max.x, -kFrameSizeBorder);
+  EXPECT_EQ(max.y, -kFrameSizeBorder);
+  EXPECT_EQ(max.cx, sw + 2 * kFrameSizeBorder);
+  EXPECT_EQ(max.cy, sh + 2 * kFrameSizeBorder);
+  EXPECT_TRUE(max.fl & SWP_MAXIMIZE);
+  EXPECT_EQ(Pos(client).cx, sw);
+  // The maximise button has become the restore button.
+  HWND minmax = WinWindowFromID(frame, FID_MINMAX);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(minmax, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(SC_RESTORE, FALSE), 0)), 1);
+
+  WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
+  heard = Take({WM_MINMAXFRAME, WM_SIZE});
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_TRUE(heard[0].swpFl & SWP_RESTORE);
+  SWP restored = Pos(frame);
+  EXPECT_EQ(restored.x, 100);
+  EXPECT_EQ(restored.y, 120);
+  EXPECT_EQ(restored.cx, 400);
+  EXPECT_EQ(restored.cy, 300);
+  EXPECT_FALSE(restored.fl & (SWP_MAXIMIZE | SWP_MINIMIZE));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(minmax, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(SC_MAXIMIZE, FALSE), 0)), 1);
+
+  // Minimised: a small bar at the lower left; the client is hidden but keeps its size.
+  SWP clientBefore = Pos(client);
+  WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE);
+  heard = Take({WM_MINMAXFRAME, WM_SIZE});
+  ASSERT_GE(heard.size(), 1u);
+  EXPECT_TRUE(heard[0].swpFl & SWP_MINIMIZE);
+  for (const Heard& h : heard) EXPECT_NE(h.msg, (ULONG)WM_SIZE) << "the client keeps its size";
+  SWP min = Pos(frame);
+  EXPECT_TRUE(min.fl & SWP_MINIMIZE);
+  EXPECT_LT(min.x, 200);
+  EXPECT_LT(min.y, 50);
+  EXPECT_LE(min.cx, 200);
+  EXPECT_LE(min.cy, FrameTitleBarHeight() + 8);
+  EXPECT_FALSE(WinIsWindowVisible(client));
+  EXPECT_EQ(Pos(client).cx, clientBefore.cx);
+  EXPECT_TRUE(WinIsWindowVisible(frame));
+
+  // A double click on its title restores it.
+  HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+  ASSERT_TRUE(WinIsWindowVisible(title));
+  DoubleClick(title, 5, 5);
+  restored = Pos(frame);
+  EXPECT_EQ(restored.x, 100);
+  EXPECT_EQ(restored.cx, 400);
+  EXPECT_TRUE(WinIsWindowVisible(client));
+}
+
+TEST_F(FrameTest, TitleButtonsMaximiseAndRestore) {
+  HWND client = 0;
+  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINMAX, &client);
+  HWND minmax = WinWindowFromID(frame, FID_MINMAX);
+  SWP b = Pos(minmax);
+  LONG th = b.cy;
+  Click(minmax, th + th / 2, th / 2);   // the second button: maximise
+  EXPECT_TRUE(Pos(frame).fl & SWP_MAXIMIZE);
+  Click(minmax, th + th / 2, th / 2);   // now restore
+  EXPECT_FALSE(Pos(frame).fl & SWP_MAXIMIZE);
+  EXPECT_EQ(Pos(frame).cx, 400);
+  // Pressing and sliding off the button does nothing.
+  Down(minmax, th / 2, th / 2);
+  Move(minmax, -30, th / 2);
+  Up(minmax, -30, th / 2);
+  EXPECT_FALSE(Pos(frame).fl & SWP_MINIMIZE);
+  Click(minmax, th / 2, th / 2);
+  EXPECT_TRUE(Pos(frame).fl & SWP_MINIMIZE);
+}
+
+// Close from the system menu: WM_CLOSE to the client, whose default posts WM_QUIT.
+TEST_F(FrameTest, SystemMenuCloseEndsTheProgram) {
+  HWND client = 0;
+  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &client);
+  HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+  Click(sys, 5, 5);
+  MENUITEM item{};
+  ASSERT_TRUE(LONGFROMMR(WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(0x8010, FALSE), MPFROMP(&item))));
+  HWND popup = item.hwndSubMenu;
+  ASSERT_TRUE(WinIsWindowVisible(popup));
+  // Restore is disabled for a frame that is neither maximised nor minimised.
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(popup, MM_QUERYITEMATTR, MPFROM2SHORT(SC_RESTORE, FALSE), MPFROMSHORT(MIA_DISABLED))),
+            MIA_DISABLED);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(popup, MM_QUERYITEMATTR, MPFROM2SHORT(SC_CLOSE, FALSE), MPFROMSHORT(MIA_DISABLED))), 0);
+  // Find Close and click it.
+  SHORT position = (SHORT)SHORT1FROMMR(WinSendMsg(popup, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(SC_CLOSE, FALSE), 0));
+  ASSERT_GE(position, 0);
+  SWP p = Pos(popup);
+  // Walk down the popup until the selection is Close, then click there.
+  LONG y = p.cy - 4;
+  for (; y > 0; --y) {
+    Move(popup, 30, y);
+    if (SHORT1FROMMR(WinSendMsg(popup, MM_QUERYSELITEMID, 0, 0)) == SC_CLOSE) break;
+  }
+  ASSERT_GT(y, 0);
+  Click(popup, 30, y);
+  EXPECT_FALSE(WinIsWindowVisible(popup));
+  std::vector<Heard> heard = Take({WM_CLOSE});
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].hwnd, client);
+  EXPECT_TRUE(QuitQueued());
+}
+
+TEST_F(FrameTest, AltF4Closes) {
+  HWND client = 0;
+  MakeFrame(FCF_TITLEBAR | FCF_SYSMENU, &client);
+  WinSetFocus(HWND_DESKTOP, client);
+  Key(VK_F4, 0, KC_ALT, 62);
+  EXPECT_EQ(Take({WM_CLOSE}).size(), 1u);
+}
+
+TEST_F(FrameTest, DraggingTheTitleBarMovesTheFrame) {
+  HWND client = 0;
+  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SIZEBORDER, &client, 100, 100, 400, 300);
+  HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+  Down(title, 50, 5);
+  Move(title, 80, -15);   // 30 right, 20 down
+  Up(title, 80, -15);
+  SWP p = Pos(frame);
+  EXPECT_EQ(p.x, 130);
+  EXPECT_EQ(p.y, 80);
+  EXPECT_EQ(p.cx, 400);
+}
+
+TEST_F(FrameTest, DraggingTheBorderSizesTheFrame) {
+  HWND client = 0;
+  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SIZEBORDER, &client, 100, 100, 400, 300);
+  Down(frame, 398, 150);   // the right edge
+  Move(frame, 428, 150);
+  Up(frame, 428, 150);
+  SWP p = Pos(frame);
+  EXPECT_EQ(p.x, 100);
+  EXPECT_EQ(p.cx, 430);
+  EXPECT_EQ(p.cy, 300);
+  Down(frame, 1, 1);   // the lower-left corner: 20 left and 10 down
+  Move(frame, -19, -9);
+  Up(frame, -19, -9);
+  p = Pos(frame);
+  EXPECT_EQ(p.x, 80);
+  EXPECT_EQ(p.y, 90);
+  EXPECT_EQ(p.cx, 450);
+  EXPECT_EQ(p.cy, 310);
+  EXPECT_EQ(Pos(client).cx, 450 - 8);
+}
+
+// The native window manager asks which part of the frame a point is on.
+TEST_F(FrameTest, HitTestingForTheNativeWindowManager) {
+  HWND client = 0;
+  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &client, 100, 100, 400, 300);
+  struct Case { int32_t x, y; FrameHit hit; } cases[] = {
+      {200, 150, FrameHit::Client},   {1, 150, FrameHit::Left},        {398, 150, FrameHit::Right},
+      {200, 299, FrameHit::Top},      {200, 0, FrameHit::Bottom},      {1, 1, FrameHit::BottomLeft},
+      {399, 299, FrameHit::TopRight}, {200, 300 - 4 - 9, FrameHit::Caption},
+      {10, 300 - 4 - 9, FrameHit::Client},   // the system menu button
+      {390, 300 - 4 - 9, FrameHit::Client},  // the maximise button
+  };
+  for (const Case& c : cases) EXPECT_EQ(FrameHitAt(frame, c.x, c.y), c.hit) << c.x << "," << c.y;
+  WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE);
+  Drain();
+  EXPECT_EQ(FrameHitAt(frame, 2, 300), FrameHit::Client) << "a maximised frame does not size or move";
+  EXPECT_EQ(FrameHitAt(0x7777, 5, 5), FrameHit::Client) << "not a frame";
+}
+
+// Active: white on dark blue; inactive: pale grey.
+TEST_F(FrameTest, TitleBarShowsWhetherTheFrameIsActive) {
+  HWND c1 = 0, c2 = 0;
+  HWND f1 = MakeFrame(FCF_TITLEBAR, &c1, 50, 50, 300, 200);
+  HWND f2 = MakeFrame(FCF_TITLEBAR, &c2, 400, 50, 300, 200);
+  HWND t1 = WinWindowFromID(f1, FID_TITLEBAR), t2 = WinWindowFromID(f2, FID_TITLEBAR);
+  WinSetActiveWindow(HWND_DESKTOP, f1);
+  Drain();
+  EXPECT_EQ(Shot(t1).Pixel(4, 9), 0x000080u);
+  EXPECT_EQ(Shot(t2).Pixel(4, 9), 0xCCCCCCu);
+  WinSetActiveWindow(HWND_DESKTOP, f2);
+  Drain();
+  EXPECT_EQ(Shot(t1).Pixel(4, 9), 0xCCCCCCu);
+  EXPECT_EQ(Shot(t2).Pixel(4, 9), 0x000080u);
+  // The bold title is drawn in white somewhere on the active bar.
+  gfx::Surface s = Shot(t2);
+  int white = 0;
+  for (LONG x = 0; x < s.width; ++x)
+    for (LONG y = 0; y < s.height; ++y) white += s.Pixel(x, y) == 0xFFFFFFu;
+  EXPECT_GT(white, 20);
+}
+
+// A dialog is a frame without a client whose procedure is replaced; its title bar takes the
+// top 18 pixels (22 large) and Close reaches the dialog's own procedure.
+PFNWP g_frameProc = nullptr;
+int g_dialogCloses = 0;
+MRESULT DialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CLOSE) {
+    ++g_dialogCloses;
+    return 0;
+  }
+  return g_frameProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(FrameTest, AFrameAsADialog) {
+  for (bool large : {false, true}) {
+    SetLargeDialogUnits(large);
+    FRAMECDATA fcd{};
+    fcd.cb = sizeof fcd;
+    fcd.flCreateFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
+    HWND dialog = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Korvane - Error!", 0, 100, 100, 300, 200, NULLHANDLE,
+                                  HWND_TOP, 200, &fcd, nullptr);
+    ASSERT_TRUE(dialog);
+    g_frameProc = WinSubclassWindow(dialog, DialogProc);
+    WinCreateWindow(dialog, WC_BUTTON, "OK", WS_VISIBLE, 10, 10, 60, 20, dialog, HWND_TOP, 1, nullptr, nullptr);
+    WinSetWindowPos(dialog, HWND_TOP, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    Drain();
+    LONG th = large ? 22 : 18;
+    SWP title = Pos(WinWindowFromID(dialog, FID_TITLEBAR));
+    SWP sys = Pos(WinWindowFromID(dialog, FID_SYSMENU));
+    EXPECT_EQ(title.y, 200 - th);
+    EXPECT_EQ(title.cy, th);
+    EXPECT_EQ(title.x + title.cx, 300);
+    EXPECT_EQ(sys.x, 0);
+    EXPECT_EQ(sys.y, 200 - th);
+    SWP ok = Pos(WinWindowFromID(dialog, 1));
+    EXPECT_EQ(ok.x, 10) << "the dialog's own controls stay where they were put";
+    g_dialogCloses = 0;
+    WinSendMsg(dialog, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), 0);
+    EXPECT_EQ(g_dialogCloses, 1);
+    EXPECT_FALSE(QuitQueued());
+    WinDestroyWindow(dialog);
+  }
+}
+
+TEST_F(FrameTest, BadInputGetsAClearAnswer) {
+  HWND client = (HWND)0x1234;
+  ULONG flags = FCF_TITLEBAR;
+  size_t before = SnapshotWindowTree().size();
+  EXPECT_FALSE(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "NoSuchClass", "x", 0, 0, 0, &client));
+  EXPECT_EQ(client, NULLHANDLE);
+  EXPECT_EQ(SnapshotWindowTree().size(), before) << "nothing is left behind";
+  // No flags and no client class: a bare frame.
+  HWND bare = WinCreateStdWindow(HWND_DESKTOP, 0, nullptr, nullptr, nullptr, 0, 0, 0, nullptr);
+  ASSERT_TRUE(bare);
+  EXPECT_FALSE(WinWindowFromID(bare, FID_CLIENT));
+  // A menu that is not registered: the frame comes without a menu bar.
+  flags = FCF_TITLEBAR | FCF_MENU;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kRecorder, "x", 0, 0, 4242, &client);
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(WinWindowFromID(frame, FID_MENU));
+  // A frame made with bad control data gets no parts, and messages to a destroyed one fail quietly.
+  FRAMECDATA bad{};
+  bad.cb = 1;
+  bad.flCreateFlags = FCF_TITLEBAR;
+  HWND odd = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 100, 100, NULLHANDLE, HWND_TOP, 0, &bad, nullptr);
+  ASSERT_TRUE(odd);
+  EXPECT_FALSE(WinWindowFromID(odd, FID_TITLEBAR));
+  WinDestroyWindow(odd);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(odd, WM_QUERYFRAMEINFO, 0, 0)), 0u);
+  EXPECT_FALSE(WinSetWindowPos(odd, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE));
+}
+
+}  // namespace
+}  // namespace ctl2test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "canvas.h"
@@ -369,5 +370,31 @@ TEST_P(Utf8, CharactersAreCounted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Text, Utf8, ::testing::ValuesIn(kUtf8));
+
+}  // namespace
+
+namespace {
+
+// The main thread and a worker running a modal dialog draw at the same time with the same
+// fonts; the glyph cache is shared between them. Both must see the same pixels as one alone.
+TEST(Fonts, TwoThreadsDrawWithTheSameFontsAtOnce) {
+  auto draw = [](Canvas& canvas) {
+    for (int round = 0; round < 20; ++round) {
+      for (const char* name : {"10.System VIO", "9.Helv", "11.Helv.Bold"}) {
+        GpiSetFontNameSize(canvas.hps, name);
+        RECTL rect{0, 0, 300, 20};
+        std::string text = "Round " + std::to_string(round) + " \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC \xCE\xA9";
+        WinDrawText(canvas.hps, -1, text.c_str(), &rect, CLR_BLACK, CLR_WHITE, DT_ERASERECT | DT_VCENTER);
+      }
+    }
+  };
+  Canvas a(300, 20), b(300, 20), alone(300, 20);
+  std::thread worker([&] { draw(b); });
+  draw(a);
+  worker.join();
+  draw(alone);
+  EXPECT_EQ(a.surface.pixels, alone.surface.pixels);
+  EXPECT_EQ(b.surface.pixels, alone.surface.pixels);
+}
 
 }  // namespace

@@ -106,7 +106,7 @@ class FakeBackend : public korvane::pm::Backend {
   void SetVisible(uint32_t h, bool v) override { Note(v ? "show" : "hide", h); }
   void SetTitle(uint32_t h, const std::string&) override { Note("title", h); }
   void Raise(uint32_t h) override { Note("raise", h); }
-  void SetHitTester(HitTester) override {}
+  void SetHitTester(HitTester t) override { BackendLog().hitTester = t; }
   void Present(uint32_t, const korvane::pm::gfx::Surface&, int32_t, int32_t, int32_t, int32_t) override {
     std::lock_guard<std::mutex> lk(BackendLog().m);
     BackendLog().presents++;

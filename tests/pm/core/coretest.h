@@ -71,6 +71,7 @@ struct FakeBackendLog {
   std::vector<std::string> calls;
   int presents = 0;
   int cursor = 0;
+  korvane::pm::Backend::HitTester hitTester = nullptr;
 };
 FakeBackendLog& BackendLog();
 

@@ -1,1 +1,279 @@
+// Painting: invalid regions and their coalescing, the order of WM_PAINT, clipping of children
+// and siblings, CS_SIZEREDRAW and CS_SYNCPAINT, scrolling, presenting.
 #include "coretest.h"
+#include "pm/gfx/gfx.h"
+
+using namespace coretest;
+using korvane::pm::gfx::Surface;
+
+namespace {
+
+// Paints its whole window in the colour kept in its window word 0 and records the rectangle
+// WinBeginPaint reported.
+std::vector<std::pair<HWND, RECTL>> g_painted;
+MRESULT FillProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_PAINT) {
+    Log::Add(hwnd, msg, mp1, mp2);
+    RECTL inv;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &inv);
+    g_painted.push_back({hwnd, inv});
+    RECTL all;
+    WinQueryWindowRect(hwnd, &all);
+    WinFillRect(hps, &all, (LONG)WinQueryWindowULong(hwnd, 0));
+    WinEndPaint(hps);
+    return nullptr;
+  }
+  return RecordingProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT IgnorePaint(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_PAINT) {
+    Log::Add(hwnd, msg, mp1, mp2);
+    return nullptr;   // neither paints nor validates
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class Paint : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    WinRegisterClass(hab_, "Fill", FillProc, 0, 4);
+    WinRegisterClass(hab_, "FillRedraw", FillProc, CS_SIZEREDRAW, 4);
+    WinRegisterClass(hab_, "FillSync", FillProc, CS_SYNCPAINT, 4);
+    WinRegisterClass(hab_, "IgnorePaint", IgnorePaint, 0, 0);
+    g_painted.clear();
+  }
+  HWND Fill(HWND parent, LONG x, LONG y, LONG cx, LONG cy, LONG colour, ULONG style = WS_VISIBLE,
+            PCSZ cls = "Fill") {
+    HWND w = WinCreateWindow(parent, cls, "", style, x, y, cx, cy, parent, HWND_TOP, 1, nullptr, nullptr);
+    WinSetWindowULong(w, 0, (ULONG)colour);
+    return w;
+  }
+  korvane::pm::gfx::Rgb PixelOf(HWND hwnd, LONG x, LONG y) {
+    Surface s;
+    EXPECT_TRUE(korvane::pm::ComposeWindow(hwnd, s));
+    return s.Pixel(x, y);
+  }
+  std::vector<HWND> PaintOrder() {
+    std::vector<HWND> out;
+    for (auto& p : g_painted) out.push_back(p.first);
+    g_painted.clear();
+    return out;
+  }
+};
+
+TEST_F(Paint, InvalidationsCoalesceIntoOnePaint) {
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 100, 100, CLR_WHITE);
+  Drain();
+  g_painted.clear();
+  RECTL a{10, 10, 20, 20}, b{50, 60, 70, 80};
+  WinInvalidateRect(top, &a, FALSE);
+  WinInvalidateRect(top, &b, FALSE);
+  WinInvalidateRect(top, &a, FALSE);
+  Drain();
+  ASSERT_EQ(g_painted.size(), 1u);
+  RECTL r = g_painted[0].second;
+  EXPECT_EQ(r.xLeft, 10);
+  EXPECT_EQ(r.yBottom, 10);
+  EXPECT_EQ(r.xRight, 70);
+  EXPECT_EQ(r.yTop, 80);
+  RECTL none;
+  EXPECT_FALSE(WinQueryUpdateRect(top, &none));
+}
+
+TEST_F(Paint, PaintComesAfterPostedMessages) {
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 10, 10, CLR_WHITE);
+  WinPostMsg(top, WM_USER, 0, 0);
+  QMSG q;
+  ASSERT_TRUE(WinPeekMsg(hab_, &q, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(q.msg, (ULONG)WM_USER);
+  ASSERT_TRUE(WinPeekMsg(hab_, &q, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(q.msg, (ULONG)WM_PAINT);
+  EXPECT_EQ(q.hwnd, top);
+}
+
+TEST_F(Paint, ParentsPaintBeforeChildrenAndLowerSiblingsFirst) {
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 100, 100, CLR_WHITE);
+  HWND low = Fill(top, 0, 0, 50, 50, CLR_RED);
+  HWND high = Fill(top, 25, 25, 50, 50, CLR_BLUE);   // created last: on top
+  Drain();
+  EXPECT_EQ(PaintOrder(), (std::vector<HWND>{top, low, high}));
+  // The one on top wins where they overlap.
+  EXPECT_EQ(PixelOf(top, 30, 30), 0x0000FFu);
+  EXPECT_EQ(PixelOf(top, 10, 10), 0xFF0000u);
+  EXPECT_EQ(PixelOf(top, 90, 90), 0xFFFFFFu);
+  EXPECT_EQ(PixelOf(low, 0, 0), 0xFF0000u);
+}
+
+TEST_F(Paint, ClipChildrenKeepsChildrenOutOfTheParentsPaint) {
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 100, 100, CLR_WHITE, WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND child = Fill(top, 10, 10, 20, 20, CLR_RED);
+  Drain();
+  PaintOrder();
+  // Without includeChildren only the parent is painted, and it leaves the child alone.
+  WinSetWindowULong(top, 0, (ULONG)CLR_GREEN);
+  WinInvalidateRect(top, nullptr, FALSE);
+  Drain();
+  EXPECT_EQ(PaintOrder(), (std::vector<HWND>{top}));
+  EXPECT_EQ(PixelOf(top, 15, 15), 0xFF0000u);
+  EXPECT_EQ(PixelOf(top, 50, 50), 0x00FF00u);
+  WinInvalidateRect(top, nullptr, TRUE);
+  Drain();
+  EXPECT_EQ(PaintOrder(), (std::vector<HWND>{top, child}));
+  // A parent that does not clip its children paints over them, so they are painted again.
+  HWND open = Fill(HWND_DESKTOP, 0, 0, 100, 100, CLR_WHITE);
+  HWND inside = Fill(open, 0, 0, 10, 10, CLR_RED);
+  Drain();
+  PaintOrder();
+  WinInvalidateRect(open, nullptr, FALSE);
+  Drain();
+  EXPECT_EQ(PaintOrder(), (std::vector<HWND>{open, inside}));
+}
+
+TEST_F(Paint, ClipSiblingsKeepsTheSiblingAboveIntact) {
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 100, 100, CLR_WHITE, WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND low = Fill(top, 0, 0, 60, 60, CLR_RED, WS_VISIBLE | WS_CLIPSIBLINGS);
+  HWND high = Fill(top, 40, 40, 60, 60, CLR_BLUE, WS_VISIBLE | WS_CLIPSIBLINGS);
+  (void)high;
+  Drain();
+  WinSetWindowULong(low, 0, (ULONG)CLR_GREEN);
+  WinInvalidateRect(low, nullptr, FALSE);
+  Drain();
+  EXPECT_EQ(PixelOf(top, 50, 50), 0x0000FFu);   // the sibling above is not painted over
+  EXPECT_EQ(PixelOf(top, 10, 10), 0x00FF00u);
+  // A child never draws outside its parent.
+  HWND wide = Fill(low, 50, 0, 100, 10, CLR_YELLOW);
+  Drain();
+  (void)wide;
+  EXPECT_EQ(PixelOf(top, 70, 5), 0xFFFFFFu);
+}
+
+TEST_F(Paint, BeginPaintDrawsOnlyIntoTheInvalidPart) {
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 100, 100, CLR_WHITE);
+  Drain();
+  WinSetWindowULong(top, 0, (ULONG)CLR_RED);
+  RECTL part{0, 0, 10, 10};
+  WinInvalidateRect(top, &part, FALSE);
+  Drain();
+  EXPECT_EQ(PixelOf(top, 5, 5), 0xFF0000u);
+  EXPECT_EQ(PixelOf(top, 50, 50), 0xFFFFFFu);
+  // WinGetPS covers the whole window.
+  HPS hps = WinGetPS(top);
+  ASSERT_NE(hps, nullptr);
+  EXPECT_EQ(WinWindowFromPS(hps), top);
+  RECTL all{0, 0, 100, 100};
+  WinFillRect(hps, &all, CLR_BLUE);
+  EXPECT_TRUE(WinReleasePS(hps));
+  EXPECT_FALSE(WinReleasePS(hps));
+  EXPECT_EQ(PixelOf(top, 50, 50), 0x0000FFu);
+}
+
+TEST_F(Paint, SizeRedrawRepaintsEverythingOtherwiseOnlyTheNewStrip) {
+  HWND a = Fill(HWND_DESKTOP, 0, 0, 50, 50, CLR_WHITE, WS_VISIBLE, "FillRedraw");
+  HWND b = Fill(HWND_DESKTOP, 0, 0, 50, 50, CLR_WHITE);
+  Drain();
+  g_painted.clear();
+  WinSetWindowPos(a, 0, 0, 0, 60, 50, SWP_SIZE);
+  WinSetWindowPos(b, 0, 0, 0, 60, 50, SWP_SIZE);
+  Drain();
+  ASSERT_EQ(g_painted.size(), 2u);
+  for (auto& [h, r] : g_painted) {
+    if (h == a) EXPECT_EQ(r.xLeft, 0);
+    if (h == b) EXPECT_EQ(r.xLeft, 50);
+    EXPECT_EQ(r.xRight, 60);
+  }
+}
+
+TEST_F(Paint, SyncPaintPaintsAtOnce) {
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 20, 20, CLR_WHITE, WS_VISIBLE, "FillSync");
+  Drain();
+  g_painted.clear();
+  WinInvalidateRect(top, nullptr, FALSE);
+  EXPECT_EQ(g_painted.size(), 1u);   // without taking any message
+}
+
+TEST_F(Paint, UpdateWindowPaintsNowAndPresents) {
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 20, 20, CLR_WHITE);
+  HWND child = Fill(top, 0, 0, 5, 5, CLR_RED);
+  int presentsBefore;
+  {
+    std::lock_guard<std::mutex> lk(BackendLog().m);
+    presentsBefore = BackendLog().presents;
+  }
+  ASSERT_TRUE(WinUpdateWindow(top));
+  EXPECT_EQ(PaintOrder(), (std::vector<HWND>{top, child}));
+  std::lock_guard<std::mutex> lk(BackendLog().m);
+  EXPECT_GT(BackendLog().presents, presentsBefore);
+}
+
+TEST_F(Paint, AWindowThatIgnoresPaintIsNotPaintedForEver) {
+  Watchdog dog(20, "ignored paint");
+  HWND top = WinCreateWindow(HWND_DESKTOP, "IgnorePaint", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
+  Drain();
+  EXPECT_TRUE(SameSequence({{top, WM_PAINT}}, Log::Take(), {WM_PAINT}));
+}
+
+TEST_F(Paint, HiddenWindowsWaitForNothingAndShowingPaints) {
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 20, 20, CLR_WHITE, 0);
+  WinInvalidateRect(top, nullptr, TRUE);
+  RECTL r;
+  EXPECT_FALSE(WinQueryUpdateRect(top, &r));
+  Drain();
+  EXPECT_TRUE(PaintOrder().empty());
+  WinShowWindow(top, TRUE);
+  Drain();
+  EXPECT_EQ(PaintOrder(), (std::vector<HWND>{top}));
+}
+
+TEST_F(Paint, ValidateRectRemovesPartOfTheInvalidRegion) {
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 100, 100, CLR_WHITE);
+  Drain();
+  WinInvalidateRect(top, nullptr, FALSE);
+  RECTL left{0, 0, 50, 100};
+  WinValidateRect(top, &left, FALSE);
+  RECTL r;
+  ASSERT_TRUE(WinQueryUpdateRect(top, &r));
+  EXPECT_EQ(r.xLeft, 50);
+  WinValidateRect(top, nullptr, FALSE);
+  EXPECT_FALSE(WinQueryUpdateRect(top, &r));
+}
+
+TEST_F(Paint, ScrollWindowMovesPixelsAndInvalidatesTheExposedStrip) {
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 40, 40, CLR_WHITE);
+  Drain();
+  HPS hps = WinGetPS(top);
+  RECTL band{0, 30, 40, 40};
+  WinFillRect(hps, &band, CLR_RED);
+  WinReleasePS(hps);
+  RECTL update;
+  ASSERT_TRUE(WinScrollWindow(top, 0, -10, nullptr, nullptr, &update));
+  RECTL r;
+  ASSERT_TRUE(WinQueryUpdateRect(top, &r));
+  EXPECT_EQ(r.yBottom, 30);
+  EXPECT_EQ(r.yTop, 40);
+  EXPECT_EQ(update.yBottom, 30);
+  // Composing paints what waits first: the strip becomes white, the band moved down by 10.
+  EXPECT_EQ(PixelOf(top, 5, 25), 0xFF0000u);
+  EXPECT_EQ(PixelOf(top, 5, 35), 0xFFFFFFu);
+}
+
+TEST_F(Paint, DesktopComposesTopLevelWindowsInZOrder) {
+  HWND a = Fill(HWND_DESKTOP, 0, 0, 50, 50, CLR_RED);
+  HWND b = Fill(HWND_DESKTOP, 25, 25, 50, 50, CLR_BLUE);
+  (void)a;
+  (void)b;
+  Drain();
+  Surface desk;
+  ASSERT_TRUE(korvane::pm::ComposeDesktop(desk));
+  EXPECT_EQ(desk.width, 1024);
+  EXPECT_EQ(desk.Pixel(10, 10), 0xFF0000u);
+  EXPECT_EQ(desk.Pixel(30, 30), 0x0000FFu);
+  EXPECT_EQ(desk.Pixel(500, 500), 0x008080u);
+  // Activation brings a window to the top.
+  WinSetActiveWindow(HWND_DESKTOP, a);
+  ASSERT_TRUE(korvane::pm::ComposeDesktop(desk));
+  EXPECT_EQ(desk.Pixel(30, 30), 0xFF0000u);
+}
+
+}  // namespace

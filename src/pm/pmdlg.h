@@ -122,7 +122,22 @@ struct FILEDLG {
   SHORT sEAType;
 };
 typedef FILEDLG* PFILEDLG;
-HWND WinFileDlg(HWND parent, HWND owner, PFILEDLG fileDlg);   // answers a non-zero handle when shown
+// Runs modally on the calling thread (FDS_MODELESS is not offered) and browses the drives of
+// the drive table. lReturn is DID_OK with the chosen drive path in szFullFile, or DID_CANCEL.
+// Answers a non-zero (by then stale) handle when the dialog was shown, NULLHANDLE when not.
+HWND WinFileDlg(HWND parent, HWND owner, PFILEDLG fileDlg);
+
+// Ids of the file dialog and its controls, for tests and the automation channel.
+#define DID_FILE_DIALOG    256
+#define DID_FILENAME_TXT   257
+#define DID_FILENAME_ED    258
+#define DID_DRIVE_TXT      259
+#define DID_DRIVE_CB       260
+#define DID_DIRECTORY_TXT  261
+#define DID_DIRECTORY_LB   262
+#define DID_FILES_TXT      263
+#define DID_FILES_LB       264
+#define DID_CURRENTDIR_TXT 265
 
 // ---------------------------------------------------------------------------------------------
 // Standard font dialog.
@@ -195,7 +210,21 @@ struct FONTDLG {
   USHORT usReserved;
 };
 typedef FONTDLG* PFONTDLG;
+// Runs modally on the calling thread. The families are the window system's own names ("Helv",
+// "System VIO") and the installed families of fontconfig. lReturn is DID_OK with the family in
+// pszFamilyname and fAttrs.szFacename and the size in fxPointSize, or DID_CANCEL with nothing
+// changed. Answers a non-zero (by then stale) handle when shown, NULLHANDLE when not.
 HWND WinFontDlg(HWND parent, HWND owner, PFONTDLG fontDlg);
+
+// Ids of the font dialog and its controls.
+#define DID_FONT_DIALOG    300
+#define DID_NAME_TXT       301
+#define DID_NAME           302
+#define DID_SIZE_TXT       303
+#define DID_SIZE           304
+#define DID_SAMPLE_TXT     305
+#define DID_SAMPLE         306
+#define DID_RESET_BUTTON   307
 
 // ---------------------------------------------------------------------------------------------
 // Resources. The program describes its menus, dialogs and tables as data (src/resources/) and
@@ -208,7 +237,7 @@ LONG WinLoadMessage(HAB hab, HMODULE module, ULONG id, LONG cchMax, PSZ buffer);
 namespace korvane::pm {
 
 // One control of a dialog template. Coordinates and sizes are dialog units, origin at the
-// dialog's lower left; WinLoadDlg converts them with the layout's unit (see dialogunits.h).
+// dialog's lower left; WinLoadDlg converts them with the layout's unit (below).
 struct DialogItem {
   PCSZ  className;    // WC_* or a registered class name
   PCSZ  text;
@@ -221,6 +250,9 @@ struct DialogItem {
   PVOID ctlData = nullptr;
 };
 
+// The dialog's frame is cx by cy units plus its title bar: cy is the height below the title
+// bar, so a dialog's controls and the boxes its procedure draws keep their places whether or
+// not it has a title bar.
 struct DialogTemplate {
   ULONG id;
   PCSZ  title;                   // nullptr: no title bar
@@ -253,7 +285,9 @@ const DialogTemplate* FindDialogTemplate(ULONG id);
 const MenuTemplate* FindMenuTemplate(ULONG id);
 
 // The layout dialogs are converted for: normal (one unit = 3/2 pixel across, 2 up) or large
-// (2 across, 5/2 up). The program sets it once at start-up.
+// (2 across, 5/2 up). The program sets it once at start-up. A position and a size convert
+// independently, each rounded down (towards minus infinity): 85 units up are 170 pixels in the
+// normal layout and 212 in the large one.
 void SetLargeDialogUnits(bool large);
 bool LargeDialogUnits();
 LONG DialogUnitsToPixelsX(LONG units);

@@ -392,25 +392,24 @@ ULONG RunModalLoop(HWND dialog) {
 // Marks the dialog dismissed and wakes its loop; a dialog that no loop runs is destroyed once
 // its procedure has returned (it was shown modeless and has nobody to destroy it).
 BOOL Dismiss(HWND dialog, ULONG result) {
-  bool sameThread = false;
   bool modeless = false;
   {
     std::lock_guard<std::mutex> guard(recordsLock);
     auto found = Records().find(dialog);
     if (found == Records().end()) {
       if (!WinIsWindow(NULLHANDLE, dialog)) return FALSE;
-      sameThread = true;
     } else {
       DialogRecord& record = found->second;
       record.dismissed = true;
       record.result = result;
-      sameThread = OnThisThread(record);
       modeless = record.loops == 0 && !record.loading;
     }
   }
   WinShowWindow(dialog, FALSE);
+  // The loop may be waiting inside WinGetMsg, which serves sent messages without returning (a
+  // dismissal from a sent message, or from another thread): a posted message wakes it.
   if (modeless) WinPostMsg(dialog, WM_DLGDESTROYDISMISSED, MPVOID, MPVOID);
-  else if (!sameThread) WinPostMsg(dialog, WM_NULL, MPVOID, MPVOID);
+  else WinPostMsg(dialog, WM_NULL, MPVOID, MPVOID);
   return TRUE;
 }
 

@@ -209,6 +209,21 @@ gfx::Surface PmTest::Shot(HWND hwnd) {
   return s;
 }
 
+void PmTest::SaveShot(HWND hwnd, const std::string& name) {
+  const char* dir = getenv("KORVANE_TEST_SHOTS");
+  if (!dir || !*dir) return;
+  gfx::WritePng(Shot(hwnd), std::string(dir) + "/" + name + ".png");
+}
+
+void PmTest::SaveDesktop(const std::string& name) {
+  const char* dir = getenv("KORVANE_TEST_SHOTS");
+  if (!dir || !*dir) return;
+  Drain();
+  gfx::Surface s;
+  ComposeDesktop(s);
+  gfx::WritePng(s, std::string(dir) + "/" + name + ".png");
+}
+
 SWP PmTest::Pos(HWND hwnd) {
   SWP swp{};
   WinQueryWindowPos(hwnd, &swp);

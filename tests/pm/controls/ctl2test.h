@@ -72,6 +72,9 @@ class PmTest : public ::testing::Test {
   void Key(unsigned vk, char32_t character = 0, unsigned modifiers = 0, unsigned scancode = 0);
 
   gfx::Surface Shot(HWND hwnd);
+  // With KORVANE_TEST_SHOTS=DIR set, writes the window to DIR/name.png for a person to look at.
+  void SaveShot(HWND hwnd, const std::string& name);
+  void SaveDesktop(const std::string& name);
   SWP Pos(HWND hwnd);
   std::string Items(HWND hwnd);
   bool QuitQueued();

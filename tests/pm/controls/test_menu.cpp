@@ -94,6 +94,7 @@ TEST_F(MenuTest, MouseClickOpensAndChooses) {
   (void)m;
   POINTL exit = PopupItem(korvane, 511);
   ASSERT_GE(exit.x, 0);
+  SaveDesktop("menu-open");
   Click(korvane, exit.x, exit.y);
   EXPECT_FALSE(WinIsWindowVisible(korvane));
   std::vector<Heard> heard = Take({WM_INITMENU, WM_MENUSELECT, WM_MENUEND, WM_COMMAND});

@@ -301,6 +301,11 @@ typedef ENTRYFDATA* PENTRYFDATA;
 #define CBN_SHOWLIST       6
 #define CBN_ENTER          7
 
+// Ids of a combination box's parts: its entry field (a child) and its list (a child of the
+// desktop owned by the box while it drops down; a child with CBS_SIMPLE).
+#define CBID_LIST          0x7F20
+#define CBID_EDIT          0x7F21
+
 // ---------------------------------------------------------------------------------------------
 // Spin buttons over an array of texts (or a numeric range).
 

@@ -6,7 +6,9 @@ list(APPEND KORVANE_PM_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/button.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/entryfield.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/scrollbar.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/controls/listbox.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/listbox.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/combobox.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/spinbutton.cpp)
 list(APPEND KORVANE_PM_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/frame.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/framebuttons.cpp

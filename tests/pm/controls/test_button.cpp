@@ -118,15 +118,14 @@ TEST_F(ButtonTest, DisabledButtonIgnoresClicksAndDrawsHalftoneText) {
     gfx::Surface s = Shot(h);
     int n = 0;
     for (LONG y = 6; y < 18; ++y)
-      for (LONG x = 6; x < 74; ++x) n += s.Pixel(x, y) != 0xCCCCCC;
+      for (LONG x = 6; x < 74; ++x) n += ((s.Pixel(x, y) >> 16) & 0xFF) < 0x50;   // near black
     return n;
   };
   int enabledInk = inkPixels(b);
   WinEnableWindow(b, FALSE);
   int disabledInk = inkPixels(b);
   EXPECT_GT(enabledInk, 0);
-  EXPECT_GT(disabledInk, 0);
-  EXPECT_LT(disabledInk, enabledInk);
+  EXPECT_LT(disabledInk, enabledInk / 4);   // grey, not black
   Click(b, 40, 12);
   EXPECT_TRUE(Sequence({}));
 }

@@ -17,8 +17,9 @@
 //     Every window below the desktop, parents before their children, siblings from the top of
 //     the z-order down, then the object windows. class is the registered name, or the name of
 //     a standard class ("WC_BUTTON", "WC_LISTBOX" ...). x, y, cx, cy are relative to the
-//     parent; dx, dy are the window's lower-left corner on the desktop. parent is 0 for
-//     top-level windows.
+//     parent; dx, dy are the window's lower-left corner on the desktop. parent is 1
+//     (HWND_DESKTOP) for top-level windows and 2 (HWND_OBJECT) for object windows; owner is 0
+//     when there is none.
 //
 //   items HWND
 //     What the control holds, in the form its class answers (run on the window's own thread):

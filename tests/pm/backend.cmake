@@ -21,3 +21,14 @@ add_executable(test_pm_sdl ${_backend_tests}/test_sdl.cpp)
 target_include_directories(test_pm_sdl PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../..)
 target_link_libraries(test_pm_sdl PRIVATE korvane_pm PkgConfig::SDL2 GTest::gtest_main)
 gtest_discover_tests(test_pm_sdl DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+# The automation channel end to end: a probe program started headless (and under Xvfb with
+# the SDL backend), driven through its socket.
+add_executable(korvane_automation_probe ${_backend_tests}/automation_probe.cpp)
+target_link_libraries(korvane_automation_probe PRIVATE korvane_pm)
+add_executable(test_pm_automation ${_backend_tests}/test_automation.cpp)
+target_include_directories(test_pm_automation PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../..)
+target_link_libraries(test_pm_automation PRIVATE korvane_pm nlohmann_json::nlohmann_json GTest::gtest_main)
+target_compile_definitions(test_pm_automation PRIVATE KORVANE_PROBE="$<TARGET_FILE:korvane_automation_probe>")
+add_dependencies(test_pm_automation korvane_automation_probe)
+gtest_discover_tests(test_pm_automation DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

@@ -273,6 +273,8 @@ void AutomationServer::RemoveSocketFile() {
   }
 }
 
+// A request that is running when the server stops still gets its answer (the request that
+// ends the program is usually one); the connections close after it, or after a second at most.
 void AutomationServer::Stop() {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
@@ -281,7 +283,6 @@ void AutomationServer::Stop() {
     char wake = 1;
     ssize_t ignored = ::write(state_->wakeWrite, &wake, 1);
     (void)ignored;
-    for (int fd : state_->clientFds) ::shutdown(fd, SHUT_RDWR);
   }
   if (state_->acceptThread.joinable()) state_->acceptThread.join();
   if (state_->listenFd >= 0) {
@@ -291,6 +292,7 @@ void AutomationServer::Stop() {
   RemoveSocketFile();
   std::unique_lock<std::mutex> lock(state_->mutex);
   state_->clientsDone.wait_for(lock, std::chrono::seconds(1), [&] { return state_->clientThreads == 0; });
+  for (int fd : state_->clientFds) ::shutdown(fd, SHUT_RDWR);
 }
 
 }  // namespace korvane::pm

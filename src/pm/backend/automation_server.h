@@ -28,12 +28,11 @@ class AutomationServer {
   static std::unique_ptr<AutomationServer> Start(const std::string& path, Handler handler, std::string* error);
   ~AutomationServer();   // stops
 
-  // Closes the socket and every connection and removes the socket file. Waits a short while
-  // for requests still running; one that hangs (a window thread that never answers) is left
-  // to finish on its own.
+  // Stops taking connections, removes the socket file, lets requests still running send
+  // their answers (for a second at most) and closes every connection. A request that hangs (a
+  // window thread that never answers) is left to finish on its own.
   void Stop();
-  // Only the removal of the socket file, for the very end of the process when threads can no
-  // longer be waited for.
+  // Removes the socket file, if the path still is the socket this server made.
   void RemoveSocketFile();
   const std::string& Path() const;
 

@@ -1,0 +1,257 @@
+// The automation channel end to end: the probe program (automation_probe.cpp) is started with
+// the headless backend and driven only through its socket, as the program's UI tests will be.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pm/gfx/gfx.h"
+#include "pm/pmdef.h"
+#include "tests/ui/automation_client.h"
+
+namespace korvane::pm {
+namespace {
+
+using uitest::Json;
+using uitest::Millis;
+using uitest::WindowEntry;
+
+class AutomationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uitest::LaunchOptions options;
+    options.program = KORVANE_PROBE;
+    ASSERT_TRUE(program_.Start(options)) << program_.LastError();
+    ASSERT_TRUE(ui().WaitIdle()) << ui().LastError();
+    std::vector<WindowEntry> tree = ui().Tree();
+    for (const WindowEntry& w : tree) {
+      if (w.className != "KvProbe") continue;
+      if (w.id == 1) top_ = w;
+      if (w.id == 2) child_ = w;
+      if (w.id == 3) disabled_ = w;
+      if (w.id == 5) worker_ = w;
+    }
+    ASSERT_NE(top_.hwnd, 0u);
+    ASSERT_NE(child_.hwnd, 0u);
+    ASSERT_NE(disabled_.hwnd, 0u);
+    ASSERT_NE(worker_.hwnd, 0u);
+  }
+
+  uitest::AutomationClient& ui() { return program_.Client(); }
+
+  std::vector<std::string> Events(uint32_t hwnd) {
+    std::vector<std::string> list;
+    Json items = ui().Items(hwnd);
+    if (items.contains("events"))
+      for (const Json& e : items["events"]) list.push_back(e.get<std::string>());
+    return list;
+  }
+  // Sends a request, waits for the program to settle, answers the window's events since then.
+  std::vector<std::string> After(const std::string& request, uint32_t hwnd) {
+    size_t before = Events(hwnd).size();
+    Json answer = ui().Request(request);
+    EXPECT_TRUE(answer.value("ok", false)) << request << " -> " << answer.dump();
+    EXPECT_TRUE(ui().WaitIdle()) << ui().LastError();
+    std::vector<std::string> all = Events(hwnd);
+    return std::vector<std::string>(all.begin() + (long)std::min(before, all.size()), all.end());
+  }
+
+  uitest::ProgramUnderTest program_;
+  WindowEntry top_, child_, disabled_, worker_;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(AutomationTest, TreeReportsEveryWindowParentsFirst) {
+  Json answer = ui().Request("tree");
+  ASSERT_TRUE(answer.contains("windows")) << answer.dump();
+  const Json& windows = answer["windows"];
+  std::vector<uint32_t> seen;
+  for (const Json& w : windows) {
+    for (const char* field : {"hwnd", "parent", "owner", "class", "id", "text", "x", "y", "cx", "cy", "dx", "dy",
+                              "visible", "enabled", "focus", "active"})
+      ASSERT_TRUE(w.contains(field)) << field << " missing in " << w.dump();
+    uint32_t parent = w["parent"];
+    if (parent != HWND_DESKTOP && parent != HWND_OBJECT) {
+      EXPECT_NE(std::find(seen.begin(), seen.end(), parent), seen.end()) << "parent after child: " << w.dump();
+    }
+    seen.push_back(w["hwnd"]);
+  }
+  EXPECT_EQ(top_.parent, (uint32_t)HWND_DESKTOP);
+  EXPECT_EQ(top_.text, "KvProbe");
+  EXPECT_EQ(top_.x, 100);
+  EXPECT_EQ(top_.y, 200);
+  EXPECT_EQ(top_.cx, 300);
+  EXPECT_EQ(top_.cy, 150);
+  EXPECT_EQ(child_.parent, top_.hwnd);
+  EXPECT_EQ(child_.x, 20);
+  EXPECT_EQ(child_.y, 20);
+  EXPECT_EQ(child_.dx, 120) << "desktop position of a child";
+  EXPECT_EQ(child_.dy, 220);
+  EXPECT_TRUE(child_.visible);
+  EXPECT_TRUE(child_.enabled);
+  EXPECT_TRUE(child_.focus);
+  EXPECT_FALSE(top_.focus);
+  EXPECT_FALSE(disabled_.enabled);
+  EXPECT_EQ(worker_.parent, (uint32_t)HWND_DESKTOP);
+  EXPECT_EQ(worker_.dx, 500);
+}
+
+TEST_F(AutomationTest, DesktopIsTheHeadlessScreen) {
+  Json desktop = ui().Desktop();
+  EXPECT_EQ(desktop.value("backend", ""), "headless");
+  EXPECT_EQ(desktop.value("width", 0), 1024);
+  EXPECT_EQ(desktop.value("height", 0), 768);
+}
+
+TEST_F(AutomationTest, ClicksArriveInWindowCoordinates) {
+  EXPECT_EQ(After("mouse " + std::to_string(child_.hwnd) + " 10 20 click1", child_.hwnd),
+            (Strings{"down1 10 20", "up1 10 20"}));
+  // Coordinates of another window that lie over the child reach the child, in its own terms:
+  // the input is hit-tested from the desktop point.
+  EXPECT_EQ(After("mouse " + std::to_string(top_.hwnd) + " 60 30 click2", child_.hwnd),
+            (Strings{"down2 40 10 0", "up2 40 10"}));
+  ASSERT_TRUE(ui().WaitIdle());
+  std::optional<WindowEntry> child = ui().FindById(2, top_.hwnd);
+  ASSERT_TRUE(child);
+  EXPECT_EQ(child->text, "up2 40 10") << "the tree shows the text the window set";
+}
+
+TEST_F(AutomationTest, ModifiersTravelWithTheMouse) {
+  Strings got = After("mouse " + std::to_string(child_.hwnd) + " 5 5 Ctrl+down2", child_.hwnd);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], "down2 5 5 " + std::to_string(KC_CTRL));
+}
+
+TEST_F(AutomationTest, DoubleClickIsADoubleClick) {
+  EXPECT_EQ(After("mouse " + std::to_string(child_.hwnd) + " 30 30 dbl1", child_.hwnd),
+            (Strings{"down1 30 30", "up1 30 30", "dbl1 30 30", "up1 30 30"}));
+  EXPECT_EQ(After("mouse " + std::to_string(child_.hwnd) + " 30 30 dbl2", child_.hwnd),
+            (Strings{"down2 30 30 0", "up2 30 30", "dbl2 30 30", "up2 30 30"}));
+}
+
+TEST_F(AutomationTest, DisabledWindowsGetNoInput) {
+  EXPECT_EQ(After("mouse " + std::to_string(disabled_.hwnd) + " 10 10 click1", disabled_.hwnd), Strings{});
+  EXPECT_EQ(Events(top_.hwnd), Strings{}) << "nor does the window under it";
+}
+
+TEST_F(AutomationTest, CaptureKeepsTheMouseWhereItWentDown) {
+  std::string child = std::to_string(child_.hwnd), disabled = std::to_string(disabled_.hwnd);
+  EXPECT_EQ(After("mouse " + child + " 50 25 down1", child_.hwnd), (Strings{"down1 50 25"}));
+  // Over the disabled window, 130 pixels to the right of the child's origin: still the child's.
+  EXPECT_EQ(After("mouse " + disabled + " 0 5 move", child_.hwnd), (Strings{"move 130 5"}));
+  EXPECT_EQ(After("mouse " + disabled + " 0 5 up1", child_.hwnd), (Strings{"up1 130 5"}));
+  EXPECT_EQ(Events(disabled_.hwnd), Strings{});
+}
+
+TEST_F(AutomationTest, KeysGoToTheFocusWindow) {
+  const std::string keyDown = std::to_string(KC_VIRTUALKEY | KC_SCANCODE | KC_CHAR);
+  const std::string keyUp = std::to_string(KC_VIRTUALKEY | KC_SCANCODE | KC_CHAR | KC_KEYUP);
+  EXPECT_EQ(After("key Enter", child_.hwnd),
+            (Strings{"char " + keyDown + " 28 13 " + std::to_string(VK_NEWLINE),
+                     "char " + keyUp + " 28 13 " + std::to_string(VK_NEWLINE)}));
+  const std::string ctrlA = std::to_string(KC_SCANCODE | KC_CHAR | KC_CTRL);
+  Strings got = After("key Ctrl+a", child_.hwnd);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], "char " + ctrlA + " 30 97 0");
+  const std::string shiftTab = std::to_string(KC_VIRTUALKEY | KC_SCANCODE | KC_SHIFT);
+  got = After("key Shift+Tab", child_.hwnd);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], "char " + shiftTab + " 15 0 " + std::to_string(VK_BACKTAB));
+  EXPECT_EQ(Events(top_.hwnd), Strings{});
+}
+
+TEST_F(AutomationTest, TextIsTypedAsCharacters) {
+  const std::string flags = std::to_string(KC_CHAR);
+  EXPECT_EQ(After("text a \xC3\xA9", child_.hwnd),
+            (Strings{"char " + flags + " 0 97 0", "char " + flags + " 0 32 0", "char " + flags + " 0 233 0"}));
+  EXPECT_EQ(After("text", child_.hwnd), Strings{});
+}
+
+TEST_F(AutomationTest, ItemsRunOnTheWindowsOwnThread) {
+  Json main = ui().Items(child_.hwnd);
+  EXPECT_EQ(main.value("onOwnThread", false), true) << main.dump();
+  Json worker = ui().Items(worker_.hwnd);
+  EXPECT_EQ(worker.value("onOwnThread", false), true) << worker.dump();
+  EXPECT_TRUE(worker["events"].empty());
+}
+
+TEST_F(AutomationTest, ScreenshotsOfTheDesktopAndOfAWindow) {
+  std::string desktopPath = program_.ScratchDir() + "/desktop shot.png";
+  std::string windowPath = program_.ScratchDir() + "/window.png";
+  ASSERT_TRUE(ui().Screenshot(desktopPath)) << ui().LastError();
+  ASSERT_TRUE(ui().Screenshot(windowPath, top_.hwnd)) << ui().LastError();
+  gfx::Surface desktop, window;
+  ASSERT_TRUE(gfx::ReadPng(desktopPath, desktop));
+  ASSERT_TRUE(gfx::ReadPng(windowPath, window));
+  EXPECT_EQ(desktop.width, 1024);
+  EXPECT_EQ(desktop.height, 768);
+  ASSERT_EQ(window.width, 300);
+  ASSERT_EQ(window.height, 150);
+  // The child at (20, 20) painted itself blue, the disabled one at (150, 20) red, the rest grey.
+  EXPECT_EQ(window.Pixel(25, 25), 0x0000FFu);
+  EXPECT_EQ(window.Pixel(160, 25), 0xFF0000u);
+  EXPECT_EQ(window.Pixel(5, 140), 0xCCCCCCu);
+  EXPECT_EQ(desktop.Pixel(125, 225), 0x0000FFu) << "the desktop shows the window where it is";
+}
+
+TEST_F(AutomationTest, IdleWaitsForBusyWindows) {
+  ASSERT_TRUE(ui().Ok("key b"));   // the window procedure now sleeps 400 ms
+  EXPECT_EQ(ui().Request("idle 50").value("idle", true), false);
+  EXPECT_EQ(ui().Request("idle 5000").value("idle", false), true);
+  EXPECT_EQ(ui().Request("idle 0").value("idle", true), false) << "no time to see it quiet";
+}
+
+TEST_F(AutomationTest, BadRequestsGetAnErrorAndTheChannelStaysUp) {
+  uint32_t nowhere = 0x7FFFFFF0;
+  const std::vector<std::string> bad = {
+      "", "hello", "tree please", "items", "items abc", "items " + std::to_string(nowhere),
+      "mouse " + std::to_string(nowhere) + " 1 1 click1", "mouse " + std::to_string(child_.hwnd) + " 1 1 tap",
+      "mouse " + std::to_string(child_.hwnd) + " x 1 move", "key Hyper", "key", "idle later",
+      "screenshot", "screenshot /nonexistent/dir/shot.png",
+      "screenshot " + program_.ScratchDir() + "/x.png " + std::to_string(nowhere),
+      std::string("text \xFF"),
+  };
+  for (const std::string& request : bad) {
+    Json answer = ui().Request(request);
+    EXPECT_TRUE(answer.contains("error")) << "'" << request << "' -> " << answer.dump();
+    EXPECT_FALSE(answer.value("error", std::string()).rfind("channel:", 0) == 0) << answer.dump();
+  }
+  EXPECT_FALSE(std::filesystem::exists(program_.ScratchDir() + "/x.png"));
+  EXPECT_TRUE(ui().WaitIdle()) << "still answering";
+  EXPECT_EQ(Events(child_.hwnd), Strings{}) << "no bad request had an effect";
+}
+
+TEST_F(AutomationTest, StaleHandlesAreErrors) {
+  // The worker's window goes away when the program ends; before that, its handle works.
+  EXPECT_TRUE(ui().Items(worker_.hwnd).contains("events"));
+  uint32_t made_up = worker_.hwnd + 1000;
+  EXPECT_TRUE(ui().Items(made_up).contains("error"));
+}
+
+TEST_F(AutomationTest, ClientsOneAfterAnother) {
+  for (int i = 0; i < 3; ++i) {
+    uitest::AutomationClient another;
+    ASSERT_TRUE(another.Connect(program_.SocketPath(), Millis(5000)));
+    EXPECT_TRUE(another.Request("tree").contains("windows"));
+  }
+  EXPECT_TRUE(ui().Request("tree").contains("windows")) << "the first client is still served";
+}
+
+TEST_F(AutomationTest, SocketIsPrivateAndGoneAfterANormalExit) {
+  struct stat info;
+  ASSERT_EQ(lstat(program_.SocketPath().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_TRUE(ui().Ok("key Esc"));   // the probe ends its message loop and returns from main
+  ASSERT_TRUE(program_.WaitExit(Millis(10000))) << program_.Log();
+  ASSERT_TRUE(program_.ExitStatus());
+  EXPECT_TRUE(WIFEXITED(*program_.ExitStatus()) && WEXITSTATUS(*program_.ExitStatus()) == 0) << program_.Log();
+  EXPECT_NE(lstat(program_.SocketPath().c_str(), &info), 0) << "the socket is removed at exit";
+}
+
+}  // namespace
+}  // namespace korvane::pm

@@ -53,13 +53,9 @@ struct FrameData {
 
 FrameData* DataOf(HWND hwnd) { return static_cast<FrameData*>(WinQueryWindowPtr(hwnd, kFrameDataWord)); }
 
-// What the backend's hit tester may read from any thread.
+// Frames by handle, for finding a free parking place for a minimised one.
 struct PublishedFrame {
-  ULONG flags = 0;
-  LONG cx = 0, cy = 0;
-  LONG border = 0;
-  RECTL caption{0, 0, 0, 0};
-  bool minimized = false, maximized = false;
+  bool minimized = false;
 };
 std::mutex publishedLock;
 std::unordered_map<uint32_t, PublishedFrame> published;
@@ -88,7 +84,7 @@ void Hide(HWND part) {
   if (part) WinSetWindowPos(part, NULLHANDLE, 0, 0, 0, 0, SWP_HIDE);
 }
 
-// Lays the parts out for the frame's size and state and publishes the geometry for the hit tester.
+// Lays the parts out for the frame's size and state.
 void FormatFrame(FrameData* f) {
   HWND hwnd = f->hwnd;
   SWP swp{};
@@ -103,7 +99,6 @@ void FormatFrame(FrameData* f) {
   if (minmax) ShowRestoreButton(minmax, maximized);
 
   LONG top = swp.cy - b, left = b, right = swp.cx - b;
-  RECTL caption{0, 0, 0, 0};
   if (sys || title || minmax) {
     LONG rowTop = minimized ? swp.cy - b : top;
     LONG rowH = minimized ? swp.cy - 2 * b : th;
@@ -121,7 +116,6 @@ void FormatFrame(FrameData* f) {
     }
     if (title) {
       Place(title, titleLeft, rowTop - rowH, titleRight - titleLeft, rowH);
-      caption = RECTL{titleLeft, rowTop - rowH, titleRight, rowTop};
     }
     top -= th;
   }
@@ -138,14 +132,7 @@ void FormatFrame(FrameData* f) {
   }
 
   std::lock_guard<std::mutex> lock(publishedLock);
-  PublishedFrame& p = published[hwnd];
-  p.flags = f->flags;
-  p.cx = swp.cx;
-  p.cy = swp.cy;
-  p.border = b;
-  p.caption = caption;
-  p.minimized = minimized;
-  p.maximized = maximized;
+  published[hwnd].minimized = minimized;
 }
 
 void Paint(FrameData* f) {
@@ -393,10 +380,16 @@ MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   const auto* fcd = static_cast<const FRAMECDATA*>(PVOIDFROMMP(mp1));
   if (fcd && fcd->cb >= sizeof(FRAMECDATA)) f->flags = fcd->flCreateFlags;
   else fcd = nullptr;
+  // The border shows in both the flags and the style; core's hit tester for the native window
+  // manager reads the style.
   ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
   if (style & FS_DLGBORDER) f->flags |= FCF_DLGBORDER;
   if (style & FS_SIZEBORDER) f->flags |= FCF_SIZEBORDER;
   if (style & FS_BORDER) f->flags |= FCF_BORDER;
+  if (f->flags & FCF_DLGBORDER) style |= FS_DLGBORDER;
+  if (f->flags & FCF_SIZEBORDER) style |= FS_SIZEBORDER;
+  if (f->flags & FCF_BORDER) style |= FS_BORDER;
+  WinSetWindowULong(hwnd, QWL_STYLE, style);
   WinSetWindowPtr(hwnd, kFrameDataWord, f);
   CreateParts(f, static_cast<const CREATESTRUCT*>(PVOIDFROMMP(mp2)), fcd);
   return MRFROMLONG(FALSE);
@@ -536,30 +529,6 @@ MRESULT FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 KORVANE_CLASS_INSTALLER(InstallFrameClass) {
   RegisterStandardClass(WC_FRAME, FrameWindowProc, CS_CLIPCHILDREN | CS_FRAME, 2 * sizeof(void*));
-}
-
-FrameHit FrameHitAt(uint32_t frame, int32_t x, int32_t y) {
-  std::lock_guard<std::mutex> lock(publishedLock);
-  auto it = published.find(frame);
-  if (it == published.end()) return FrameHit::Client;
-  const PublishedFrame& p = it->second;
-  if (p.minimized) return FrameHit::Client;   // its own clicks restore it
-  if ((p.flags & FCF_SIZEBORDER) && !p.maximized) {
-    LONG b = p.border;
-    bool left = x < b, right = x >= p.cx - b, bottom = y < b, top = y >= p.cy - b;
-    bool nearLeft = x < kCornerZone, nearRight = x >= p.cx - kCornerZone;
-    bool nearBottom = y < kCornerZone, nearTop = y >= p.cy - kCornerZone;
-    if ((left && nearTop) || (top && nearLeft)) return FrameHit::TopLeft;
-    if ((right && nearTop) || (top && nearRight)) return FrameHit::TopRight;
-    if ((left && nearBottom) || (bottom && nearLeft)) return FrameHit::BottomLeft;
-    if ((right && nearBottom) || (bottom && nearRight)) return FrameHit::BottomRight;
-    if (left) return FrameHit::Left;
-    if (right) return FrameHit::Right;
-    if (top) return FrameHit::Top;
-    if (bottom) return FrameHit::Bottom;
-  }
-  if (!p.maximized && Inside(p.caption, x, y)) return FrameHit::Caption;
-  return FrameHit::Client;
 }
 
 }  // namespace korvane::pm

@@ -29,10 +29,6 @@ constexpr USHORT kTrackTop = 0x0004;
 constexpr USHORT kTrackBottom = 0x0008;
 constexpr USHORT kTrackMove = 0x000F;
 
-// Which part of a frame a point (frame coordinates) is on, for the native window manager. It
-// reads what the frame published at its last layout and may be called from any thread.
-FrameHit FrameHitAt(uint32_t frame, int32_t x, int32_t y);
-
 // ---------------------------------------------------------------------------------------------
 // Menus.
 

@@ -3,6 +3,7 @@
 // frames used as dialogs.
 #include "ctl2test.h"
 
+#include "pm/backend/headless/headless.h"
 #include "pm/controls/frame.h"
 
 namespace ctl2test {
@@ -272,8 +273,12 @@ TEST_F(FrameTest, DraggingTheBorderSizesTheFrame) {
   EXPECT_EQ(Pos(client).cx, 450 - 8);
 }
 
-// The native window manager asks which part of the frame a point is on.
+// The native window manager asks which part of the frame a point is on; the backend's hit
+// tester answers from the frame's parts.
 TEST_F(FrameTest, HitTestingForTheNativeWindowManager) {
+  auto* headless = dynamic_cast<HeadlessBackend*>(GetBackend());
+  if (!headless || !headless->Tester()) GTEST_SKIP() << "no hit tester on this backend";
+  Backend::HitTester hit = headless->Tester();
   HWND client = 0;
   HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &client, 100, 100, 400, 300);
   struct Case { int32_t x, y; FrameHit hit; } cases[] = {
@@ -283,11 +288,13 @@ TEST_F(FrameTest, HitTestingForTheNativeWindowManager) {
       {10, 300 - 4 - 9, FrameHit::Client},   // the system menu button
       {390, 300 - 4 - 9, FrameHit::Client},  // the maximise button
   };
-  for (const Case& c : cases) EXPECT_EQ(FrameHitAt(frame, c.x, c.y), c.hit) << c.x << "," << c.y;
-  WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE);
+  for (const Case& c : cases) EXPECT_EQ(hit(frame, c.x, c.y), c.hit) << c.x << "," << c.y;
+  // A dialog's edge does not size it.
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_DLGBORDER, 0, 0};
+  HWND dialog = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "d", WS_VISIBLE, 0, 0, 200, 100, NULLHANDLE, HWND_TOP, 1, &fcd, nullptr);
   Drain();
-  EXPECT_EQ(FrameHitAt(frame, 2, 300), FrameHit::Client) << "a maximised frame does not size or move";
-  EXPECT_EQ(FrameHitAt(0x7777, 5, 5), FrameHit::Client) << "not a frame";
+  EXPECT_EQ(hit(dialog, 1, 50), FrameHit::Client);
+  EXPECT_EQ(hit(dialog, 100, 95), FrameHit::Caption);
 }
 
 // Active: white on dark blue; inactive: pale grey.

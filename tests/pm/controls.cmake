@@ -4,7 +4,11 @@ add_executable(pm_controls1_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/ctl1test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_button.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_entryfield.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_listbox.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_listbox.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_spinbutton.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_combobox.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_static.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_scrollbar.cpp)
 target_link_libraries(pm_controls1_tests PRIVATE korvane_pm GTest::gtest_main)
 gtest_discover_tests(pm_controls1_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
 # Frames, title bars, menus, the slider and the notebook.

@@ -155,3 +155,27 @@ TEST_F(ComboBoxTest, DestroyingTheBoxTakesItsListAlong) {
 
 }  // namespace
 }  // namespace ctl1test
+
+namespace ctl1test {
+namespace {
+
+TEST_F(ComboBoxTest, SimpleBoxShowsItsListBelowTheField) {
+  Watchdog dog(20);
+  HWND h = Combo(CBS_SIMPLE);
+  SWP swp;
+  WinQueryWindowPos(h, &swp);
+  EXPECT_EQ(swp.cy, 120);   // keeps its whole rectangle
+  HWND list = WinWindowFromID(h, CBID_LIST);
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(WinIsWindowVisible(list));
+  EXPECT_TRUE(Showing(h));
+  LONG row = korvane::pm::gfx::DefaultFont()->lineHeight;
+  SWP ls;
+  WinQueryWindowPos(list, &ls);
+  Click(list, 20, ls.cy - 2 - 2 * row - row / 2);
+  EXPECT_EQ(Selection(h), 2);
+  EXPECT_EQ(Text(h), "Move");
+}
+
+}  // namespace
+}  // namespace ctl1test

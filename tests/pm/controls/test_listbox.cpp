@@ -276,3 +276,27 @@ TEST_F(ListBoxTest, OwnerMayDestroyTheListWhileItNotifies) {
 
 }  // namespace
 }  // namespace ctl1test
+
+namespace ctl1test {
+namespace {
+
+TEST_F(ListBoxTest, HorizontalScrollingOfLongItems) {
+  Watchdog dog(20);
+  HWND h = List(LS_HORZSCROLL);
+  HWND bar = WinWindowFromID(h, FID_HORZSCROLL);
+  ASSERT_TRUE(bar);
+  Insert(h, LIT_END, "short");
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(bar, SBM_QUERYRANGE, MPVOID, MPVOID)), 0u);   // all of it fits
+  Insert(h, LIT_END, "a much longer item text that cannot fit into the list's width at all");
+  LONG last = (SHORT)SHORT2FROMMR(WinSendMsg(bar, SBM_QUERYRANGE, MPVOID, MPVOID));
+  EXPECT_GT(last, 0);
+  gfx::Surface before = Shot(h);
+  WinSendMsg(h, WM_HSCROLL, MPFROMSHORT(FID_HORZSCROLL), MPFROM2SHORT(last, SB_SLIDERPOSITION));
+  EXPECT_EQ(Send(bar, SBM_QUERYPOS), last);
+  EXPECT_NE(Shot(h).pixels, before.pixels);
+  Send(h, LM_DELETEITEM, MPFROMSHORT(1));
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(bar, SBM_QUERYRANGE, MPVOID, MPVOID)), 0u);
+}
+
+}  // namespace
+}  // namespace ctl1test

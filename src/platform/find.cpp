@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace korvane::platform {
 namespace {
@@ -158,13 +160,21 @@ APIRET Start(PCSZ specification, ULONG mask, Search& search) {
     // The root of a drive has no "." and "..", as on the original platform.
     bool atRoot = resolved.isRoot;
     std::string patternText = pattern;
+    std::vector<std::pair<ino_t, std::string>> found;
     while (struct dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (atRoot && (name == "." || name == "..")) continue;
-        if (MatchSearchPattern(patternText, name)) search.names.push_back(name);
+        bool dots = name == "." || name == "..";
+        if (atRoot && dots) continue;
+        // "." and ".." come first, as the original platform lists them; the rest in the order
+        // of their inodes, which is where the file system keeps them, so that walking and
+        // deleting a large directory does not seek back and forth.
+        if (MatchSearchPattern(patternText, name))
+            found.emplace_back(dots ? static_cast<ino_t>(name.size() - 1) : entry->d_ino + 2, name);
     }
     closedir(dir);
-    std::sort(search.names.begin(), search.names.end());
+    std::sort(found.begin(), found.end());
+    search.names.reserve(found.size());
+    for (auto& item : found) search.names.push_back(std::move(item.second));
     search.directory = resolved.host;
     return NO_ERROR;
 }

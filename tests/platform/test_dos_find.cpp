@@ -145,17 +145,18 @@ TEST_F(Searches, SystemHandleRestartsAndCreatedHandlesAreIndependent) {
     ULONG count = 1;
     ASSERT_EQ(DosFindFirst("*.txt", &system, 0x36, &entry, sizeof entry, &count, FIL_STANDARD),
               NO_ERROR);
-    EXPECT_STREQ(entry.achName, "plain.txt");
+    std::string first = entry.achName;
+    std::string second = first == "plain.txt" ? "readonly.txt" : "plain.txt";
     HDIR own = HDIR_CREATE;
     ASSERT_EQ(DosFindFirst("sub*", &own, 0x36, &entry, sizeof entry, &count, FIL_STANDARD), NO_ERROR);
     EXPECT_NE(own, HDIR_SYSTEM);
     EXPECT_STREQ(entry.achName, "sub");
     // The system handle goes on where it was; a new search on it starts from the beginning.
     ASSERT_EQ(DosFindNext(system, &entry, sizeof entry, &count), NO_ERROR);
-    EXPECT_STREQ(entry.achName, "readonly.txt");
+    EXPECT_EQ(entry.achName, second);
     ASSERT_EQ(DosFindFirst("*.txt", &system, 0x36, &entry, sizeof entry, &count, FIL_STANDARD),
               NO_ERROR);
-    EXPECT_STREQ(entry.achName, "plain.txt");
+    EXPECT_EQ(entry.achName, first);
     EXPECT_EQ(DosFindNext(own, &entry, sizeof entry, &count), ERROR_NO_MORE_FILES);
     EXPECT_EQ(DosFindClose(own), NO_ERROR);
     EXPECT_EQ(DosFindClose(own), ERROR_INVALID_HANDLE);

@@ -235,9 +235,11 @@ APIRET DosQueryCurrentDir(ULONG driveNumber, PBYTE buffer, PULONG length);
 // name or before its dot), "*.*" every name; letters match in either case. An entry is found
 // when its hidden, system and directory attributes are all allowed by the mask and it carries
 // every MUST_HAVE_ attribute; read-only and archived entries are always allowed. HDIR_SYSTEM
-// restarts the calling thread's own search each time; HDIR_CREATE makes a new handle. One
-// entry per call; *count is 1 on success. The result buffer needs room for the fixed part of
-// FILEFINDBUF3 and the name.
+// restarts the calling thread's own search each time (each thread has one, so the two threads
+// of the program never disturb each other's listing); HDIR_CREATE makes a new handle. A search
+// lists what the directory held when it started: "." and ".." first (never at a drive's root),
+// then the entries in the file system's own order. One entry per call; *count is 1 on success.
+// The result buffer needs room for the fixed part of FILEFINDBUF3 and the name.
 APIRET DosFindFirst(PCSZ specification, PHDIR handle, ULONG attributeMask, PVOID result,
                     ULONG resultLength, PULONG count, ULONG infoLevel);
 APIRET DosFindNext(HDIR handle, PVOID result, ULONG resultLength, PULONG count);

@@ -2,6 +2,7 @@
 // per face and pixel size so that drawing a text costs table look-ups and pixel writes only.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -24,6 +25,8 @@ namespace {
 
 // Sizes are at 96 pixels per inch, the resolution the original desktop assumed for its screens.
 constexpr LONG kDpi = 96;
+// How much the stand-ins for the desktop's proportional faces are narrowed, in percent.
+constexpr int kNarrowPercent = 85;
 
 struct FontSystem {
   std::mutex mutex;
@@ -32,6 +35,7 @@ struct FontSystem {
   bool fontconfigReady = false;
   bool fontconfigClosed = false;   // the process is ending: no more look-ups
   std::map<std::string, std::string> files;              // "family|bold|italic" -> path
+  std::map<std::string, bool> slanted;                   // the same key -> the file is italic
   std::map<std::string, std::unique_ptr<Face>> faces;    // "path|pixels|mode" -> face
   std::map<std::string, std::unique_ptr<Font>> fonts;    // normalised name -> font
   std::unordered_map<std::string, const Font*> byName;   // any spelling asked for -> font
@@ -123,12 +127,17 @@ void CloseFontconfig() {
   fs.fontconfigClosed = true;
 }
 
-// The file of a family and style, asked of fontconfig once and remembered.
-std::string FindFile(FontSystem& fs, const std::string& family, bool bold, bool italic) {
+// The file of a family and style, asked of fontconfig once and remembered. `slanted` says
+// whether the file itself is italic or oblique, so that a missing italic can be slanted here.
+std::string FindFile(FontSystem& fs, const std::string& family, bool bold, bool italic, bool& slanted) {
   std::string key = family + "|" + (bold ? "b" : "") + "|" + (italic ? "i" : "");
   auto it = fs.files.find(key);
-  if (it != fs.files.end()) return it->second;
+  if (it != fs.files.end()) {
+    slanted = fs.slanted[key];
+    return it->second;
+  }
   std::string path;
+  slanted = false;
   if (!fs.fontconfigReady && !fs.fontconfigClosed) {
     fs.fontconfigReady = FcInit() == FcTrue;
     // fontconfig keeps a little memory that only FcFini returns; without it every leak checker
@@ -148,10 +157,13 @@ std::string FindFile(FontSystem& fs, const std::string& family, bool bold, bool 
     FcChar8* file = nullptr;
     if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
       path = (const char*)file;
+    int slant = FC_SLANT_ROMAN;
+    if (match && FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch) slanted = slant != FC_SLANT_ROMAN;
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
   }
   fs.files[key] = path;
+  fs.slanted[key] = slanted;
   return path;
 }
 
@@ -170,6 +182,7 @@ const Glyph& Face::Render(char32_t c, Glyph& glyph) {
   FT_UInt index = FT_Get_Char_Index(ft, c);
   if (FT_Load_Glyph(ft, index, monochrome ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : FT_LOAD_TARGET_LIGHT) != 0)
     return glyph;
+  if (oblique) FT_GlyphSlot_Oblique(ft->glyph);
   if (FT_Render_Glyph(ft->glyph, monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_LIGHT) != 0) return glyph;
   const FT_Bitmap& bitmap = ft->glyph->bitmap;
   glyph.advance = (int16_t)((ft->glyph->advance.x + 32) >> 6);
@@ -217,12 +230,22 @@ void StartFreeType(FontSystem& fs) {
   if (FT_Init_FreeType(&fs.library) != 0) fs.library = nullptr;
 }
 
-Face* LoadFace(FontSystem& fs, const std::string& path, LONG pixels, bool monochrome, bool cell) {
-  std::string key = path + "|" + std::to_string(pixels) + (monochrome ? "|m" : "|g") + (cell ? "|c" : "");
+struct FaceStyle {
+  bool monochrome = false;
+  bool cell = false;
+  bool oblique = false;   // slant upright outlines
+  int widthPercent = 100; // narrow the outlines horizontally
+};
+
+Face* LoadFace(FontSystem& fs, const std::string& path, LONG pixels, const FaceStyle& style) {
+  bool monochrome = style.monochrome;
+  std::string key = path + "|" + std::to_string(pixels) + (monochrome ? "|m" : "|g") + (style.cell ? "|c" : "") +
+                    (style.oblique ? "|o" : "") + "|" + std::to_string(style.widthPercent);
   auto it = fs.faces.find(key);
   if (it != fs.faces.end()) return it->second.get();
   auto face = std::make_unique<Face>();
   face->monochrome = monochrome;
+  face->oblique = style.oblique;
   // Grey coverage is lifted a little so that thin stems keep their weight after blending in
   // sRGB, which is what a gamma-correct blend would show.
   for (int i = 0; i < 256; ++i) {
@@ -231,7 +254,9 @@ Face* LoadFace(FontSystem& fs, const std::string& path, LONG pixels, bool monoch
   }
   StartFreeType(fs);
   if (fs.library && !path.empty() && FT_New_Face(fs.library, path.c_str(), 0, &face->ft) == 0) {
-    FT_Set_Pixel_Sizes(face->ft, 0, (FT_UInt)pixels);
+    // At 72 dots per inch a point is a pixel; the width may be narrower than the height.
+    FT_F26Dot6 height = (FT_F26Dot6)pixels * 64, width = (height * style.widthPercent + 50) / 100;
+    FT_Set_Char_Size(face->ft, width, height, 72, 72);
   } else {
     face->ft = nullptr;
   }
@@ -297,7 +322,13 @@ std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
   font->italic = name.italic;
   font->name = std::to_string(name.points) + "." + name.face + (name.bold ? ".Bold" : "") +
                (name.italic ? ".Italic" : "");
-  std::string path = FindFile(fs, family, name.bold, name.italic);
+  bool slanted = false;
+  std::string path = FindFile(fs, family, name.bold, name.italic, slanted);
+  // DejaVu Sans and Serif are wider than the Helv and Tms Rmn that dialogs were laid out for:
+  // at full width labels overrun their fields. Narrowed a little they fit, as the condensed
+  // cuts would, which not every system has installed.
+  bool narrow = kind == FaceKind::Proportional || kind == FaceKind::Serif;
+  if (family != "DejaVu Sans" && family != "DejaVu Serif") narrow = false;
   if (kind == FaceKind::Cell) {
     // Whole cells: 8 x 12 pixels at 10 points, in proportion at other sizes. The em size is the
     // largest whose letters fit the cell; each glyph is centred in its cell, and the advance is
@@ -306,7 +337,10 @@ std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
     LONG cellHeight = std::max<LONG>(2, (name.points * 6 + 2) / 5);
     StartFreeType(fs);
     LONG pixels = CellEmSize(fs, path, cellWidth, cellHeight);
-    Face* chosen = LoadFace(fs, path, pixels, true, true);
+    FaceStyle style;
+    style.monochrome = style.cell = true;
+    style.oblique = name.italic && !slanted;
+    Face* chosen = LoadFace(fs, path, pixels, style);
     Extent extent = MeasureAscii(*chosen);
     LONG spare = std::max<LONG>(0, cellHeight - extent.ascender - extent.descender);
     // A spare row goes below the baseline first: the underscore and the mnemonic underline
@@ -331,7 +365,11 @@ std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
     // Small text is drawn monochrome and fully hinted, like the bitmap fonts of the original
     // desktop; larger text in grey.
     LONG pixels = std::max<LONG>(1, (name.points * kDpi + 36) / 72);
-    Face* face = LoadFace(fs, path, pixels, pixels <= 16, false);
+    FaceStyle style;
+    style.monochrome = pixels <= 16;
+    style.oblique = name.italic && !slanted;
+    style.widthPercent = narrow ? kNarrowPercent : 100;
+    Face* face = LoadFace(fs, path, pixels, style);
     Extent extent = MeasureAscii(*face);
     font->pixelSize = pixels;
     font->ascender = extent.ascender;

@@ -322,6 +322,21 @@ TEST(Fonts, FacesAndSizesDiffer) {
   EXPECT_LT(TextWidth(helv10, "iiii"), TextWidth(helv10, "WWWW"));
   EXPECT_EQ(FindFont("10.Helv.Normal"), helv10) << "the same font, not a copy";
   EXPECT_NE(FindFont("10.Helv.Bold"), helv10);
+  // An italic is slanted even where the system has no italic file: the top of an I sits
+  // further right than its foot.
+  const Font* italic = FindFont("12.Helv.Italic");
+  EXPECT_TRUE(italic->italic);
+  Canvas slanted(30, 30);
+  korvane::pm::gfx::DrawText(slanted.hps, italic, 8, 8, "I", 0x000000);
+  LONG top = 29, bottom = 0;
+  while (top > 0 && slanted.Inked(RECTL{0, top, 30, top + 1}, 0xFFFFFF) == 0) --top;
+  while (bottom < 29 && slanted.Inked(RECTL{0, bottom, 30, bottom + 1}, 0xFFFFFF) == 0) ++bottom;
+  auto leftmost = [&](LONG y) {
+    for (LONG x = 0; x < 30; ++x)
+      if (slanted.At(x, y) != 0xFFFFFF) return x;
+    return (LONG)-1;
+  };
+  EXPECT_GT(leftmost(top), leftmost(bottom));
   const Font* unknown = FindFont("10.No Such Face Anywhere");
   EXPECT_GT(TextWidth(unknown, "abc"), 0);
 }

@@ -2,14 +2,19 @@
 // entries sorted directories first, its counters, and its current path and drive.
 #pragma once
 
+#include "panels/entrystore.h"
 #include "pm/pm.h"
 
 // A directory's stored name begins with this character, which sorts before every printable
 // one, so one case-insensitive comparison puts all directories before all files.
 constexpr CHAR kDirMarker = 0x1F;
 
+// A host name has at most 255 bytes; with the marker in front a directory's name needs one
+// byte more than a plain name buffer, so the stored name has room for both.
+constexpr int kEntryNameSize = CCHMAXNAME + 1;
+
 struct PanelEntry {
-  CHAR      name[CCHMAXNAME];   // as the file system spells it; directories carry kDirMarker first
+  CHAR      name[kEntryNameSize];   // as the file system spells it; directories carry kDirMarker first
   USHORT    writeDate;          // bits 0-4 day, 5-8 month, 9-15 years since 1980
   USHORT    writeTime;          // bits 0-4 seconds / 2, 5-10 minutes, 11-15 hours
   ULONG     attributes;         // FILE_READONLY, FILE_HIDDEN, FILE_SYSTEM, FILE_DIRECTORY, FILE_ARCHIVED
@@ -38,7 +43,7 @@ struct Panel {
   int        drive;                     // 1 = A:
   HWND       list;                      // its DirWindow (id 203 left, 204 right)
   HWND       pathBox;                   // the entry field that shows path
-  PanelEntry* entries;
+  PanelEntryStore entries;              // the first files + dirs are in use, in CompareItems order
 };
 
 // The panel table: index 0 is the left panel, 1 the right. Null until CreatePanelTable.

@@ -1,6 +1,6 @@
 // The table of the two panels, created once by the first settings load and released at
 // shutdown.
-#include <cstdlib>
+#include <new>
 
 #include "panels/panel.h"
 
@@ -8,13 +8,13 @@ Panel* panels = nullptr;
 
 bool CreatePanelTable() {
   if (panels != nullptr) return true;
-  panels = static_cast<Panel*>(std::calloc(2, sizeof(Panel)));
+  // Value-initialised: every counter, flag and text starts at zero, every entry store empty.
+  panels = new (std::nothrow) Panel[2]();
   return panels != nullptr;
 }
 
 void ReleasePanelTable() {
   if (panels == nullptr) return;
-  for (int side = 0; side < 2; ++side) std::free(panels[side].entries);
-  std::free(panels);
+  delete[] panels;
   panels = nullptr;
 }

@@ -1,0 +1,90 @@
+// Entries of a panel: one allocation each, pointers kept in blocks.
+#include "panels/entrystore.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "panels/panel.h"
+#include "panels/panelmodel.h"
+
+namespace {
+
+std::atomic<long> allocationsLeft{-1};
+
+PanelEntry* NewEntry() {
+  long left = allocationsLeft.load();
+  if (left == 0) return nullptr;
+  if (left > 0) allocationsLeft.store(left - 1);
+  return static_cast<PanelEntry*>(std::calloc(1, sizeof(PanelEntry)));
+}
+
+bool Before(const PanelEntry* a, const PanelEntry* b) {
+  return ComparePanelNames(a->name, b->name) < 0;
+}
+
+}  // namespace
+
+int ComparePanelNames(PCSZ a, PCSZ b) {
+  int order = CompareItems(a, b);
+  return order != 0 ? order : std::strcmp(a, b);
+}
+
+PanelEntry* PanelEntryStore::Append() { return InsertAt(Count()); }
+
+PanelEntry* PanelEntryStore::InsertAt(LONG index) {
+  PanelEntry* entry = NewEntry();
+  if (entry == nullptr) return nullptr;
+  if (!slots_.insert(static_cast<size_t>(index), entry)) {
+    std::free(entry);
+    return nullptr;
+  }
+  return entry;
+}
+
+void PanelEntryStore::Move(LONG from, LONG to) {
+  LONG count = Count();
+  if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
+  auto first = slots_.begin();
+  if (from < to) std::rotate(first + from, first + from + 1, first + to + 1);
+  else std::rotate(first + to, first + from, first + from + 1);
+}
+
+void PanelEntryStore::RemoveAt(LONG index) {
+  if (index < 0 || index >= Count()) return;
+  std::free(slots_[static_cast<size_t>(index)]);
+  slots_.erase(static_cast<size_t>(index));
+}
+
+void PanelEntryStore::Clear() {
+  for (size_t i = 0; i < slots_.size(); ++i) std::free(slots_[i]);
+  slots_.clear();
+}
+
+void PanelEntryStore::Sort() {
+  std::vector<PanelEntry*> flat;
+  try {
+    flat.reserve(slots_.size());
+  } catch (const std::bad_alloc&) {
+    // No room for a flat copy: sort in place, slower but without memory of its own.
+    std::sort(slots_.begin(), slots_.end(), Before);
+    return;
+  }
+  for (size_t i = 0; i < slots_.size(); ++i) flat.push_back(slots_[i]);
+  std::sort(flat.begin(), flat.end(), Before);
+  for (size_t i = 0; i < flat.size(); ++i) slots_[i] = flat[i];
+}
+
+LONG PanelEntryStore::LowerBound(PCSZ name) const {
+  size_t low = 0, high = slots_.size();
+  while (low < high) {
+    size_t middle = low + (high - low) / 2;
+    if (ComparePanelNames(slots_[middle]->name, name) < 0) low = middle + 1;
+    else high = middle;
+  }
+  return static_cast<LONG>(low);
+}
+
+namespace korvane::panels::testing {
+void FailEntryAllocationsAfter(long successes) { allocationsLeft.store(successes); }
+}  // namespace korvane::panels::testing

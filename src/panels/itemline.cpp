@@ -1,0 +1,181 @@
+// Display lines of entries, the header's free space and the information line.
+#include "panels/itemline.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "config/settings.h"
+#include "panels/dirwindow_msgs.h"
+#include "panels/panelmodel.h"
+#include "platform/dos.h"
+
+namespace korvane::panels {
+namespace {
+
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Appends text and then spaces until the text counts width characters.
+void AppendPadded(std::string& line, PCSZ text, LONG width) {
+  line += text;
+  for (LONG length = DisplayLength(text); length < width; ++length) line += ' ';
+}
+
+}  // namespace
+
+LONG DisplayLength(PCSZ text) {
+  LONG length = 0;
+  // Every byte that does not continue a UTF-8 sequence starts a character; a stray byte of a
+  // name in another encoding counts as one character of its own.
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    if ((*p & 0xC0) != 0x80) ++length;
+  return length;
+}
+
+std::string FormatDateTime(USHORT writeDate, USHORT writeTime) {
+  int hours = writeTime >> 11, minutes = (writeTime >> 5) & 0x3F;
+  int day = writeDate & 0x1F, month = (writeDate >> 5) & 0x0F, years = writeDate >> 9;
+  // The year is shown in two digits for every year, so a date of 2026 keeps the line as wide
+  // as one of 1994.
+  const char* monthName = month >= 1 && month <= 12 ? kMonths[month - 1] : "???";
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d  %2d-%s-%02d", hours, minutes, day, monthName,
+                (years + 80) % 100);
+  return text;
+}
+
+std::string FormatAttributes(ULONG attributes) {
+  std::string text = "----";
+  if (attributes & FILE_READONLY) text[0] = 'R';
+  if (attributes & FILE_HIDDEN) text[1] = 'H';
+  if (attributes & FILE_SYSTEM) text[2] = 'S';
+  if (attributes & FILE_ARCHIVED) text[3] = 'A';
+  return text;
+}
+
+std::string FormatItemLine(const PanelEntry& entry, LONG nameWidth) {
+  bool directory = entry.attributes & FILE_DIRECTORY;
+  PCSZ name = entry.name[0] == kDirMarker ? entry.name + 1 : entry.name;
+  std::string line;
+  line.reserve(static_cast<size_t>(nameWidth > 0 ? nameWidth : 0) + 64);
+  AppendPadded(line, name, nameWidth);
+  if (directory) {
+    line += "           ";
+  } else {
+    char size[32];
+    std::snprintf(size, sizeof size, " %9" PRId64 " ", static_cast<int64_t>(entry.size));
+    line += size;
+  }
+  line += FormatAttributes(entry.attributes);
+  line += ' ';
+  line += FormatDateTime(entry.writeDate, entry.writeTime);
+  if (!directory) line += ' ';
+  return line;
+}
+
+std::string FormatFreeSpace(ULONGLONG freeBytes, int denomination, int useDenomination) {
+  ULONGLONG shown = freeBytes;
+  const char* unit = "b";
+  if (denomination == 1) {
+    shown = freeBytes >> 10;
+    unit = "kb";
+  } else if (denomination != 0) {
+    shown = freeBytes >> 20;
+    unit = "mb";
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "%" PRIu64 "%s", static_cast<uint64_t>(shown),
+                useDenomination ? unit : "");
+  return text;
+}
+
+std::string FormatInfoLine(const PanelStats& stats) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "Dirs: %03" PRId32 "/%03" PRId32 "    Files: %03" PRId32 "/%03" PRId32
+                "    Bytes: %08" PRId64 "/%08" PRId64,
+                stats.selectedDirs, stats.dirs, stats.selectedFiles, stats.files,
+                static_cast<int64_t>(stats.selectedBytes), static_cast<int64_t>(stats.totalBytes));
+  return text;
+}
+
+}  // namespace korvane::panels
+
+using namespace korvane::panels;
+
+LONG MakeItemLine(HWND list, LONG index, int replace) {
+  Panel& panel = panels[PanelIndexOf(list)];
+  if (index < 0 || index >= panel.entries.Count()) return -1;
+  const PanelEntry& entry = panel.entries[index];
+  // The whole line goes to the list, however long: a name of 255 characters makes a line
+  // longer than a row hands back, and the list keeps it whole for showing and scrolling.
+  std::string line = FormatItemLine(entry, panel.nameWidth);
+  if (replace) {
+    WinSendMsg(list, DWM_SETITEMTEXT, MPFROMROW(index), MPFROMP(line.c_str()));
+  } else {
+    USHORT directory = (entry.attributes & FILE_DIRECTORY) ? 1 : 0;
+    WinSendMsg(list, DWM_INSERTITEM, MPFROMROW(index, directory), MPFROMP(line.c_str()));
+  }
+  return index;
+}
+
+int ShowFreeSpace(HWND list, int drive) {
+  if (drive < 1 || drive > 26) return 1;
+  FSALLOCATE allocation{};
+  if (DosQueryFSInfo(static_cast<ULONG>(drive), FSIL_ALLOC, &allocation, sizeof allocation) !=
+      NO_ERROR)
+    return 1;
+  // The product is taken in 128 bits and capped, so no drive size wraps the text.
+  unsigned __int128 product = static_cast<unsigned __int128>(allocation.cSectorUnit) *
+                              allocation.cUnitAvail * allocation.cbSector;
+  ULONGLONG freeBytes = product > UINT64_MAX ? UINT64_MAX : static_cast<ULONGLONG>(product);
+  FSINFO volume{};
+  if (DosQueryFSInfo(static_cast<ULONG>(drive), FSIL_VOLSER, &volume, sizeof volume) != NO_ERROR)
+    return 1;
+  CHAR label[sizeof volume.vol.szVolLabel];
+  size_t length = volume.vol.cch < sizeof label ? volume.vol.cch : sizeof label - 1;
+  std::memcpy(label, volume.vol.szVolLabel, length);
+  label[length] = '\0';
+  std::string text = FormatFreeSpace(freeBytes, settings.denomination, settings.useDenomination);
+  WinSendMsg(list, DWM_SETHEADER, MPFROMP(label), MPFROMP(text.c_str()));
+  return 0;
+}
+
+void CountSelection(HWND list, int panelIndex) {
+  if (panelIndex < 0 || panelIndex > 1) return;
+  Panel& panel = panels[panelIndex];
+  panel.stats.selectedFiles = 0;
+  panel.stats.selectedDirs = 0;
+  panel.stats.selectedBytes = 0;
+  LONG count = panel.stats.dirs + panel.stats.files;
+  if (count > panel.entries.Count()) count = panel.entries.Count();
+  // Each answer must lie after the last one and inside the panel; anything else ends the
+  // count instead of looping or reading past the entries.
+  LONG previous = kNoRow;
+  for (LONG row = ROWFROMMR(WinSendMsg(list, DWM_QUERYNEXTSELECTED, MPFROMROW(kNoRow), MPVOID));
+       row != kNoRow && row > previous && row < count;
+       row = ROWFROMMR(WinSendMsg(list, DWM_QUERYNEXTSELECTED, MPFROMROW(row), MPVOID))) {
+    const PanelEntry& entry = panel.entries[row];
+    panel.stats.selectedBytes += entry.size;
+    if (entry.name[0] == kDirMarker) ++panel.stats.selectedDirs;
+    else ++panel.stats.selectedFiles;
+    previous = row;
+  }
+}
+
+void ShowInfoLine(HWND list) {
+  std::string text = FormatInfoLine(panels[PanelIndexOf(list)].stats);
+  // The whole current text is compared, so an unchanged line is never written again.
+  CHAR current[256];
+  LONG length = WinQueryWindowText(infoLine, sizeof current, current);
+  if (length < 0) length = 0;
+  current[length < static_cast<LONG>(sizeof current) ? length : sizeof current - 1] = '\0';
+  if (text != current) WinSetWindowText(infoLine, text.c_str());
+}
+
+void RefreshSourceInfo(HWND window, int info, int free) {
+  Panel& panel = panels[PanelIndexOf(sourceList)];
+  if (info) ShowInfoLine(sourceList);
+  if (free && panel.loaded) ShowFreeSpace(sourceList, panel.drive);
+}

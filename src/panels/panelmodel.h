@@ -1,0 +1,60 @@
+// Reading directories into the panels, their order, and the in-place edits that file
+// operations make so that a panel stays right without being read again.
+#pragma once
+
+#include "panels/panel.h"
+
+// The narrowest name column in characters; the main window sets it at every layout.
+extern LONG minNameWidth;
+// 1 at start-up. While 0, reading a directory does not refresh the information line.
+extern int updateInfoLine;
+// The list of the source panel, recorded by the main window when the user clicks into a list
+// or enters a path.
+extern HWND sourceList;
+// The information line above the panels (a static text window), created by the main window.
+extern HWND infoLine;
+
+// The routine that opens an entry of a panel by name ("..": the parent directory), called with
+// the list's id (203 left, 204 right). The entry opener installs itself here; until then a
+// small opener that knows only ".." stands in.
+extern int (*OpenEntryHook)(ULONG listId, PCSZ name);
+int OpenParentOnly(ULONG listId, PCSZ name);
+
+constexpr ULONG kLeftListId = 203;
+constexpr ULONG kRightListId = 204;
+
+// The panel a list belongs to: 0 for the left panel's list, 1 for anything else.
+int PanelIndexOf(HWND list);
+
+// Makes path the current drive and directory and reads it into the list's panel.
+// 0 read; otherwise nonzero (1 also after running out of memory while reading).
+int  ChangeDir(PCSZ path, HWND list);
+// Reads the directory of the search specification into the list's panel; 0, or 1 out of
+// memory. Called by ChangeDir.
+int  displaydir(HWND list, PCSZ specification);
+// Shows path in the source panel and marks its list active.
+int  ChangeSourceDir(PCSZ path);
+// Opens ".." in a loaded panel through OpenEntryHook.
+void GotoParent(int panelIndex);
+// Sorts the panel's entries and shrinks its capacity to max(1, count).
+void sort(HWND list);
+// The sort order of two names: ASCII letters compared without case, every other byte by its
+// code; the difference of the first differing characters.
+int  CompareItems(PCSZ a, PCSZ b);
+int  CompareItems(const PanelEntry& a, const PanelEntry& b);
+// The first of the first count entries whose name equals name as CompareItems compares, the
+// entry spelt exactly so preferred; -1 when there is none. The entries are kept sorted, so this
+// is a binary search.
+LONG FindItem(PCSZ name, const PanelEntryStore& entries, LONG count);
+// Adds the named entry of the panel's directory, or refreshes it from the disk, and inserts or
+// replaces its row. name (a buffer of CCHMAXNAME) comes back as the disk spells it, marked for a
+// directory. Answers the row, or -1.
+LONG AddItem(HWND list, PSZ name, int known);
+// Renames entry index, moves it to its sorted place and gives it a new unselected row there.
+// Answers the new index, or -1 for an index or name that cannot be used.
+LONG RenameItem(HWND list, LONG index, PSZ newName);
+// Removes entry index and its row.
+void RemoveItem(HWND list, LONG index);
+
+// The text of string 2, "<no directory read>".
+void LoadNoDirectoryText(PSZ buffer, LONG size);

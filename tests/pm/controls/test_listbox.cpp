@@ -300,3 +300,47 @@ TEST_F(ListBoxTest, HorizontalScrollingOfLongItems) {
 
 }  // namespace
 }  // namespace ctl1test
+
+namespace ctl1test {
+namespace {
+
+// The worker thread fills the panels' lists and sets texts by synchronous sends while the main
+// thread keeps taking its messages.
+TEST_F(ListBoxTest, FilledFromAnotherThreadBySends) {
+  Watchdog dog(30);
+  HWND h = List();
+  HWND field = Make(WC_ENTRYFIELD, "", ES_MARGIN, 10, 150, 150, 20, 205);
+  WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(260), MPVOID);
+  constexpr ULONG kDone = WM_USER + 7;
+  std::thread worker([&] {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    for (int i = 0; i < 200; ++i) {
+      std::string text = "entry " + std::to_string(i);
+      WinSendMsg(h, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(text.c_str()));
+    }
+    WinSendMsg(h, LM_SELECTITEM, MPFROMSHORT(5), MPFROMSHORT(TRUE));
+    WinSetWindowText(field, "C:\\from the worker");
+    WinPostMsg(top_, kDone, MPVOID, MPVOID);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+  });
+  QMSG q;
+  while (WinGetMsg(hab_, &q, NULLHANDLE, 0, 0)) {
+    if (q.msg == kDone) break;
+    WinDispatchMsg(hab_, &q);
+  }
+  worker.join();
+  EXPECT_EQ(Send(h, LM_QUERYITEMCOUNT), 200);
+  EXPECT_EQ(ItemText(h, 0), "entry 0");
+  EXPECT_EQ(ItemText(h, 1), "entry 1");
+  EXPECT_EQ(ItemText(h, 2), "entry 10");
+  EXPECT_EQ(Selected(h), (std::vector<LONG>{5}));
+  EXPECT_EQ(Text(field), "C:\\from the worker");
+  std::vector<Heard> heard = Heard_({WM_CONTROL});
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), Control(301, LN_SELECT)), 1);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), Control(205, EN_CHANGE)), 1);
+}
+
+}  // namespace
+}  // namespace ctl1test

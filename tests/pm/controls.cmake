@@ -16,6 +16,7 @@ add_executable(pm_controls2_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/ctl2test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_frame.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_menu.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_slider.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_slider.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_notebook.cpp)
 target_link_libraries(pm_controls2_tests PRIVATE korvane_pm GTest::gtest_main)
 gtest_discover_tests(pm_controls2_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)

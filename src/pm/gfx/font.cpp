@@ -179,6 +179,9 @@ Face::~Face() {
 const Glyph& Face::Render(char32_t c, Glyph& glyph) {
   glyph.loaded = true;
   if (!ft) return glyph;
+  // Control characters have no pictures; a tab or a stray line end shows as a blank, not as
+  // the face's box for a missing glyph.
+  if (c < 0x20 || c == 0x7F) c = ' ';
   FT_UInt index = FT_Get_Char_Index(ft, c);
   if (FT_Load_Glyph(ft, index, monochrome ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : FT_LOAD_TARGET_LIGHT) != 0)
     return glyph;
@@ -232,14 +235,14 @@ void StartFreeType(FontSystem& fs) {
 
 struct FaceStyle {
   bool monochrome = false;
-  bool cell = false;
+  LONG cell = 0;           // cell fonts: a number for the cell size, else 0
   bool oblique = false;   // slant upright outlines
   int widthPercent = 100; // narrow the outlines horizontally
 };
 
 Face* LoadFace(FontSystem& fs, const std::string& path, LONG pixels, const FaceStyle& style) {
   bool monochrome = style.monochrome;
-  std::string key = path + "|" + std::to_string(pixels) + (monochrome ? "|m" : "|g") + (style.cell ? "|c" : "") +
+  std::string key = path + "|" + std::to_string(pixels) + (monochrome ? "|m" : "|g") + "|c" + std::to_string(style.cell) +
                     (style.oblique ? "|o" : "") + "|" + std::to_string(style.widthPercent);
   auto it = fs.faces.find(key);
   if (it != fs.faces.end()) return it->second.get();
@@ -338,7 +341,8 @@ std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
     StartFreeType(fs);
     LONG pixels = CellEmSize(fs, path, cellWidth, cellHeight);
     FaceStyle style;
-    style.monochrome = style.cell = true;
+    style.monochrome = true;
+    style.cell = cellWidth * 1000 + cellHeight;   // a face of its own for each cell size
     style.oblique = name.italic && !slanted;
     Face* chosen = LoadFace(fs, path, pixels, style);
     Extent extent = MeasureAscii(*chosen);
@@ -351,8 +355,9 @@ std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
     font->cellWidth = cellWidth;
     font->fixedPitch = true;
     font->averageWidth = font->maxWidth = cellWidth;
-    if (chosen) {
+    {
       std::lock_guard<std::mutex> lock(chosen->mutex);
+      font->xHeight = chosen->Get('x').top;
       chosen->cellWidth = cellWidth;
       chosen->cellShift = std::max<LONG>(0, (cellWidth - extent.maxAdvance) / 2);
       chosen->cellHeight = cellHeight;
@@ -375,6 +380,10 @@ std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
     font->ascender = extent.ascender;
     font->descender = extent.descender;
     font->averageWidth = extent.average;
+    {
+      std::lock_guard<std::mutex> lock(face->mutex);
+      font->xHeight = face->Get('x').top;
+    }
     font->maxWidth = extent.maxAdvance;
     font->fixedPitch = kind == FaceKind::Fixed || (face->ft && FT_IS_FIXED_WIDTH(face->ft));
     if (font->fixedPitch) font->cellWidth = extent.maxAdvance;

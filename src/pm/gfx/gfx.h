@@ -134,6 +134,7 @@ struct Font {
   LONG ascender = 0;         // pixels above the baseline
   LONG descender = 0;        // pixels below it (positive)
   LONG lineHeight = 0;       // ascender + descender: the height of a line of text
+  LONG xHeight = 0;          // the height of a lower-case x
   LONG averageWidth = 0;
   LONG maxWidth = 0;         // the widest advance
   LONG cellWidth = 0;        // fixed-pitch faces: the advance of every character; else 0

@@ -222,7 +222,7 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG cb, PFONTMETRICS metrics) {
   std::string face = f.family + (f.bold ? " Bold" : "") + (f.italic ? " Italic" : "");
   std::strncpy(m.szFacename, face.c_str(), sizeof m.szFacename - 1);
   m.lEmHeight = f.pixelSize;
-  m.lXHeight = f.pixelSize / 2;
+  m.lXHeight = f.xHeight;
   m.lMaxAscender = f.ascender;
   m.lMaxDescender = f.descender;
   m.lLowerCaseAscent = f.ascender;

@@ -35,6 +35,26 @@ TEST(SystemVio, CellsAreEightByTwelve) {
   EXPECT_EQ(TextWidth(vio, mixed), 640);
 }
 
+TEST(SystemVio, OtherSizesKeepWholeCellsOfTheirOwn) {
+  struct { const char* name; LONG width, height; } sizes[] = {
+      {"8.System VIO", 6, 10}, {"12.System VIO", 10, 14}, {"11.System VIO", 9, 13}};
+  for (auto& size : sizes) {
+    const Font* font = FindFont(size.name);
+    EXPECT_EQ(font->cellWidth, size.width) << size.name;
+    EXPECT_EQ(font->lineHeight, size.height) << size.name;
+    EXPECT_EQ(TextWidth(font, "abc"), 3 * size.width) << size.name;
+  }
+  // Loading the others changed nothing for the list font: an M still fits its 8 x 12 cell.
+  const Font* vio = FindFont("10.System VIO");
+  Canvas canvas(24, 36, kWhite);
+  korvane::pm::gfx::DrawText(canvas.hps, vio, 8, 12 + vio->descender, "M", kBlack);
+  RECTL ink = canvas.InkBox(kWhite);
+  EXPECT_GE(ink.xLeft, 8);
+  EXPECT_LE(ink.xRight, 16);
+  EXPECT_GE(ink.yBottom, 12);
+  EXPECT_LE(ink.yTop, 24);
+}
+
 TEST(SystemVio, FontMetricsOfASpace) {
   Canvas canvas(10, 10, kWhite, 0, 0, 0, 0, "10.System VIO");
   FONTMETRICS fm{};

@@ -374,6 +374,7 @@ MRESULT ComboBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DBLCLK: return ButtonDown(hwnd, d, mp1, mp2);
     case WM_CHAR: return Char(hwnd, d, mp1, mp2);
     case WM_CONTROL: return Control(hwnd, d, mp1);
+    case WM_CONTROLPOINTER: return AskOwnerForPointer(hwnd, mp2);
     case WM_SETFOCUS:
       if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, d->field);
       return 0;

@@ -112,6 +112,12 @@ bool Alive(HWND hwnd) { return hwnd && WinIsWindow(WinQueryAnchorBlock(hwnd), hw
 USHORT WindowId(HWND hwnd) { return WinQueryWindowUShort(hwnd, QWS_ID); }
 HWND Owner(HWND hwnd) { return WinQueryWindow(hwnd, QW_OWNER); }
 
+MRESULT AskOwnerForPointer(HWND hwnd, MPARAM proposed) {
+  HWND owner = Owner(hwnd);
+  if (!owner) return (MRESULT)proposed;
+  return WinSendMsg(owner, WM_CONTROLPOINTER, MPFROMSHORT(WindowId(hwnd)), proposed);
+}
+
 bool Notify(HWND hwnd, USHORT code, MPARAM mp2) {
   HWND owner = Owner(hwnd);
   if (owner) WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WindowId(hwnd), code), mp2);

@@ -59,6 +59,9 @@ RECTL ClientRect(HWND hwnd);
 bool Alive(HWND hwnd);
 // Sends WM_CONTROL (id, code) with mp2 to the owner; false when the control is gone afterwards.
 bool Notify(HWND hwnd, USHORT code, MPARAM mp2);
+// WM_CONTROLPOINTER from a part of a control (its scroll bar, its field) asks the control's
+// own owner, under the control's id, so that the program's pointer shows over the parts too.
+MRESULT AskOwnerForPointer(HWND hwnd, MPARAM proposed);
 // The window's id and owner.
 USHORT WindowId(HWND hwnd);
 HWND Owner(HWND hwnd);

@@ -586,6 +586,7 @@ MRESULT ListBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR: return Char(hwnd, d, mp1, mp2);
     case WM_SETFOCUS: return SetFocus(hwnd, d, mp2);
     case WM_VSCROLL: return VScroll(hwnd, d, mp2);
+    case WM_CONTROLPOINTER: return AskOwnerForPointer(hwnd, mp2);
     case WM_HSCROLL: return HScroll(hwnd, d, mp2);
     case WM_PRESPARAMCHANGED:
       MeasureWidest(hwnd, d);

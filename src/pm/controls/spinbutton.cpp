@@ -324,6 +324,7 @@ MRESULT SpinButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_TIMER: return Timer(hwnd, d, mp1);
     case WM_CHAR: return Char(hwnd, d, mp1, mp2);
     case WM_CONTROL: return Control(hwnd, d, mp1);
+    case WM_CONTROLPOINTER: return AskOwnerForPointer(hwnd, mp2);
     case WM_SETFOCUS:
       // The field takes the keys.
       if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, d->field);

@@ -40,7 +40,7 @@ std::vector<Heard> g_heard;
 bool Recorded(ULONG msg) {
   switch (msg) {
     case WM_CONTROL: case WM_COMMAND: case WM_VSCROLL: case WM_HSCROLL: case WM_CHAR: case WM_HELP:
-    case WM_BUTTON2DOWN: case WM_BUTTON2UP: case WM_SYSCOMMAND:
+    case WM_BUTTON2DOWN: case WM_BUTTON2UP: case WM_SYSCOMMAND: case WM_CONTROLPOINTER:
       return true;
     default:
       return false;
@@ -55,6 +55,7 @@ MRESULT OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (Recorded(msg)) {
     g_heard.push_back(Heard{msg, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)});
     if (msg == WM_CHAR || msg == WM_CONTROL || msg == WM_COMMAND) return (MRESULT)TRUE;
+    if (msg == WM_CONTROLPOINTER) return (MRESULT)mp2;
     return 0;
   }
   if (msg == WM_PAINT) {

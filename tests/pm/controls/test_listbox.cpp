@@ -344,3 +344,22 @@ TEST_F(ListBoxTest, FilledFromAnotherThreadBySends) {
 
 }  // namespace
 }  // namespace ctl1test
+
+namespace ctl1test {
+namespace {
+
+// While the program is busy it answers the wait pointer for its controls; the list's scroll bar
+// asks through the list, under the list's id.
+TEST_F(ListBoxTest, PointerOverItsScrollBarIsAskedOfTheListsOwner) {
+  Watchdog dog(20);
+  HWND h = List();
+  HWND bar = WinWindowFromID(h, FID_VERTSCROLL);
+  Heard_({WM_CONTROLPOINTER});
+  Move(bar, 5, 50);
+  std::vector<Heard> heard = Heard_({WM_CONTROLPOINTER});
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back().lo1, 301);
+}
+
+}  // namespace
+}  // namespace ctl1test

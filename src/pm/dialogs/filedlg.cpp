@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "pm/dialogs/dialog.h"
 #include "pm/pmctl.h"
+#include "pm/pmgpi.h"
 
 namespace korvane::pm::dlg {
 namespace {
@@ -18,14 +19,14 @@ constexpr ULONG kTabGroup = WS_VISIBLE | WS_TABSTOP | WS_GROUP;
 const DialogTemplate kFileDialog = {
     DID_FILE_DIALOG, "Open", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, 0, 0, 262, 172, "10.Helv",
     {
-        {WC_STATIC, "Open ~filename:", DID_FILENAME_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT, 8, 158, 200, 8},
+        {WC_STATIC, "Open ~filename:", DID_FILENAME_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 158, 200, 8},
         {WC_ENTRYFIELD, "", DID_FILENAME_ED, kTabGroup | ES_MARGIN | ES_AUTOSCROLL, 10, 146, 242, 8},
         {WC_STATIC, "", DID_CURRENTDIR_TXT, WS_VISIBLE | SS_TEXT, 8, 132, 246, 8},
-        {WC_STATIC, "Dri~ve:", DID_DRIVE_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT, 8, 118, 40, 8},
+        {WC_STATIC, "Dri~ve:", DID_DRIVE_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 118, 40, 8},
         {WC_COMBOBOX, "", DID_DRIVE_CB, kTabGroup | CBS_DROPDOWNLIST, 50, 62, 110, 64},
-        {WC_STATIC, "~Directory:", DID_DIRECTORY_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT, 8, 104, 100, 8},
+        {WC_STATIC, "~Directory:", DID_DIRECTORY_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 104, 100, 8},
         {WC_LISTBOX, "", DID_DIRECTORY_LB, kTabGroup, 8, 28, 118, 75},
-        {WC_STATIC, "F~ile:", DID_FILES_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT, 134, 104, 100, 8},
+        {WC_STATIC, "F~ile:", DID_FILES_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 134, 104, 100, 8},
         {WC_LISTBOX, "", DID_FILES_LB, kTabGroup, 134, 28, 120, 75},
         {WC_BUTTON, "OK", DID_OK, kTabGroup | BS_PUSHBUTTON | BS_DEFAULT, 8, 6, 56, 14},
         {WC_BUTTON, "Cancel", DID_CANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 70, 6, 56, 14},

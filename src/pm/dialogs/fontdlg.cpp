@@ -23,9 +23,9 @@ constexpr ULONG kTabGroup = WS_VISIBLE | WS_TABSTOP | WS_GROUP;
 const DialogTemplate kFontDialog = {
     DID_FONT_DIALOG, "Font", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, 0, 0, 240, 160, "10.Helv",
     {
-        {WC_STATIC, "~Name:", DID_NAME_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT, 8, 146, 100, 8},
+        {WC_STATIC, "~Name:", DID_NAME_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 146, 100, 8},
         {WC_LISTBOX, "", DID_NAME, kTabGroup, 8, 76, 160, 68},
-        {WC_STATIC, "~Size:", DID_SIZE_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT, 176, 146, 50, 8},
+        {WC_STATIC, "~Size:", DID_SIZE_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 176, 146, 50, 8},
         {WC_LISTBOX, "", DID_SIZE, kTabGroup, 176, 76, 56, 68},
         {WC_STATIC, "Sample", DID_SAMPLE_TXT, WS_VISIBLE | SS_TEXT, 8, 64, 100, 8},
         {WC_STATIC, "", DID_SAMPLE, WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER, 8, 26, 224, 36},

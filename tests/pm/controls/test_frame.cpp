@@ -297,6 +297,66 @@ TEST_F(FrameTest, HitTestingForTheNativeWindowManager) {
   EXPECT_EQ(hit(dialog, 100, 95), FrameHit::Caption);
 }
 
+// Move from the system menu: the frame follows the pointer until a click; Esc puts it back.
+TEST_F(FrameTest, MoveAndSizeFromTheSystemMenu) {
+  HWND client = 0;
+  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER, &client, 100, 100, 400, 300);
+  Move(frame, 200, 150);
+  WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MOVE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  Move(frame, 240, 130);
+  Click(frame, 240, 130);
+  EXPECT_EQ(Pos(frame).x, 140);
+  EXPECT_EQ(Pos(frame).y, 80);
+  Move(frame, 200, 150);
+  WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_SIZE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  Move(frame, 250, 150);
+  WinSetFocus(HWND_DESKTOP, client);
+  Key(VK_ESC, 0, 0, 1);
+  EXPECT_EQ(Pos(frame).cx, 400) << "Esc cancels";
+  Move(frame, 200, 150);
+  WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_SIZE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  Move(frame, 250, 150);
+  Click(frame, 250, 150);
+  EXPECT_EQ(Pos(frame).cx, 450);
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
+TEST_F(FrameTest, AltSpaceOpensTheSystemMenuAndTheFocusGoesToTheClient) {
+  HWND client = 0;
+  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &client);
+  WinSetFocus(HWND_DESKTOP, frame);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client) << "a frame hands the focus to its client";
+  Key(VK_SPACE, ' ', KC_ALT, 57);
+  HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+  MENUITEM item{};
+  WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(0x8010, FALSE), MPFROMP(&item));
+  ASSERT_TRUE(WinIsWindowVisible(item.hwndSubMenu));
+  // Mi~nimize by its mnemonic.
+  Key(0, 'n', 0, 49);
+  EXPECT_TRUE(Pos(frame).fl & SWP_MINIMIZE);
+  EXPECT_FALSE(WinIsWindowVisible(item.hwndSubMenu));
+  // Minimised, the system menu offers Restore (and no longer Minimize) when it opens.
+  Click(sys, 5, 5);
+  ASSERT_TRUE(WinIsWindowVisible(item.hwndSubMenu));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_RESTORE, TRUE), MPFROMSHORT(MIA_DISABLED))), 0);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_MINIMIZE, TRUE), MPFROMSHORT(MIA_DISABLED))),
+            MIA_DISABLED);
+  Key(0, 'r', 0, 19);
+  EXPECT_FALSE(Pos(frame).fl & SWP_MINIMIZE);
+  EXPECT_EQ(Pos(frame).cx, 400);
+}
+
+TEST_F(FrameTest, DoubleClickOnTheTitleMaximisesAndRestores) {
+  HWND client = 0;
+  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MAXBUTTON, &client);
+  HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+  DoubleClick(title, 30, 5);
+  EXPECT_TRUE(Pos(frame).fl & SWP_MAXIMIZE);
+  DoubleClick(WinWindowFromID(frame, FID_TITLEBAR), 30, 5);
+  EXPECT_FALSE(Pos(frame).fl & SWP_MAXIMIZE);
+  EXPECT_EQ(Pos(frame).x, 100);
+}
+
 // Active: white on dark blue; inactive: pale grey.
 TEST_F(FrameTest, TitleBarShowsWhetherTheFrameIsActive) {
   HWND c1 = 0, c2 = 0;

@@ -2,6 +2,8 @@
 // what the owner hears, item attributes and texts.
 #include "ctl2test.h"
 
+#include "pm/controls/frame.h"
+
 namespace ctl2test {
 namespace {
 
@@ -270,6 +272,27 @@ TEST_F(MenuTest, BadInputGetsAClearAnswer) {
   EXPECT_FALSE(LONGFROMMR(WinSendMsg(menu_, MM_SELECTITEM, MPFROM2SHORT(4321, FALSE), 0)));
   EXPECT_FALSE(WinLoadMenu(frame_, 0, 4242)) << "no such template";
   EXPECT_FALSE(WinLoadMenu(NULLHANDLE, 0, 1));
+}
+
+// A popup of its own (a context menu): shown where asked, chosen by mouse, hidden afterwards.
+TEST_F(MenuTest, APopupMenuOnItsOwn) {
+  std::vector<MenuItem> items = {{"~Copy", 21}, {"~Paste", 22}};
+  HWND popup = CreateMenuFromItems(HWND_DESKTOP, client_, 0, 20, items);
+  ASSERT_TRUE(popup);
+  EXPECT_TRUE(WinPopupMenu(client_, client_, popup, 40, 50, 22, 0));
+  EXPECT_TRUE(WinIsWindowVisible(popup));
+  POINTL origin{40, 50};
+  WinMapWindowPoints(client_, HWND_DESKTOP, &origin, 1);
+  EXPECT_EQ(Pos(popup).x, origin.x);
+  EXPECT_EQ(Selected(popup), 22);
+  Key(VK_UP);
+  Key(VK_NEWLINE, 0, 0, 28);
+  std::vector<Heard> commands = Commands();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].mp1, 21u);
+  EXPECT_FALSE(WinIsWindowVisible(popup));
+  EXPECT_FALSE(WinPopupMenu(client_, client_, menu_, 0, 0, 0, 0)) << "a menu bar is no popup";
+  WinDestroyWindow(popup);
 }
 
 // The client destroys the frame while its menu reports a choice: nothing breaks.

@@ -9,6 +9,7 @@
 
 #include "pm/automation.h"
 #include "pm/controls/ctlcommon.h"
+#include "pm/controls/entryfield.h"
 #include "pm/core/internal.h"
 
 namespace korvane::pm {
@@ -273,6 +274,21 @@ MRESULT Control(HWND hwnd, SpinData* d, MPARAM mp1) {
   return 0;
 }
 
+// The field of a SPBS_NUMERICONLY spin button takes digits and a minus sign only.
+MRESULT NumericFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CHAR) {
+    USHORT fs = CHARMSG_FS(mp1);
+    USHORT c = CHARMSG_CHR(mp2);
+    bool typed = (fs & KC_CHAR) && !(fs & (KC_CTRL | KC_ALT | KC_KEYUP)) && c >= ' ' &&
+                 !((fs & KC_VIRTUALKEY) && CHARMSG_VKEY(mp2) != VK_SPACE);
+    if (typed && !((c >= '0' && c <= '9') || c == '-')) {
+      WinAlarm(HWND_DESKTOP, 0);
+      return (MRESULT)TRUE;
+    }
+  }
+  return EntryFieldWindowProc(field, msg, mp1, mp2);
+}
+
 void Layout(HWND hwnd, SpinData* d) {
   RECTL r = ClientRect(hwnd);
   WinSetWindowPos(d->field, NULLHANDLE, 0, 0, std::max<LONG>(0, r.xRight - ArrowWidth(hwnd, d)), r.yTop,
@@ -291,6 +307,7 @@ MRESULT Create(HWND hwnd, MPARAM mp2) {
   d->field = WinCreateWindow(hwnd, WC_ENTRYFIELD, "", fieldStyle, 0, 0, std::max<LONG>(0, cx - 16), cy, hwnd,
                              HWND_TOP, kFieldId, nullptr, nullptr);
   WinSendMsg(d->field, EM_SETTEXTLIMIT, MPFROMSHORT(kFieldLimit), MPVOID);
+  if (style & SPBS_NUMERICONLY) WinSubclassWindow(d->field, NumericFieldProc);
   return (MRESULT)FALSE;
 }
 

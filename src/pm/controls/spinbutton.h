@@ -13,7 +13,8 @@
 // a text typed into an editable spin button first becomes the value when it is one (an array's
 // text, case ignored, or a number in range). Answers TRUE, FALSE when the typed text is no value.
 //
-// The field is a child entry field (read-only with SPBS_READONLY). The arrows show unless the
+// The field is a child entry field (read-only with SPBS_READONLY; digits and '-' only with
+// SPBS_NUMERICONLY). The arrows show unless the
 // spin button has been made another's servant with SPBM_SETMASTER (a master's arrows move only
 // itself).
 #pragma once

@@ -143,6 +143,16 @@ TEST_F(SpinButtonTest, NumericLimits) {
   WinSendMsg(h, SPBM_SPINDOWN, MPFROMLONG(2), MPVOID);
   EXPECT_EQ(Index(h), 11);
   EXPECT_EQ(ValueText(h), "11");
+  // Typing: digits only.
+  WinSetFocus(HWND_DESKTOP, h);
+  Key(VK_END);
+  Key(VK_BACKSPACE);
+  Key(VK_BACKSPACE);
+  Type("1x0");
+  EXPECT_EQ(Text(Field(h)), "10");
+  LONG typed = 0;
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, SPBM_QUERYVALUE, MPFROMP(&typed), MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))));
+  EXPECT_EQ(typed, 10);
   LONG upper = 0, lower = 0;
   WinSendMsg(h, SPBM_QUERYLIMITS, MPFROMP(&upper), MPFROMP(&lower));
   EXPECT_EQ(upper, 12);

@@ -433,3 +433,43 @@ TEST(Fonts, TwoThreadsDrawWithTheSameFontsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Underscore runs below the baseline and strikeout through the letters, each exactly as wide
+// as the text.
+TEST(WinDrawText, UnderscoreAndStrikeoutSpanTheText) {
+  const Font* vio = FindFont("10.System VIO");
+  for (ULONG flag : {(ULONG)DT_UNDERSCORE, (ULONG)DT_STRIKEOUT}) {
+    Canvas canvas(100, 12, kWhite, 0, 0, 0, 0, "10.System VIO");
+    RECTL rect{10, 0, 100, 12};
+    WinDrawText(canvas.hps, -1, "abcd", &rect, CLR_BLACK, CLR_WHITE, flag);
+    LONG baseline = 12 - vio->ascender;
+    bool found = false;
+    for (LONG y = 0; y < 12; ++y) {
+      if (canvas.Inked(RECTL{10, y, 42, y + 1}, kWhite) != 32) continue;
+      found = true;
+      EXPECT_EQ(canvas.Inked(RECTL{42, y, 100, y + 1}, kWhite), 0);
+      EXPECT_EQ(canvas.Inked(RECTL{0, y, 10, y + 1}, kWhite), 0);
+      if (flag == DT_UNDERSCORE) EXPECT_LT(y, baseline);
+      else EXPECT_GE(y, baseline);
+    }
+    EXPECT_TRUE(found) << canvas.Picture(kBlack);
+  }
+}
+
+TEST(Text, CharStringContinuesAtTheCurrentPosition) {
+  Canvas one(80, 20, kWhite, 0, 0, 0, 0, "8.Helv"), two(80, 20, kWhite, 0, 0, 0, 0, "8.Helv");
+  POINTL at{3, 5};
+  GpiCharStringAt(one.hps, &at, 6, "Helvet");
+  GpiCharStringAt(two.hps, &at, 3, "Hel");
+  EXPECT_EQ(GpiCharString(two.hps, 3, "vet"), GPI_OK);
+  EXPECT_EQ(one.surface.pixels, two.surface.pixels);
+  EXPECT_EQ(GpiCharString(two.hps, -1, "x"), GPI_ERROR);
+  EXPECT_EQ(GpiCharString(two.hps, 0, nullptr), GPI_OK) << "nothing to draw is no error";
+  POINTL box[2];
+  EXPECT_TRUE(GpiQueryTextBox(two.hps, 3, "abc", 2, box)) << "fewer points than the whole box";
+  EXPECT_FALSE(GpiQueryTextBox(two.hps, 3, "abc", 2, nullptr));
+}
+
+}  // namespace

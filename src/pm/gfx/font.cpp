@@ -351,7 +351,7 @@ std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
     // live there.
     font->descender = std::min(cellHeight, extent.descender + (spare + 1) / 2);
     font->ascender = cellHeight - font->descender;
-    font->pixelSize = chosen && chosen->ft ? (LONG)chosen->ft->size->metrics.y_ppem : cellHeight;
+    font->pixelSize = chosen->ft ? (LONG)chosen->ft->size->metrics.y_ppem : cellHeight;
     font->cellWidth = cellWidth;
     font->fixedPitch = true;
     font->averageWidth = font->maxWidth = cellWidth;
@@ -478,7 +478,7 @@ LONG TextWidth(const Font* font, std::string_view utf8) {
   if (font->cellWidth > 0)
     return (LONG)Utf8Length(utf8) * font->cellWidth;
   Face* face = font->face;
-  if (!face) return (LONG)Utf8Length(utf8) * font->averageWidth;
+  if (!face || !face->ft) return (LONG)Utf8Length(utf8) * font->averageWidth;
   std::lock_guard<std::mutex> lock(face->mutex);
   LONG width = 0;
   for (size_t pos = 0; pos < utf8.size();) width += face->Get(Utf8Next(utf8, pos)).advance;
@@ -487,7 +487,7 @@ LONG TextWidth(const Font* font, std::string_view utf8) {
 
 size_t FitText(const Font* font, std::string_view utf8, LONG width) {
   if (!font) return 0;
-  Face* face = font->face;
+  Face* face = font->face && font->face->ft ? font->face : nullptr;
   std::unique_lock<std::mutex> lock;
   if (face) lock = std::unique_lock<std::mutex>(face->mutex);
   LONG used = 0;

@@ -3,7 +3,9 @@ add_executable(test_pm_dialogs
   ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/dlgtest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/test_geometry.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/test_dialogs.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/test_messagebox.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/test_messagebox.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/test_filedlg.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/test_fontdlg.cpp)
 target_link_libraries(test_pm_dialogs PRIVATE korvane_pm GTest::gtest_main)
 gtest_discover_tests(test_pm_dialogs DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60
                      ENVIRONMENT KORVANE_BACKEND=headless)

@@ -1,5 +1,6 @@
 #include "dlgtest.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -139,6 +140,31 @@ ULONG FocusId() {
 ULONG RunScripted(ULONG dialogId, HWND owner, std::function<void(HWND)> script, PFNWP extraProc) {
   Script state{std::move(script), extraProc, false};
   return WinDlgBox(HWND_DESKTOP, owner, ScriptedProc, NULLHANDLE, dialogId, &state);
+}
+
+std::thread DriveWindow(ULONG id, std::function<void(HWND)> act) {
+  return std::thread([id, act] {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    HWND window = NULLHANDLE;
+    while ((window = WinWindowFromID(HWND_DESKTOP, id)) == NULLHANDLE || !WinIsWindowVisible(window)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    act(window);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+  });
+}
+
+std::vector<std::string> ListItems(HWND list) {
+  std::vector<std::string> items;
+  LONG count = SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+  for (LONG i = 0; i < count; ++i) {
+    char text[300] = "";
+    WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), MPFROMP(text));
+    items.push_back(text);
+  }
+  return items;
 }
 
 }  // namespace dlgtest

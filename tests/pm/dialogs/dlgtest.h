@@ -61,6 +61,13 @@ ULONG FocusId();
 // after start-up, with the dialog's handle. Answers WinDlgBox's result.
 ULONG RunScripted(ULONG dialogId, HWND owner, std::function<void(HWND)> script, PFNWP extraProc = nullptr);
 
+// A thread with its own queue that waits until a top-level window with `id` is shown, then
+// runs `act` on it (sending to it as input would arrive). Join it after the dialog ended.
+std::thread DriveWindow(ULONG id, std::function<void(HWND)> act);
+
+// The texts of a list box (or drop-down list), read by sending.
+std::vector<std::string> ListItems(HWND list);
+
 // The message a scripted dialog posts itself to start its script.
 constexpr ULONG kStartScript = WM_USER + 77;
 

@@ -97,6 +97,42 @@ TEST_F(NotebookTest, PageAreaInBothLayouts) {
   }
 }
 
+// The settings dialog as templates describe it: the notebook item of 406 x 195 units and pages
+// of 300 x 160 units loaded as dialogs and attached; the pages take the page area.
+const DialogTemplate kSettings{9200, "Settings", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, WS_VISIBLE, 27, 17, 420, 217, nullptr,
+                               {{WC_NOTEBOOK, "Settings", 1, WS_VISIBLE | WS_TABSTOP | BKS_BACKPAGESBR | BKS_MAJORTABRIGHT,
+                                 7, 18, 406, 195},
+                                {WC_BUTTON, "Use", 1, WS_VISIBLE | WS_TABSTOP | BS_DEFAULT, 6, 4, 62, 14}}};
+const DialogTemplate kPage{9210, nullptr, 0, 0, 0, 0, 300, 160, nullptr,
+                           {{WC_BUTTON, "~Browse", 316, WS_VISIBLE | WS_TABSTOP, 10, 10, 60, 14}}};
+
+TEST_F(NotebookTest, PagesLoadedFromTemplatesFillThePageArea) {
+  RegisterDialogTemplate(&kSettings);
+  RegisterDialogTemplate(&kPage);
+  struct { bool large; LONG cx, cy; } cases[] = {{false, 450, 320}, {true, 630, 400}};
+  for (const auto& c : cases) {
+    SetLargeDialogUnits(c.large);
+    HWND dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, 0, 9200, nullptr);
+    ASSERT_TRUE(dialog);
+    HWND book = WinWindowFromID(dialog, 1);
+    ASSERT_EQ(WindowClassName(book), "WC_NOTEBOOK");
+    WinSendMsg(book, BKM_SETDIMENSIONS, MPFROM2SHORT(110, 30), MPFROMSHORT(BKA_MAJORTAB));
+    ULONG id = LONGFROMMR(WinSendMsg(book, BKM_INSERTPAGE, 0, MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
+    HWND page = WinLoadDlg(dialog, dialog, nullptr, 0, 9210, nullptr);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(LONGFROMMR(WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(page))));
+    Drain();
+    SWP p = Pos(page);
+    EXPECT_EQ(p.cx, c.cx) << "large " << c.large;
+    EXPECT_EQ(p.cy, c.cy) << "large " << c.large;
+    EXPECT_TRUE(WinIsWindowVisible(page));
+    EXPECT_TRUE(WinIsWindowVisible(WinWindowFromID(page, 316)));
+    if (!c.large) SaveShot(dialog, "settings-dialog");
+    WinDestroyWindow(dialog);
+    EXPECT_FALSE(WinIsWindow(hab_, page));
+  }
+}
+
 TEST_F(NotebookTest, PagesTabsAndQueries) {
   Build(false);
   SaveShot(dialog_, "notebook");

@@ -79,6 +79,26 @@ TEST_F(MenuTest, TheTemplateBecomesTheBarAndItsSubmenus) {
   EXPECT_FALSE(WinIsWindow(hab_, korvane));
 }
 
+// "~K" underlines the K of "Korvane" on the bar, and nothing else of the word.
+TEST_F(MenuTest, MnemonicsAreUnderlined) {
+  RECTL r{};
+  ASSERT_TRUE(LONGFROMMR(WinSendMsg(menu_, MM_QUERYITEMRECT, MPFROM2SHORT(500, FALSE), MPFROMP(&r))));
+  gfx::Surface shot = Shot(menu_);
+  LONG firstInk = -1;
+  for (LONG x = r.xLeft; x < r.xRight && firstInk < 0; ++x)
+    for (LONG y = r.yBottom + 2; y < r.yTop - 1; ++y)
+      if (shot.Pixel(x, y) == 0x000000u) { firstInk = x; break; }
+  ASSERT_GE(firstInk, 0);
+  bool underline = false;
+  for (LONG y = r.yBottom + 1; y < (r.yBottom + r.yTop) / 2 && !underline; ++y) {
+    int under = 0, beyond = 0;
+    for (LONG x = firstInk; x < firstInk + 8; ++x) under += shot.Pixel(x, y) == 0x000000u;
+    for (LONG x = firstInk + 12; x < r.xRight - 6; ++x) beyond += shot.Pixel(x, y) == 0x000000u;
+    underline = under >= 4 && beyond == 0;
+  }
+  EXPECT_TRUE(underline);
+}
+
 // Click opens, a click on an item posts its command to the client; the owner hears the
 // menu's progress in this order.
 TEST_F(MenuTest, MouseClickOpensAndChooses) {

@@ -12,6 +12,9 @@
 //   ASSERT_TRUE(ui.WaitIdle());
 //   EXPECT_EQ(ui.Items(list->hwnd)["items"].size(), 3u);
 //
+// Keep an answer in a variable before looping over a part of it: in C++20
+// `for (auto& e : ui.Items(h)["items"])` loops over a temporary that is already gone.
+//
 // Every call has a time limit, so a program that stops answering fails the test instead of
 // hanging it. A failed call answers false (or an empty result) and leaves the reason in
 // LastError(). The launcher kills the program (and everything it started) when it goes out of

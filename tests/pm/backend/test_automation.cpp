@@ -11,6 +11,7 @@
 #include "pm/gfx/gfx.h"
 #include "pm/pmdef.h"
 #include "tests/ui/automation_client.h"
+#include "tests/ui/xvfb.h"
 
 namespace korvane::pm {
 namespace {
@@ -251,6 +252,79 @@ TEST_F(AutomationTest, SocketIsPrivateAndGoneAfterANormalExit) {
   ASSERT_TRUE(program_.ExitStatus());
   EXPECT_TRUE(WIFEXITED(*program_.ExitStatus()) && WEXITSTATUS(*program_.ExitStatus()) == 0) << program_.Log();
   EXPECT_NE(lstat(program_.SocketPath().c_str(), &info), 0) << "the socket is removed at exit";
+}
+
+
+// The same probe with the SDL backend on a private X server, clicked and typed at with real X
+// input from xdotool at the screen positions the tree gives. Skipped without Xvfb or xdotool.
+TEST(AutomationUnderX, RealClicksAndKeysReachTheWindowsTheTreeShows) {
+  if (uitest::FindProgram("Xvfb").empty() || uitest::FindProgram("xdotool").empty())
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  uitest::Xvfb x;
+  ASSERT_TRUE(x.Start(1024, 768)) << x.LastError();
+  uitest::ProgramUnderTest program;
+  uitest::LaunchOptions options;
+  options.program = KORVANE_PROBE;
+  options.backend = "sdl";
+  options.env = {{"DISPLAY", x.Display()}, {"WAYLAND_DISPLAY", ""}, {"KORVANE_SCALE", "1"}};
+  ASSERT_TRUE(program.Start(options)) << program.LastError();
+  uitest::AutomationClient& ui = program.Client();
+  ASSERT_TRUE(ui.WaitIdle()) << ui.LastError();
+  Json desktop = ui.Desktop();
+  ASSERT_EQ(desktop.value("backend", ""), "sdl") << desktop.dump() << program.Log();
+  const int screenHeight = desktop.value("height", 0);
+  ASSERT_EQ(screenHeight, 768);
+
+  std::optional<WindowEntry> child = ui.Find([](const WindowEntry& w) { return w.className == "KvProbe" && w.id == 2; });
+  ASSERT_TRUE(child);
+  // Window point (10, 20), y up, is desktop (dx + 10, dy + 20); the X screen counts rows from
+  // the top: row = height - 1 - desktop y.
+  const int screenX = child->dx + 10, screenY = screenHeight - 1 - (child->dy + 20);
+  auto xdo = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return uitest::RunTool(args, x.Display());
+  };
+  // The native window may need a moment to be mapped after the first idle.
+  std::vector<std::string> events;
+  for (int attempt = 0; attempt < 50 && events.empty(); ++attempt) {
+    ASSERT_EQ(xdo({"mousemove", std::to_string(screenX), std::to_string(screenY), "click", "1"}).exitCode, 0);
+    ASSERT_TRUE(ui.WaitIdle());
+    Json items = ui.Items(child->hwnd);   // kept: a loop over a part of a temporary would dangle
+    for (const Json& e : items["events"]) {
+      std::string event = e.get<std::string>();
+      if (event.rfind("down1", 0) == 0 || event.rfind("up1", 0) == 0) events.push_back(event);
+    }
+    if (events.empty()) std::this_thread::sleep_for(Millis(100));
+  }
+  ASSERT_GE(events.size(), 2u) << program.Log();
+  EXPECT_EQ(events[0], "down1 10 20");
+  EXPECT_EQ(events[1], "up1 10 20");
+
+  // A key typed on the X keyboard reaches the focus window with its scan code.
+  uitest::ToolResult under = xdo({"getmouselocation", "--shell"});
+  size_t at = under.output.find("WINDOW=");
+  ASSERT_NE(at, std::string::npos) << under.output;
+  std::string window = under.output.substr(at + 7, under.output.find('\n', at) - at - 7);
+  ASSERT_EQ(xdo({"windowfocus", "--sync", window}).exitCode, 0);
+  ASSERT_EQ(xdo({"key", "Return"}).exitCode, 0);
+  ASSERT_TRUE(ui.WaitIdle());
+  const std::string enterDown = "char " + std::to_string(KC_VIRTUALKEY | KC_SCANCODE | KC_CHAR) + " 28 13 " + std::to_string(VK_NEWLINE);
+  std::vector<std::string> all;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    all.clear();
+    Json items = ui.Items(child->hwnd);
+    for (const Json& e : items["events"]) all.push_back(e.get<std::string>());
+    if (std::find(all.begin(), all.end(), enterDown) != all.end()) break;
+    std::this_thread::sleep_for(Millis(50));
+  }
+  EXPECT_NE(std::find(all.begin(), all.end(), enterDown), all.end()) << ::testing::PrintToString(all);
+
+  // A screenshot under SDL is drawn by the same rasteriser.
+  std::string shot = program.ScratchDir() + "/sdl.png";
+  ASSERT_TRUE(ui.Screenshot(shot, child->hwnd)) << ui.LastError();
+  gfx::Surface picture;
+  ASSERT_TRUE(gfx::ReadPng(shot, picture));
+  EXPECT_EQ(picture.Pixel(5, 5), 0x0000FFu);
 }
 
 }  // namespace

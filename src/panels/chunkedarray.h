@@ -176,14 +176,14 @@ class ChunkedArray {
 
   // Moves the upper half of a full block into a new block after it.
   void Split(size_t block) {
+    // Reserve everything before changing anything, so that a failure leaves all as it was.
     std::vector<T> upper;
     upper.reserve(kBlock);
+    blocks_.reserve(blocks_.size() + 1);
+    starts_.reserve(starts_.size() + 1);
     std::vector<T>& items = blocks_[block];
     size_t half = items.size() / 2;
     for (size_t i = half; i < items.size(); ++i) upper.push_back(std::move(items[i]));
-    // Reserve both tables before changing either, so that a failure leaves them in step.
-    blocks_.reserve(blocks_.size() + 1);
-    starts_.reserve(starts_.size() + 1);
     items.erase(items.begin() + half, items.end());
     blocks_.insert(blocks_.begin() + block + 1, std::move(upper));
     starts_.insert(starts_.begin() + block + 1, starts_[block] + half);

@@ -280,7 +280,9 @@ int OpenParentOnly(ULONG listId, PCSZ name) {
     WinSetWindowText(infoLine, "Unable to set current dir!");
     return 5;
   }
-  if (DosSetCurrentDir(name) != NO_ERROR) {
+  // A root has no parent, whatever the services make of ".." there.
+  bool parentOfRoot = std::strcmp(name, "..") == 0 && std::strlen(panel.path) == 3;
+  if (parentOfRoot || DosSetCurrentDir(name) != NO_ERROR) {
     if (std::strcmp(name, "..") == 0) WinSetWindowText(infoLine, "Can't do a parent in the root dir!");
     return std::strcmp(name, "..") == 0 ? 0 : 3;
   }

@@ -333,6 +333,9 @@ ULONG RunModalLoop(HWND dialog) {
     disabledOwner = true;
   }
 
+  // The focus goes back where it was when the dialog ends, as a person expects.
+  HWND previousFocus = WinQueryFocus(HWND_DESKTOP);
+  if (previousFocus == dialog || DialogItemOf(dialog, previousFocus) != NULLHANDLE) previousFocus = NULLHANDLE;
   if (!WinIsWindowVisible(dialog)) {
     WinSetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
   } else {
@@ -385,6 +388,14 @@ ULONG RunModalLoop(HWND dialog) {
   if (disabledOwner) WinEnableWindow(owner, TRUE);
   if (owner != NULLHANDLE && (wasActive || WinQueryActiveWindow(HWND_DESKTOP) == NULLHANDLE)) {
     WinSetActiveWindow(HWND_DESKTOP, owner);
+  }
+  if (previousFocus != NULLHANDLE && WinIsWindow(NULLHANDLE, previousFocus) && WinIsWindowVisible(previousFocus) &&
+      WinIsWindowEnabled(previousFocus)) {
+    HWND focusNow = WinQueryFocus(HWND_DESKTOP);
+    if (focusNow == NULLHANDLE || focusNow == dialog || TopLevelOf(focusNow) == TopLevelOf(previousFocus) ||
+        !WinIsWindow(NULLHANDLE, focusNow) || !WinIsWindowVisible(focusNow)) {
+      WinSetFocus(HWND_DESKTOP, previousFocus);
+    }
   }
   return result;
 }

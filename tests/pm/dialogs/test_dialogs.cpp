@@ -164,6 +164,26 @@ TEST_F(LoadDlgTest, StartUpOrderAndTheProposedFocus) {
   WinDestroyWindow(owner);
 }
 
+// The owner's window that had the focus has it again when the dialog ends.
+TEST_F(LoadDlgTest, TheFocusGoesBackWhereItWas) {
+  HWND owner = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "owner", WS_VISIBLE, 0, 0, 300, 200, NULLHANDLE,
+                               HWND_TOP, 78, nullptr, nullptr);
+  HWND entry = WinCreateWindow(owner, WC_ENTRYFIELD, "path", WS_VISIBLE | ES_MARGIN, 10, 10, 100, 16, owner,
+                               HWND_TOP, 205, nullptr, nullptr);
+  WinSetActiveWindow(HWND_DESKTOP, owner);
+  WinSetFocus(HWND_DESKTOP, entry);
+  ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), entry);
+  ULONG focusInside = 0;
+  RunScripted(1500, owner, [&](HWND) {
+    focusInside = FocusId();
+    PressKey(VK_ESC);
+  });
+  EXPECT_EQ(focusInside, 102u);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), entry);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), owner);
+  WinDestroyWindow(owner);
+}
+
 // WM_INITDLG sees the controls but not yet a shown dialog; TRUE keeps the focus it chose.
 MRESULT ChoosesFocusProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   static bool sawControls = false, sawVisible = true;

@@ -148,7 +148,9 @@ typedef WNDPARAMS* PWNDPARAMS;
 
 #define WM_NULL                0x0000
 #define WM_CREATE              0x0001   // mp1 control data, mp2 PCREATESTRUCT; TRUE stops creation
-#define WM_DESTROY             0x0002   // children are destroyed after their parent hears this
+                                        // (the window then hears WM_DESTROY and is gone)
+#define WM_DESTROY             0x0002   // children are destroyed after their parent hears this,
+                                        // and their handles go stale before the parent's
 #define WM_ENABLE              0x0003   // mp1 TRUE enabled
 #define WM_SHOW                0x0004   // mp1 TRUE shown
 #define WM_MOVE                0x0005

@@ -84,8 +84,11 @@ BOOL  WinAlarm(HWND desktop, ULONG style);
 BOOL    WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL    WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
-// FALSE when the message is WM_QUIT. Serves sent messages first, then posted ones matching the
-// window and range filters (0, 0 = all), then WM_PAINT for invalid windows, then WM_TIMER.
+// FALSE when the message is WM_QUIT. Serves sent messages first (whatever the filters say),
+// then posted ones matching the window and range filters, then WM_PAINT for invalid windows,
+// then WM_TIMER. The window filter takes messages for that window and its descendants
+// (NULLHANDLE: all); the range first..last takes those numbers (0, 0: all; first > last: all
+// but those between). What the filters leave stays queued in its order.
 BOOL    WinGetMsg(HAB hab, PQMSG qmsg, HWND filter, ULONG first, ULONG last);
 BOOL    WinPeekMsg(HAB hab, PQMSG qmsg, HWND filter, ULONG first, ULONG last, ULONG fl);
 MRESULT WinDispatchMsg(HAB hab, PQMSG qmsg);

@@ -86,8 +86,17 @@ void SetActiveLocked(Lock& lk, HWND topLevel) {
   WinSetFocusLocked(lk, last && IsDescendantLocked(last, t) ? last->hwnd : topLevel);
 }
 
+// The activation passes to the leaving window's owner when that is showing (a dialog hands it
+// back to the frame it belongs to, even before that frame is enabled again), else to the
+// highest enabled top-level window that is showing.
 void ActivateNextLocked(Lock& lk, HWND leaving) {
   CoreState& c = Core();
+  Window* gone = FindRealLocked(leaving);
+  Window* owner = gone ? TopLevelLocked(FindRealLocked(gone->owner)) : nullptr;
+  if (owner && owner != gone && (owner->style & WS_VISIBLE)) {
+    SetActiveLocked(lk, owner->hwnd);
+    return;
+  }
   for (Window* t : c.desktop.children) {
     if (t->hwnd == leaving || !(t->style & WS_VISIBLE) || (t->style & WS_DISABLED)) continue;
     SetActiveLocked(lk, t->hwnd);

@@ -122,7 +122,22 @@ class Router : public InputSink {
       }
       msg = ButtonMessage(button, action, dbl);
     }
-    PostInputLocked(w, msg, mp1, mp2, !captured && (w->cls->style & CS_HITTEST));
+    bool hitTest = !captured && (w->cls->style & CS_HITTEST);
+    // Moves that pile up while the window is busy become one: the newest position replaces a
+    // move still waiting at the end of the queue. Only the last message is merged, so the
+    // order against clicks and keys stays as it was.
+    if (msg == WM_MOUSEMOVE && w->queue && !w->queue->posted.empty()) {
+      QMSG& last = w->queue->posted.back();
+      if (last.msg == WM_MOUSEMOVE && last.hwnd == w->hwnd) {
+        last.mp1 = mp1;
+        last.mp2 = mp2;
+        last.ptl = c.pointerPos;
+        last.time = WinGetCurrentTime(0);
+        last.reserved = hitTest ? kNeedsHitTest : 0;
+        return;
+      }
+    }
+    PostInputLocked(w, msg, mp1, mp2, hitTest);
   }
 
   void Wheel(int32_t x, int32_t y, int delta, unsigned modifiers) override {

@@ -88,6 +88,8 @@ ThreadSlot::~ThreadSlot() {
   KillQueueLocked(q);
   DropWindowsOfLocked(lk, q, &Core().desktop);
   DropWindowsOfLocked(lk, q, &Core().object);
+  lk.unlock();
+  RunBackendOps();
 }
 
 }  // namespace
@@ -360,6 +362,8 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
   DestroyQueueWindows(lk, q);
   KillQueueLocked(q);
   t_thread.queue = nullptr;
+  lk.unlock();
+  RunBackendOps();
   return TRUE;
 }
 

@@ -190,6 +190,10 @@ void RemoveWindowSilentlyLocked(Window* w) {
   ClearOwnerReferencesLocked(&c.desktop, w->hwnd);
   ClearOwnerReferencesLocked(&c.object, w->hwnd);
   UnlinkLocked(w);
+  if (w->native) {
+    HWND hwnd = w->hwnd;
+    QueueBackendOpLocked([hwnd](Backend* b) { b->DestroyTopLevel(hwnd); });
+  }
   FreeWindowLocked(w);
 }
 

@@ -54,6 +54,21 @@ TEST_F(Input, MouseGoesToTheWindowUnderItInItsCoordinates) {
   EXPECT_TRUE(SameSequence({{child, WM_BUTTON1UP}}, MouseLog()));
 }
 
+TEST_F(Input, WaitingMovesMergeIntoTheNewest) {
+  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+  Drain();
+  Log::Take();
+  Sink().Mouse(1, 1, InputSink::MouseAction::Move, 0, 0);
+  Sink().Mouse(2, 2, InputSink::MouseAction::Move, 0, 0);
+  Sink().Mouse(3, 3, InputSink::MouseAction::Down, 1, 0);
+  Sink().Mouse(4, 4, InputSink::MouseAction::Move, 0, 0);
+  Sink().Mouse(5, 6, InputSink::MouseAction::Move, 0, 0);
+  auto got = MouseLog();
+  ASSERT_TRUE(SameSequence({{top, WM_MOUSEMOVE}, {top, WM_BUTTON1DOWN}, {top, WM_MOUSEMOVE}}, got));
+  EXPECT_EQ(got[0].mp1, (uintptr_t)MPFROM2SHORT(2, 2));
+  EXPECT_EQ(got[2].mp1, (uintptr_t)MPFROM2SHORT(5, 6));
+}
+
 struct DisabledCase {
   const char* name;
   bool disableTop, disableChild;

@@ -131,12 +131,14 @@ class ServingThread {
 class CrossThread : public CoreTest {};
 
 HWND g_caller = 0;
+HWND g_callee = 0;
 MRESULT BounceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == kBounce) {
-    // Sends back to the window of the thread that is waiting for us.
+    // Sends on to the window of the other thread, which is waiting for us.
     ULONG n = LONGFROMMP(mp1);
     if (n == 0) return MRFROMLONG(1000);
-    return MRFROMLONG(LONGFROMMR(WinSendMsg(g_caller, kBounce, MPFROMLONG(n - 1), 0)) + 1);
+    HWND next = hwnd == g_caller ? g_callee : g_caller;
+    return MRFROMLONG(LONGFROMMR(WinSendMsg(next, kBounce, MPFROMLONG(n - 1), 0)) + 1);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -146,6 +148,7 @@ TEST_F(CrossThread, AWaitingSenderServesSendsBackToIt) {
   WinRegisterClass(hab_, "BounceHere", BounceProc, 0, 0);
   g_caller = MakeTop(0, 1, 1, "BounceHere");
   ServingThread other(BounceProc, "BounceThere");
+  g_callee = other.hwnd();
   // Ten sends deep, alternating between the two threads.
   EXPECT_EQ(LONGFROMMR(WinSendMsg(other.hwnd(), kBounce, MPFROMLONG(10), 0)), 1010u);
 }
@@ -272,6 +275,36 @@ TEST(Idle, IdleWhenEveryThreadWaits) {
     // Work that is queued and not yet taken is not idle.
     korvane::pm::RunOnWindowThread(other.hwnd(), [] {});
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Sends that bounce between two threads deeper than the nesting limit fail at the limit
+// instead of waiting for ever.
+TEST_F(CrossThread, NestingBeyondTheLimitFailsInsteadOfHanging) {
+  Watchdog dog(30, "deep bounce");
+  WinRegisterClass(hab_, "BounceHere", BounceProc, 0, 0);
+  g_caller = MakeTop(0, 1, 1, "BounceHere");
+  ServingThread other(BounceProc, "BounceThere");
+  g_callee = other.hwnd();
+  ULONG r = LONGFROMMR(WinSendMsg(other.hwnd(), kBounce, MPFROMLONG(1000), 0));
+  EXPECT_LT(r, 1000u + 1000u);
+  // Afterwards everything works as before.
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(other.hwnd(), kBounce, MPFROMLONG(4), 0)), 1004u);
+}
+
+// A dialog handing back the activation: its owner gets it even while still disabled.
+TEST_F(CrossThread, ActivationReturnsToTheOwner) {
+  HWND frame = MakeTop();
+  HWND other = MakeTop();
+  HWND dialog = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 10, 10, frame, HWND_TOP, 1, nullptr, nullptr);
+  WinEnableWindow(frame, FALSE);
+  WinSetActiveWindow(HWND_DESKTOP, other);
+  WinSetActiveWindow(HWND_DESKTOP, dialog);
+  WinDestroyWindow(dialog);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
 }
 
 }  // namespace

@@ -279,8 +279,6 @@ MRESULT MinMaxFrame(FrameData* f, MPARAM mp1, MPARAM mp2) {
   }
   HWND client = Part(hwnd, FID_CLIENT);
   MRESULT r = client ? WinSendMsg(client, WM_MINMAXFRAME, mp1, mp2) : MRFROMLONG(FALSE);
-  if (!Alive(hwnd)) return r;
-  if (swp && (swp->fl & SWP_RESTORE)) swp->fl |= SWP_SHOW;
   return r;
 }
 

@@ -178,6 +178,48 @@ TEST_F(FrameTest, MaximiseRestoreMinimiseTellTheClientFirst) {
   EXPECT_TRUE(WinIsWindowVisible(client));
 }
 
+// The program's start-up: a hidden frame at the shell position is maximised (to learn the
+// layout from its width), restored, then put where the settings say and shown.
+TEST_F(FrameTest, TheProgramsStartUpSequence) {
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
+                FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kRecorder, nullptr, 0, 0, 77, &client);
+  ASSERT_TRUE(frame);
+  Drain();
+  SWP shell = Pos(frame);
+  EXPECT_GT(shell.cx, 300);
+  EXPECT_GT(shell.cy, 200);
+  EXPECT_GE(shell.y, 0);
+  EXPECT_FALSE(WinIsWindowVisible(frame));
+  Log().clear();
+
+  WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_MOVE | SWP_SIZE);
+  SWP max = Pos(frame);
+  LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  EXPECT_EQ(max.cx, sw + 8);
+  EXPECT_FALSE(WinIsWindowVisible(frame)) << "still hidden";
+  WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
+  SWP restored = Pos(frame);
+  EXPECT_EQ(restored.x, shell.x);
+  EXPECT_EQ(restored.cx, shell.cx);
+  WinSetWindowPos(frame, HWND_TOP, 10, 20, 800, 600, SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
+  WinSetWindowText(frame, "Korvane 1.0");
+  Drain();
+  std::vector<Heard> heard = Take({WM_MINMAXFRAME, WM_SIZE});
+  std::vector<std::pair<ULONG, LONG>> order;
+  for (const Heard& h : heard) order.push_back({h.msg, h.msg == WM_MINMAXFRAME ? h.swpFl & (SWP_MAXIMIZE | SWP_RESTORE) : 0});
+  EXPECT_EQ(order, (std::vector<std::pair<ULONG, LONG>>{{WM_MINMAXFRAME, SWP_MAXIMIZE}, {WM_SIZE, 0},
+                                                         {WM_MINMAXFRAME, SWP_RESTORE}, {WM_SIZE, 0}, {WM_SIZE, 0}}));
+  SWP placed = Pos(frame);
+  EXPECT_EQ(placed.x, 10);
+  EXPECT_EQ(placed.y, 20);
+  EXPECT_EQ(placed.cx, 800);
+  EXPECT_TRUE(WinIsWindowVisible(client));
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(WinWindowFromID(frame, FID_TITLEBAR), TBM_QUERYHILITE, 0, 0)));
+}
+
 TEST_F(FrameTest, TitleButtonsMaximiseAndRestore) {
   HWND client = 0;
   HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINMAX, &client);

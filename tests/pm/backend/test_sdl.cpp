@@ -298,6 +298,38 @@ TEST_F(SdlBackendTest, ClipboardRoundTrip) {
   EXPECT_EQ(backend_->ClipboardText(), text);
 }
 
+TEST_F(SdlBackendTest, ChosenByItselfWhenADisplayIsThere) {
+  backend_.reset();
+  env_.Clear("KORVANE_BACKEND");
+  std::unique_ptr<Backend> chosen = CreateBackend();
+  EXPECT_STREQ(chosen->Name(), "sdl");
+}
+
+TEST_F(SdlBackendTest, DenseDisplaysScaleByWholePixels) {
+  backend_.reset();
+  env_.Set("KORVANE_SCALE", "2");
+  std::string why;
+  backend_ = CreateSdlBackend(&why);
+  ASSERT_TRUE(backend_) << why;
+  backend_->SetInputSink(&sink_);
+  EXPECT_EQ(backend_->ScreenWidth(), 512);
+  EXPECT_EQ(backend_->ScreenHeight(), 384);
+  backend_->CreateTopLevel(13, 100, 200, 100, 50);
+  backend_->SetTitle(13, "kv-scaled");
+  backend_->SetVisible(13, true);
+  std::string window = WaitForWindow("kv-scaled");
+  ASSERT_FALSE(window.empty());
+  // Twice as large, and its top edge at 2 * (384 - 200 - 50) = 268 on the screen.
+  uitest::ToolResult geometry = Xdo({"getwindowgeometry", "--shell", window});
+  EXPECT_NE(geometry.output.find("X=200\n"), std::string::npos) << geometry.output;
+  EXPECT_NE(geometry.output.find("Y=268\n"), std::string::npos) << geometry.output;
+  EXPECT_NE(geometry.output.find("WIDTH=200\n"), std::string::npos) << geometry.output;
+  EXPECT_NE(geometry.output.find("HEIGHT=100\n"), std::string::npos) << geometry.output;
+  // Native (21, 41) inside the window is desktop pixel (10, 20) from its top-left.
+  ASSERT_EQ(Xdo({"mousemove", "221", "309", "click", "1"}).exitCode, 0);
+  EXPECT_TRUE(sink_.WaitFor("down 1 110 229")) << sink_.All();
+}
+
 TEST(SdlKeys, TableOfKeys) {
   struct Case { SDL_Scancode code; bool numLock; unsigned vk; unsigned scancode; char32_t character; bool printable; };
   const Case cases[] = {

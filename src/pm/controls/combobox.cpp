@@ -18,6 +18,8 @@ namespace {
 using namespace ctl;
 
 constexpr LONG kMinDropRows = 3;
+// Posted to itself when the field loses the focus: the list closes unless the focus went to it.
+constexpr ULONG kCheckFocus = CBM_ISLISTSHOWING + 1;
 
 struct ComboData {
   HWND field = NULLHANDLE;
@@ -143,6 +145,10 @@ MRESULT DropListProc(HWND list, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!d || d->list != list || !d->dropped) return ListBoxWindowProc(list, msg, mp1, mp2);
   LONG x = MouseX(mp1), y = MouseY(mp1);
   switch (msg) {
+    case WM_SETFOCUS:
+      // The field keeps the keys while the list is down.
+      if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, d->field);
+      return 0;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK: {
       if (!Inside(ClientRect(list), x, y)) {
@@ -228,8 +234,10 @@ MRESULT Control(HWND hwnd, ComboData* d, MPARAM mp1) {
     if (code == EN_CHANGE) {
       StoreWindowText(hwnd, StoredWindowText(d->field));
       if (!d->showingItem) Notify(hwnd, CBN_EFCHANGE, MPFROMHWND(hwnd));
-    } else if (code == EN_KILLFOCUS) {
-      CloseList(hwnd, d);
+    } else if (code == EN_KILLFOCUS && d->dropped) {
+      // A window manager may hand the focus to the dropped list for a moment; look once the
+      // change has settled.
+      WinPostMsg(hwnd, kCheckFocus, MPVOID, MPVOID);
     }
   } else if (id == CBID_LIST) {
     if (code == LN_SELECT) {
@@ -394,6 +402,11 @@ MRESULT ComboBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (SHORT1FROMMP(mp1)) DropList(hwnd, d);
       else CloseList(hwnd, d);
       return (MRESULT)TRUE;
+    case kCheckFocus: {
+      HWND focus = WinQueryFocus(HWND_DESKTOP);
+      if (focus != d->field && focus != d->list) CloseList(hwnd, d);
+      return 0;
+    }
     case CBM_ISLISTSHOWING: return (MRESULT)(uintptr_t)(Simple(hwnd) || d->dropped);
     case CBM_HILITE:   // mp1 TRUE selects the field's text; answers the old state (FALSE)
       WinSendMsg(d->field, EM_SETSEL, MPFROM2SHORT(0, SHORT1FROMMP(mp1) ? 0x7FFF : 0), MPVOID);

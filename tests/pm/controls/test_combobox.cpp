@@ -179,3 +179,24 @@ TEST_F(ComboBoxTest, SimpleBoxShowsItsListBelowTheField) {
 
 }  // namespace
 }  // namespace ctl1test
+
+namespace ctl1test {
+namespace {
+
+TEST_F(ComboBoxTest, FocusLeavingTheBoxClosesTheListFocusGivenToTheListStaysInTheField) {
+  Watchdog dog(20);
+  HWND h = Combo();
+  HWND other = Make(WC_ENTRYFIELD, "", ES_MARGIN, 20, 20, 100, 20, 9);
+  WinSetFocus(HWND_DESKTOP, h);
+  WinSendMsg(h, CBM_SHOWLIST, MPFROMSHORT(TRUE), MPVOID);
+  WinSetFocus(HWND_DESKTOP, List(h));   // as a window manager might on showing it
+  Drain();
+  EXPECT_TRUE(Showing(h));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Field(h));
+  WinSetFocus(HWND_DESKTOP, other);
+  Drain();
+  EXPECT_FALSE(Showing(h));
+}
+
+}  // namespace
+}  // namespace ctl1test

@@ -220,6 +220,39 @@ TEST_F(FrameTest, TheProgramsStartUpSequence) {
   EXPECT_TRUE(LONGFROMMR(WinSendMsg(WinWindowFromID(frame, FID_TITLEBAR), TBM_QUERYHILITE, 0, 0)));
 }
 
+// A client that keeps its frame from getting too small resizes the frame from inside its own
+// WM_SIZE, as the program's main window does; the parts end up laid out for the final size.
+MRESULT MinimumSizeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_SIZE) {
+    LONG w = (SHORT)SHORT1FROMMP(mp2), h = (SHORT)SHORT2FROMMP(mp2);
+    if ((w < 632 || h < 434) && w && h) {
+      HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+      SWP f{};
+      WinQueryWindowPos(frame, &f);
+      WinSetWindowPos(frame, HWND_TOP, 0, 0, w < 640 ? 640 : w + (f.cx - w), h < 480 ? 480 + (f.cy - h) : f.cy,
+                      SWP_SIZE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
+    }
+    return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(FrameTest, AClientThatResizesItsFrameFromWmSize) {
+  WinRegisterClass(hab_, "Ctl2MinSize", MinimumSizeProc, CS_SIZEREDRAW, 0);
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "Ctl2MinSize", "x", 0, 0, 77, &client);
+  ASSERT_TRUE(frame);
+  WinSetWindowPos(frame, HWND_TOP, 50, 50, 500, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+  Drain();
+  SWP f = Pos(frame), c = Pos(client), menu = Pos(WinWindowFromID(frame, FID_MENU));
+  EXPECT_GE(c.cx, 632);
+  EXPECT_GE(c.cy, 434);
+  EXPECT_EQ(c.cx, f.cx - 8);
+  EXPECT_EQ(c.y + c.cy, menu.y) << "the client fills the frame below the menu";
+  EXPECT_EQ(menu.y + menu.cy + FrameTitleBarHeight() + 4, f.cy);
+}
+
 TEST_F(FrameTest, TitleButtonsMaximiseAndRestore) {
   HWND client = 0;
   HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINMAX, &client);

@@ -46,6 +46,13 @@ BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG c
   if (!w) return FALSE;
   CoreState& c = Core();
 
+  {
+    // A request for the state the window is already in changes nothing.
+    bool wasMin = (w->style & WS_MINIMIZED) != 0, wasMax = (w->style & WS_MAXIMIZED) != 0;
+    if ((fl & SWP_MAXIMIZE) && wasMax) fl &= ~SWP_MAXIMIZE;
+    if ((fl & SWP_MINIMIZE) && wasMin) fl &= ~SWP_MINIMIZE;
+    if ((fl & SWP_RESTORE) && !wasMin && !wasMax) fl &= ~SWP_RESTORE;
+  }
   if (fl & (SWP_MAXIMIZE | SWP_MINIMIZE | SWP_RESTORE)) {
     bool wasMin = (w->style & WS_MINIMIZED) != 0, wasMax = (w->style & WS_MAXIMIZED) != 0;
     SWP swp{};
@@ -218,6 +225,10 @@ BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG c
   }
   w = FindRealLocked(hwnd);
   if (!w) return TRUE;
+  // The first top-level window shown while none is active becomes active, so that keys have
+  // somewhere to go even when the program never asks for the activation.
+  if (showChanged && top && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && c.active == NULLHANDLE)
+    fl |= SWP_ACTIVATE;
   if ((fl & SWP_ACTIVATE) && !object) {
     Window* t = TopLevelLocked(w);
     if (t) SetActiveLocked(lk, t->hwnd);

@@ -435,3 +435,35 @@ TEST_F(Windows, SnapshotListsParentsBeforeChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Windows, AskingForTheCurrentStateChangesNothing) {
+  WinRegisterClass(hab_, "MinMax", MinMaxProc, 0, 0);
+  HWND top = WinCreateWindow(HWND_DESKTOP, "MinMax", "", WS_VISIBLE, 100, 50, 400, 300, 0, HWND_TOP, 1, nullptr, nullptr);
+  g_minmaxCount = 0;
+  WinSetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE);   // neither minimised nor maximised
+  EXPECT_EQ(g_minmaxCount, 0);
+  WinSetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE);
+  WinSetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE);
+  EXPECT_EQ(g_minmaxCount, 1);
+  SWP swp;
+  WinQueryWindowPos(top, &swp);
+  EXPECT_EQ(swp.cx, 1024);
+}
+
+TEST_F(Windows, TheFirstWindowShownBecomesActive) {
+  ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), 0u);
+  HWND a = MakeTop(0);
+  HWND b = MakeTop(0);
+  WinShowWindow(a, TRUE);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), a);
+  WinShowWindow(b, TRUE);   // something is active already
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a);
+  // Hiding the active window hands the activation on.
+  WinShowWindow(a, FALSE);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), b);
+}
+
+}  // namespace

@@ -282,6 +282,24 @@ MRESULT MinMaxFrame(FrameData* f, MPARAM mp1, MPARAM mp2) {
   return r;
 }
 
+// WM_CALCFRAMERECT: mp1 PRECTL, mp2 TRUE turns a frame rectangle into its client's, FALSE the
+// client's into the frame's. Answers TRUE.
+MRESULT CalcFrameRect(FrameData* f, PRECTL r, bool toClient) {
+  if (!r) return MRFROMLONG(FALSE);
+  HWND hwnd = f->hwnd;
+  LONG inset = ContentInset(f->flags, false);
+  LONG top = std::max(inset, BorderWidth(f->flags, false));
+  if (Part(hwnd, FID_SYSMENU) || Part(hwnd, FID_TITLEBAR) || Part(hwnd, FID_MINMAX))
+    top = BorderWidth(f->flags, false) + FrameTitleBarHeight();
+  if (HWND menu = Part(hwnd, FID_MENU)) top += MenuBarHeight(menu);
+  LONG sign = toClient ? 1 : -1;
+  r->xLeft += sign * inset;
+  r->yBottom += sign * inset;
+  r->xRight -= sign * inset;
+  r->yTop -= sign * top;
+  return MRFROMLONG(TRUE);
+}
+
 MRESULT SysCommand(FrameData* f, USHORT command) {
   HWND hwnd = f->hwnd;
   switch (command) {
@@ -455,6 +473,8 @@ MRESULT FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MinMaxFrame(f, mp1, mp2);
     case WM_QUERYFRAMEINFO:
       return MRFROMLONG(f->flags);
+    case WM_CALCFRAMERECT:
+      return CalcFrameRect(f, static_cast<PRECTL>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2) != 0);
     case WM_QUERYBORDERSIZE: {   // mp1 PPOINTL; answers TRUE
       auto* p = static_cast<PPOINTL>(PVOIDFROMMP(mp1));
       bool minimized = (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) != 0;

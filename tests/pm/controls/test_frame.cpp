@@ -99,6 +99,16 @@ TEST_F(FrameTest, PartsAreLaidOutInsideTheBorderInBothLayouts) {
     EXPECT_EQ(c.y, 4);
     EXPECT_EQ(c.cx, 500 - 8);
     EXPECT_EQ(c.y + c.cy, menu.y);
+    // WM_CALCFRAMERECT answers the same rectangle, both ways.
+    RECTL r{0, 0, 500, 400};
+    EXPECT_TRUE(LONGFROMMR(WinSendMsg(frame, WM_CALCFRAMERECT, MPFROMP(&r), MPFROMLONG(TRUE))));
+    EXPECT_EQ(r.xLeft, c.x);
+    EXPECT_EQ(r.yBottom, c.y);
+    EXPECT_EQ(r.xRight, c.x + c.cx);
+    EXPECT_EQ(r.yTop, c.y + c.cy);
+    EXPECT_TRUE(LONGFROMMR(WinSendMsg(frame, WM_CALCFRAMERECT, MPFROMP(&r), MPFROMLONG(FALSE))));
+    EXPECT_EQ(r.xRight, 500);
+    EXPECT_EQ(r.yTop, 400);
     WinDestroyWindow(frame);
   }
 }

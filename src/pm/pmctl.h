@@ -75,6 +75,14 @@
 #define WM_QUERYBORDERSIZE 0x0103   // mp1 PPOINTL: filled with the border's width and height
 #define WM_SETBORDERSIZE   0x0104
 
+// WM_TRACKFRAME mp1: the edges that follow the pointer until the button is released; all four
+// move the frame. Answers TRUE.
+#define TF_LEFT            0x0001
+#define TF_RIGHT           0x0002
+#define TF_TOP             0x0004
+#define TF_BOTTOM          0x0008
+#define TF_MOVE            0x000F
+
 // Title bars. The frame tells its title bar whether the frame is the active window.
 #define TBM_SETHILITE      0x0105   // mp1 TRUE: the active look; answers TRUE
 #define TBM_QUERYHILITE    0x0106

@@ -23,11 +23,11 @@ namespace korvane::pm {
 MRESULT FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Window tracking (WM_TRACKFRAME mp1): which edges follow the pointer; all four move the frame.
-constexpr USHORT kTrackLeft = 0x0001;
-constexpr USHORT kTrackRight = 0x0002;
-constexpr USHORT kTrackTop = 0x0004;
-constexpr USHORT kTrackBottom = 0x0008;
-constexpr USHORT kTrackMove = 0x000F;
+constexpr USHORT kTrackLeft = TF_LEFT;
+constexpr USHORT kTrackRight = TF_RIGHT;
+constexpr USHORT kTrackTop = TF_TOP;
+constexpr USHORT kTrackBottom = TF_BOTTOM;
+constexpr USHORT kTrackMove = TF_MOVE;
 
 // ---------------------------------------------------------------------------------------------
 // Menus.

@@ -335,6 +335,11 @@ LONG AddItem(HWND list, PSZ name, int known) {
     if (index < 0) index = FindItem(StoredName(bare, true).c_str(), panel.entries, count);
   }
 
+  // A caller that announces a new name makes room for it before anything is looked up, and
+  // a new entry always gets a slot: the array grows by 32 when full.
+  LONG capacity = panel.capacity;
+  if (!known && count == capacity) capacity += 32;
+
   LONGLONG sizeChange = static_cast<LONGLONG>(found.cbFile);
   LONG oldRow = -1;
   bool existing = index >= 0;
@@ -356,7 +361,6 @@ LONG AddItem(HWND list, PSZ name, int known) {
       panel.stats.files += directory ? -1 : 1;
     }
   } else {
-    LONG capacity = panel.capacity;
     if (count >= capacity) capacity += 32;
     index = panel.entries.LowerBound(stored.c_str());
     PanelEntry* entry = panel.entries.InsertAt(index);
@@ -364,12 +368,12 @@ LONG AddItem(HWND list, PSZ name, int known) {
       ReportOutOfMemory("AddItem(). Unable to allocate memory");
       return -1;
     }
-    panel.capacity = capacity;
     StoreFound(*entry, found, stored);
     if (directory) ++panel.stats.dirs;
     else ++panel.stats.files;
   }
   ReturnName(name, stored);
+  panel.capacity = capacity;
   panel.stats.totalBytes += sizeChange;
 
   LONG width = korvane::panels::DisplayLength(found.achName);

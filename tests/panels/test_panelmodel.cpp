@@ -348,6 +348,13 @@ TEST_F(PanelTest, AddItemGrowsAFullArrayByThirtyTwo) {
   CHAR third[CCHMAXNAME] = "a";
   EXPECT_EQ(AddItem(lists_[0], third, 1), 0);   // listed already: no growth
   EXPECT_EQ(panels[0].capacity, 33);
+  // Announced as new while the array is full, a listed name still makes room.
+  RemoveItem(lists_[0], 1);
+  EXPECT_EQ(panels[0].capacity, 1);
+  CHAR listed[CCHMAXNAME] = "a";
+  EXPECT_EQ(AddItem(lists_[0], listed, 0), 0);
+  EXPECT_EQ(panels[0].capacity, 33);
+  EXPECT_EQ(panels[0].stats.files, 1);
 }
 
 TEST_F(PanelTest, AddItemOfANameWiderThanTheColumnAsksForAReadInstead) {

@@ -92,12 +92,16 @@ bool RunOnWindowThread(HWND hwnd, std::function<void()> fn);
 
 // True when every queue is empty, no window waits to be painted, no timer is due and every
 // thread with a queue is waiting in WinGetMsg or WinWaitMsg (none inside a window procedure).
+// A thread that has a queue but never waits for messages keeps it false, and so does a thread
+// in a filtered wait while other messages are still queued for it (they are work to do).
 bool IsIdle();
 
 // Draws a window as it is on the screen into target (resized to the window): for a top-level
-// window its surface, for a child the part of its top-level's surface under it.
+// window its surface, for a child the part of its top-level's surface under it. It runs on
+// the window's thread (and waits for it, as a send does), after painting what is invalid there.
 bool ComposeWindow(HWND hwnd, gfx::Surface& target);
-// Draws the desktop: the background with every visible top-level surface in z-order.
+// Draws the desktop: the background (dark cyan) with every visible top-level surface in
+// z-order, each composed as above.
 bool ComposeDesktop(gfx::Surface& target);
 
 // The top-level window (child of the desktop) that hwnd is in; hwnd itself when it is one.

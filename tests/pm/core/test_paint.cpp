@@ -277,3 +277,27 @@ TEST_F(Paint, DesktopComposesTopLevelWindowsInZOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The spaces a window gets start with the font its family set for it.
+TEST_F(Paint, SpacesTakeTheInheritedFont) {
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 100, 100, CLR_WHITE);
+  HWND client = Fill(top, 0, 0, 100, 100, CLR_WHITE);
+  HWND list = Fill(client, 0, 0, 50, 50, CLR_WHITE);
+  const char font[] = "10.System VIO";
+  WinSetPresParam(client, PP_FONTNAMESIZE, sizeof font, (PVOID)font);
+  HPS hps = WinGetPS(list);
+  FONTMETRICS fm{};
+  ASSERT_TRUE(GpiQueryFontMetrics(hps, sizeof fm, &fm));
+  EXPECT_EQ(fm.lAveCharWidth, 8);
+  EXPECT_EQ(fm.lMaxBaselineExt, 12);
+  WinReleasePS(hps);
+  // The top-level window above the one that set it keeps the default.
+  hps = WinGetPS(top);
+  ASSERT_TRUE(GpiQueryFontMetrics(hps, sizeof fm, &fm));
+  EXPECT_NE(fm.fsType & FM_TYPE_FIXED, FM_TYPE_FIXED);
+  WinReleasePS(hps);
+}
+
+}  // namespace

@@ -5,6 +5,9 @@
 //     child id 2 at (20, 20), 100 x 50, blue, has the focus; captures the mouse while button 1
 //       is down
 //     child id 3 at (150, 20), 100 x 50, red, disabled
+//     a standard list box id 6 at (20, 80), 100 x 60, rows "alpha" and "beta" (beta selected)
+//     a standard check box id 7 at (150, 80), 120 x 20, checked
+//     a static text id 8 "Label" at (150, 110), 100 x 15
 //   top-level id 5 at (500, 500), 100 x 100, owned by a second thread
 //
 // Each probe window shows its last event as its text and answers "items" with all of them:
@@ -144,6 +147,14 @@ int main() {
   WinSetWindowText(top, "KvProbe");
   HWND child = CreateProbe(top, 2, 20, 20, 100, 50, WS_VISIBLE);
   CreateProbe(top, 3, 150, 20, 100, 50, WS_VISIBLE | WS_DISABLED);
+  HWND list = WinCreateWindow(top, WC_LISTBOX, "", WS_VISIBLE, 20, 80, 100, 60, top, HWND_TOP, 6, nullptr, nullptr);
+  WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("alpha"));
+  WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("beta"));
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+  HWND check = WinCreateWindow(top, WC_BUTTON, "Check", WS_VISIBLE | BS_AUTOCHECKBOX, 150, 80, 120, 20, top, HWND_TOP, 7,
+                               nullptr, nullptr);
+  WinSendMsg(check, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+  WinCreateWindow(top, WC_STATIC, "Label", WS_VISIBLE | SS_TEXT, 150, 110, 100, 15, top, HWND_TOP, 8, nullptr, nullptr);
   WinSetFocus(HWND_DESKTOP, child);
 
   HWND workerWindow = NULLHANDLE;

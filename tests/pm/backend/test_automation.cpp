@@ -180,6 +180,29 @@ TEST_F(AutomationTest, ItemsRunOnTheWindowsOwnThread) {
   EXPECT_TRUE(worker["events"].empty());
 }
 
+TEST_F(AutomationTest, StandardControlsAnswerWithTheirOwnForm) {
+  std::optional<WindowEntry> list = ui().FindById(6, top_.hwnd);
+  std::optional<WindowEntry> check = ui().FindById(7, top_.hwnd);
+  ASSERT_TRUE(list && check) << ui().LastError();
+  EXPECT_EQ(list->className, "WC_LISTBOX");
+  EXPECT_EQ(check->className, "WC_BUTTON");
+  EXPECT_EQ(check->text, "Check");
+  Json rows = ui().Items(list->hwnd);
+  ASSERT_TRUE(rows.contains("items")) << rows.dump();
+  ASSERT_EQ(rows["items"].size(), 2u) << rows.dump();
+  EXPECT_EQ(rows["items"][0].value("text", ""), "alpha");
+  EXPECT_EQ(rows["items"][0].value("selected", true), false);
+  EXPECT_EQ(rows["items"][1].value("text", ""), "beta");
+  EXPECT_EQ(rows["items"][1].value("selected", false), true);
+  Json button = ui().Items(check->hwnd);
+  EXPECT_EQ(button.value("checked", -1), 1) << button.dump();
+  EXPECT_EQ(ui().Items(top_.hwnd).contains("events"), true) << "a class of the program answers its own form";
+  std::optional<WindowEntry> label = ui().FindById(8, top_.hwnd);
+  ASSERT_TRUE(label);
+  Json text = ui().Items(label->hwnd);
+  EXPECT_EQ(text, Json({{"text", "Label"}})) << "a class without its own form answers its text";
+}
+
 TEST_F(AutomationTest, ScreenshotsOfTheDesktopAndOfAWindow) {
   std::string desktopPath = program_.ScratchDir() + "/desktop shot.png";
   std::string windowPath = program_.ScratchDir() + "/window.png";

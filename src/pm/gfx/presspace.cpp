@@ -1,6 +1,7 @@
 // Presentation spaces: the registry that makes handles safe to hold after release, and the
 // clipped pixel operations the drawing calls are made of.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -157,27 +158,47 @@ void PlotPixel(PresSpace& ps, LONG x, LONG y, Rgb colour, LONG mix) {
 
 void DrawLine(PresSpace& ps, POINTL from, POINTL to, Rgb colour, LONG mix) {
   // Straight lines are spans and go through the fill; both end points are part of the line.
+  // (The exclusive edge one past the last pixel must not overflow at the largest coordinate.)
+  auto past = [](LONG v) { return v == INT32_MAX ? v : v + 1; };
   if (from.y == to.y) {
-    FillRect(ps, RECTL{std::min(from.x, to.x), from.y, std::max(from.x, to.x) + 1, from.y + 1}, colour, mix);
+    FillRect(ps, RECTL{std::min(from.x, to.x), from.y, past(std::max(from.x, to.x)), past(from.y)}, colour, mix);
     return;
   }
   if (from.x == to.x) {
-    FillRect(ps, RECTL{from.x, std::min(from.y, to.y), from.x + 1, std::max(from.y, to.y) + 1}, colour, mix);
+    FillRect(ps, RECTL{from.x, std::min(from.y, to.y), past(from.x), past(std::max(from.y, to.y))}, colour, mix);
     return;
   }
-  // Bresenham. Long lines far outside the window are walked only over the window's extent.
-  long long dx = std::llabs((long long)to.x - from.x), dy = -std::llabs((long long)to.y - from.y);
-  int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
-  long long err = dx + dy;
-  long long x = from.x, y = from.y;
-  long long steps = std::max(dx, -dy);
-  if (steps > (1LL << 24)) return;   // nothing a window could show; refuse rather than spin
-  for (;;) {
-    PlotPixel(ps, (LONG)x, (LONG)y, colour, mix);
-    if (x == to.x && y == to.y) break;
-    long long e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x += sx; }
-    if (e2 <= dx) { err += dx; y += sy; }
+  // Bresenham's line in closed form: along the major axis every step draws one pixel, and the
+  // minor coordinate of step k is the rounded k/n of the way. Working from the formula rather
+  // than an error term lets the walk start where the line enters the clip, so a line with
+  // distant end points costs no more than one across the window.
+  if (ps.clip.empty()) return;
+  RECTL box = ps.clip[0];
+  for (const RECTL& c : ps.clip) {
+    box.xLeft = std::min(box.xLeft, c.xLeft);
+    box.yBottom = std::min(box.yBottom, c.yBottom);
+    box.xRight = std::max(box.xRight, c.xRight);
+    box.yTop = std::max(box.yTop, c.yTop);
+  }
+  box = RECTL{box.xLeft - ps.originX, box.yBottom - ps.originY, box.xRight - ps.originX, box.yTop - ps.originY};
+  long long dx = (long long)to.x - from.x, dy = (long long)to.y - from.y;
+  bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  long long n = std::llabs(major), m = std::llabs(minor);
+  int majorStep = major < 0 ? -1 : 1, minorStep = minor < 0 ? -1 : 1;
+  long long start = xMajor ? from.x : from.y, minorStart = xMajor ? from.y : from.x;
+  long long low = xMajor ? box.xLeft : box.yBottom, high = (xMajor ? box.xRight : box.yTop) - 1;
+  // The steps k in [0, n] whose major coordinate start + majorStep * k lies in [low, high].
+  long long kFirst, kLast;
+  if (majorStep > 0) { kFirst = low - start; kLast = high - start; }
+  else { kFirst = start - high; kLast = start - low; }
+  kFirst = std::max(kFirst, 0LL);
+  kLast = std::min(kLast, n);
+  for (long long k = kFirst; k <= kLast; ++k) {
+    long long along = (long long)(((__int128)2 * k * m + n) / (2 * (__int128)n));
+    long long a = start + majorStep * k, b = minorStart + minorStep * along;
+    if (xMajor) PlotPixel(ps, (LONG)a, (LONG)b, colour, mix);
+    else PlotPixel(ps, (LONG)b, (LONG)a, colour, mix);
   }
 }
 

@@ -1,6 +1,8 @@
 // Lines, boxes, single pixels, fills, mixes and block transfers, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "canvas.h"
 
 using gfxtest::Canvas;
@@ -29,6 +31,10 @@ const LineCase kLines[] = {
     {"shallow", {0, 0}, {5, 2}, "......\n....##\n..##..\n##....\n"},
     {"steep", {1, 3}, {2, 0}, ".#....\n.#....\n..#...\n..#...\n"},
     {"leaving the window", {-3, 1}, {10, 1}, "......\n......\n######\n......\n"},
+    {"crossing the window from far away", {-1000000000, 0}, {1000000000, 3}, "......\n######\n......\n......\n"},
+    {"steep from far away", {4, -2000000000}, {1, 2000000000}, "..#...\n..#...\n..#...\n..#...\n"},
+    {"extreme coordinates", {INT32_MIN, 3}, {INT32_MAX, 3}, "######\n......\n......\n......\n"},
+    {"entering the window", {-4, -4}, {2, 2}, "......\n..#...\n.#....\n#.....\n"},
 };
 
 class Lines : public ::testing::TestWithParam<LineCase> {};

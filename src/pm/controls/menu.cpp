@@ -62,9 +62,7 @@ Menu* MenuOf(HWND hwnd) {
 
 bool IsPopup(const Menu* m) { return !(m->style & (MS_ACTIONBAR | MS_TITLEBUTTON)); }
 
-bool Selectable(const Item& item) {
-  return !(item.style & (MIS_SEPARATOR | MIS_BREAK)) || (item.style & MIS_SUBMENU);
-}
+bool Selectable(const Item& item) { return !(item.style & MIS_SEPARATOR); }
 bool Choosable(const Item& item) {
   return !(item.style & MIS_SEPARATOR) && !(item.attr & MIA_DISABLED);
 }
@@ -317,6 +315,18 @@ bool StartMenuMode(Menu* root, bool byMouse) {
   return Alive(self);
 }
 
+int Step(const Menu* m, int from, int direction) {
+  int n = (int)m->items.size();
+  if (n == 0) return -1;
+  int i = from;
+  for (int tries = 0; tries < n; ++tries) {
+    i = from < 0 && tries == 0 ? (direction > 0 ? 0 : n - 1) : (i + direction + n) % n;
+    const Item& item = m->items[i];
+    if (!(item.style & MIS_SEPARATOR)) return i;
+  }
+  return -1;
+}
+
 RECTL DesktopRect(HWND hwnd) {
   RECTL r = ClientRect(hwnd);
   POINTL pts[2] = {{r.xLeft, r.yBottom}, {r.xRight, r.yTop}};
@@ -337,6 +347,11 @@ bool OpenSubmenu(Menu* root, Menu* m, bool selectFirst) {
   USHORT itemId = item.id;
   if (target) WinSendMsg(target, WM_INITMENU, MPFROMSHORT(itemId), MPFROMHWND(popupHwnd));
   if (!Alive(self) || !Alive(popupHwnd)) return false;
+  // The owner may have changed the menu while it heard WM_INITMENU.
+  popup = MenuOf(popupHwnd);
+  if (!popup || !Alive(m->hwnd) || m->selected < 0 || m->selected >= (int)m->items.size() ||
+      m->items[m->selected].submenu != popupHwnd)
+    return true;
   SIZEL size = PopupSize(popup);
   Layout(m);
   RECTL itemRect = m->items[m->selected].rect;
@@ -359,10 +374,7 @@ bool OpenSubmenu(Menu* root, Menu* m, bool selectFirst) {
   if (screenCy > 0 && y + size.cy > screenCy) y = std::max<LONG>(0, screenCy - size.cy);
   if (y < 0) y = 0;
   popup->selected = -1;
-  if (selectFirst) {
-    for (size_t i = 0; i < popup->items.size(); ++i)
-      if (Selectable(popup->items[i]) && !(popup->items[i].style & MIS_SEPARATOR)) { popup->selected = (int)i; break; }
-  }
+  if (selectFirst) popup->selected = Step(popup, -1, +1);
   root->open.push_back(popupHwnd);
   WinSetWindowPos(popupHwnd, HWND_TOP, x, y, size.cx, size.cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
   Redraw(popup);
@@ -392,18 +404,6 @@ Menu* CurrentLevel(Menu* root) {
   if (!root->open.empty())
     if (Menu* p = MenuOf(root->open.back())) return p;
   return root;
-}
-
-int Step(const Menu* m, int from, int direction) {
-  int n = (int)m->items.size();
-  if (n == 0) return -1;
-  int i = from;
-  for (int tries = 0; tries < n; ++tries) {
-    i = from < 0 && tries == 0 ? (direction > 0 ? 0 : n - 1) : (i + direction + n) % n;
-    const Item& item = m->items[i];
-    if (!(item.style & MIS_SEPARATOR)) return i;
-  }
-  return -1;
 }
 
 // Moves along the bar (the root) and, when a popup was open, opens the new item's submenu.

@@ -321,6 +321,29 @@ MRESULT DestroyingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// The owner deletes the very item whose submenu is about to open.
+MRESULT DeletingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITMENU && SHORT1FROMMP(mp1) == 600)
+    WinSendMsg(WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), FID_MENU), MM_DELETEITEM, MPFROM2SHORT(600, FALSE), 0);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(MenuTest, AnOwnerThatDeletesTheOpeningItem) {
+  WinRegisterClass(hab_, "Ctl2Deleter", DeletingProc, 0, 0);
+  ULONG flags = FCF_TITLEBAR | FCF_MENU;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Ctl2Deleter", "x", 0, 0, 1, &client);
+  ASSERT_TRUE(frame);
+  HWND menu = WinWindowFromID(frame, FID_MENU);
+  WinSetFocus(HWND_DESKTOP, client);
+  Key(0, 'c', KC_ALT, 46);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMCOUNT, 0, 0)), 2);
+  Key(VK_RIGHT);
+  Key(VK_ESC);
+  Key(VK_ESC);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+}
+
 TEST_F(MenuTest, AClientThatDestroysItsFrameOnAChoice) {
   WinRegisterClass(hab_, "Ctl2Destroyer", DestroyingProc, 0, 0);
   ULONG flags = FCF_TITLEBAR | FCF_MENU;

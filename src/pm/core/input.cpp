@@ -157,6 +157,18 @@ class Router : public InputSink {
     if (scancode) flags |= KC_SCANCODE;
     if (character) flags |= KC_CHAR;
     if (up) flags |= KC_KEYUP;
+    // A key that goes down again without having come up is repeating.
+    unsigned key = vk ? vk : 0x10000 | scancode;
+    {
+      std::lock_guard<std::mutex> lk(keysLock_);
+      if (up) {
+        keysDown_.erase(std::remove(keysDown_.begin(), keysDown_.end(), key), keysDown_.end());
+      } else if (std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end()) {
+        flags |= KC_PREVDOWN;
+      } else {
+        keysDown_.push_back(key);
+      }
+    }
     PostChar(flags, (UCHAR)scancode, Bmp(character), (USHORT)vk);
   }
 
@@ -211,6 +223,8 @@ class Router : public InputSink {
     PostLocked(w->queue, w->hwnd, WM_CHAR, MPFROMSH2CH(flags, 1, scancode), MPFROM2SHORT(character, vk));
   }
 
+  std::mutex keysLock_;
+  std::vector<unsigned> keysDown_;
   Clock::time_point lastDown_{};
   int lastButton_ = 0;
   HWND lastHwnd_ = NULLHANDLE;

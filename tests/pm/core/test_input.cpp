@@ -200,6 +200,22 @@ TEST_F(Input, KeysGoToTheFocusWindowAsWmChar) {
   EXPECT_EQ(CHARMSG_CHR((MPARAM)keys[4].mp2), 0xE9);   // é as its Unicode number
 }
 
+TEST_F(Input, ARepeatingKeySaysItWasDown) {
+  HWND top = MakeTop();
+  WinSetFocus(HWND_DESKTOP, top);
+  Drain();
+  Log::Take();
+  Sink().Key(VK_LEFT, 75, 0, false, 0);
+  Sink().Key(VK_LEFT, 75, 0, false, 0);
+  Sink().Key(VK_LEFT, 75, 0, true, 0);
+  Sink().Key(VK_LEFT, 75, 0, false, 0);
+  Drain();
+  std::vector<USHORT> flags;
+  for (const Received& r : Log::Take())
+    if (r.msg == WM_CHAR && r.hwnd == top) flags.push_back(CHARMSG_FS((MPARAM)r.mp1) & (KC_PREVDOWN | KC_KEYUP));
+  EXPECT_EQ(flags, (std::vector<USHORT>{0, KC_PREVDOWN, KC_KEYUP, 0}));
+}
+
 TEST_F(Input, FocusAndActivationMessagesInOrder) {
   HWND t1 = MakeTop();
   HWND a = MakeChild(t1, 1, 0, 0, 5, 5);

@@ -2,6 +2,8 @@
 // look, and what the owner hears.
 #include "ctl1test.h"
 
+#include <cstring>
+
 namespace ctl1test {
 namespace {
 
@@ -269,6 +271,43 @@ TEST_F(ButtonTest, TextChangesShowAndBadHandlesFailQuietly) {
   WinDestroyWindow(b);
   EXPECT_EQ(LONGFROMMR(WinSendMsg(b, BM_CLICK, MPVOID, MPVOID)), 0u);
   EXPECT_TRUE(Sequence({}));
+}
+
+}  // namespace
+}  // namespace ctl1test
+
+namespace ctl1test {
+namespace {
+
+// The main window gives its drive and function buttons fonts and colours this way.
+TEST_F(ButtonTest, PresentationParametersRepaint) {
+  Watchdog dog(20);
+  HWND b = Push();
+  struct Case { ULONG id; LONG value; LONG face; } cases[] = {
+      {PP_BACKGROUNDCOLORINDEX, CLR_YELLOW, 0xFFFF00},
+      {PP_BACKGROUNDCOLOR, 0x123456, 0x123456},
+      {PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY, 0xCCCCCC},
+  };
+  for (const Case& c : cases) {
+    WinSetPresParam(b, c.id, sizeof c.value, (PVOID)&c.value);
+    EXPECT_EQ(Pixel(b, 6, 12), c.face) << "id " << c.id;
+    WinRemovePresParam(b, c.id);
+  }
+  auto inkWidth = [&] {
+    gfx::Surface s = Shot(b);
+    LONG left = 80, right = -1;
+    for (LONG y = 4; y < 20; ++y)
+      for (LONG x = 4; x < 76; ++x)
+        if (((s.Pixel(x, y) >> 16) & 0xFF) < 0x80) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    return right - left;
+  };
+  LONG small = inkWidth();
+  const char* big = "14.Helv";
+  WinSetPresParam(b, PP_FONTNAMESIZE, (ULONG)strlen(big) + 1, (PVOID)big);
+  EXPECT_GT(inkWidth(), small);
 }
 
 }  // namespace

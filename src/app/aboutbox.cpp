@@ -1,0 +1,70 @@
+// The About box (dialog 1001): name, version, author line, release date and compile time.
+#include <cstdio>
+#include <cstring>
+
+#include "app/globals.h"
+#include "app/mainwindow.h"
+#include "config/settings.h"
+#include "resources/resources.h"
+
+namespace {
+
+void SetFont(HWND dialog, ULONG id, PCSZ font) {
+  WinSetPresParam(WinWindowFromID(dialog, id), PP_FONTNAMESIZE,
+                  static_cast<ULONG>(std::strlen(font) + 1), const_cast<PSZ>(font));
+}
+
+void InitAbout(HWND dialog) {
+  CentreWindow(dialog, HWND_DESKTOP);
+  WinSetActiveWindow(HWND_DESKTOP, dialog);
+  for (ULONG id : {1003UL, 1005UL, 1006UL, 1007UL, 1008UL}) SetFont(dialog, id, "10.Helv");
+  LONG black = CLR_BLACK;
+  for (ULONG id : {1005UL, 1006UL, 1007UL, 1008UL})
+    WinSetPresParam(WinWindowFromID(dialog, id), PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
+  CHAR title[80];
+  std::snprintf(title, sizeof title, "%s general information", appName);
+  WinSetWindowText(dialog, title);
+  CHAR version[40];
+  UnscrambleVersion(version, sizeof version);
+  WinSetDlgItemText(dialog, 1005, version);
+  // Both author lines share the one field.
+  CHAR authors[2 * sizeof authorLines[0]];
+  std::snprintf(authors, sizeof authors, "%s %s", authorLines[0], authorLines[1]);
+  WinSetDlgItemText(dialog, 1006, authors);
+  WinSetDlgItemText(dialog, 1007, "Mar  6 1994");
+  WinSetDlgItemText(dialog, 1008, "02:04:14");
+}
+
+void PaintAbout(HWND dialog) {
+  FillDialogBackground(dialog);
+  PaintDialogFrame(dialog, true);
+  if (settings.boxes3D != 0) {
+    if (largeLayout)
+      Draw3DBox(dialog, 13, 106, 471, 88, kSunken);
+    else
+      Draw3DBox(dialog, 10, 85, 354, 70, kSunken);
+  }
+}
+
+}  // namespace
+
+MRESULT AboutDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      InitAbout(dialog);
+      return 0;
+    case WM_PAINT:
+      PaintAbout(dialog);
+      return 0;
+    case WM_COMMAND:
+      // Ok (1) and Esc (2) close the box.
+      if (SHORT1FROMMP(mp1) == 1 || SHORT1FROMMP(mp1) == DID_CANCEL) WinDismissDlg(dialog, 1);
+      return 0;
+    default:
+      return WinDefDlgProc(dialog, msg, mp1, mp2);
+  }
+}
+
+void ShowAboutBox() {
+  WinDlgBox(HWND_DESKTOP, mainFrame, AboutDialogProc, NULLHANDLE, IDD_ABOUT, nullptr);
+}

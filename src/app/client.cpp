@@ -1,0 +1,375 @@
+// The main client's window procedure: turns everything the user does in the main window into
+// panel changes, requests to the worker and started programs.
+#include <cstdio>
+#include <cstring>
+
+#include "app/globals.h"
+#include "app/mainwindow.h"
+#include "config/settings.h"
+#include "launch/startprogram.h"
+#include "ops/progress.h"
+#include "ops/worker.h"
+#include "panels/dirwindow_msgs.h"
+#include "panels/itemline.h"
+#include "panels/panel.h"
+#include "panels/panelmodel.h"
+#include "panels/selection.h"
+#include "platform/dos.h"
+#include "resources/resources.h"
+
+LONG drivePage = 0;
+ULONG heldButton = 0;
+LONG rightButtonInside = 0;
+LONG openIndex = 0, openListId = 0;
+LONG restoreMark = 0;
+
+// Set by the settings notebook; read here after it closes.
+LONG configChanged = 0, driveButtonsChanged = 0, bindingsChanged = 0;
+// Runs the settings notebook modally; the notebook installs itself here.
+void (*RunSettingsNotebook)() = nullptr;
+
+namespace {
+
+HWND OtherList(HWND list) { return list == panels[0].list ? panels[1].list : panels[0].list; }
+int SourceIndex() { return sourceList == panels[0].list ? 0 : 1; }
+
+void PostButtonRequest(int binding) {
+  const LONG code = BindingCode(settings.bindings[binding]);
+  if (code >= 0) WinPostMsg(objectWindow, WM_OPERATIONREQUEST, MPFROMSHORT(code), MPVOID);
+}
+
+bool PointInWindow(HWND window, LONG x, LONG y) {
+  SWP swp;
+  if (!WinQueryWindowPos(window, &swp)) return false;
+  return x >= swp.x && x < swp.x + swp.cx && y >= swp.y && y < swp.y + swp.cy;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands.
+
+void Configure(HWND client) {
+  if (busy) return;
+  WinSetFocus(HWND_DESKTOP, client);
+  if (RunSettingsNotebook == nullptr) return;
+  RunSettingsNotebook();
+  if (!configChanged) return;
+  SetBusy(1);
+  WinSetPointer(HWND_DESKTOP, waitPointer);
+  if (driveButtonsChanged) {
+    drivePage = 0;
+    ShowDriveLabels(client);
+  }
+  if (bindingsChanged) ShowFunctionLabels(client);
+  WinPostMsg(objectWindow, WM_APPLYPRESENTATION, MPVOID, MPVOID);
+}
+
+void Exit(HWND client) {
+  if (busy) {
+    const ULONG answer = WinMessageBox(
+        HWND_DESKTOP, mainFrame, "Korvane is BUSY! Are you sure you want to quit (not safe!)?",
+        "Korvane - Busy Warning!", 99, MB_YESNO | MB_WARNING | MB_MOVEABLE);
+    if (answer != MBID_YES) return;
+  }
+  WinPostMsg(client, WM_QUIT, MPVOID, MPVOID);
+}
+
+void CommandSession(LONG appType) {
+  const Panel& source = panels[SourceIndex()];
+  DosSetDefaultDisk(static_cast<ULONG>(source.drive));
+  DosSetCurrentDir(source.path);
+  StartProgram("", "", appType, 0, 0);
+}
+
+void ShowDocument(PCSZ program, PCSZ file) {
+  CHAR parameters[CCHMAXPATH + 16];
+  std::snprintf(parameters, sizeof parameters, "%s%s", programDir, file);
+  StartProgram(program, parameters, kAppTypeQuery, 0, 0);
+}
+
+void CopyPanelPath(int from, int to) {
+  panels[to].drive = panels[from].drive;
+  std::memcpy(panels[to].path, panels[from].path, sizeof panels[to].path);
+}
+
+MRESULT Command(HWND client, ULONG id) {
+  if (id >= ID_DRIVE1 && id < ID_DRIVE1 + 4) {
+    ChangeSourceDir(settings.driveButtons[drivePage + id - ID_DRIVE1].target);
+  } else if (id >= ID_FUNCTION1 && id < ID_FUNCTION1 + kFunctionButtons) {
+    PostButtonRequest(static_cast<int>(id - ID_FUNCTION1));
+  } else {
+    switch (id) {
+      case ID_TORIGHT:
+        CopyPanelPath(0, 1);
+        ChangeDir(panels[1].path, panels[1].list);
+        break;
+      case ID_SWAP: {
+        const int drive = panels[0].drive;
+        CHAR path[CCHMAXPATH];
+        std::memcpy(path, panels[0].path, sizeof path);
+        CopyPanelPath(1, 0);
+        panels[1].drive = drive;
+        std::memcpy(panels[1].path, path, sizeof path);
+        ChangeDir(panels[0].path, panels[0].list);
+        ChangeDir(panels[1].path, panels[1].list);
+        break;
+      }
+      case ID_TOLEFT:
+        CopyPanelPath(1, 0);
+        ChangeDir(panels[0].path, panels[0].list);
+        break;
+      case IDM_CONFIGURE: Configure(client); break;
+      case IDM_EXIT: Exit(client); break;
+      case IDM_SAVEWINDOW: SaveWindowPlacement(); break;
+      case IDM_OS2WIN: CommandSession(kAppTypeWindowed); break;
+      case IDM_OS2FULL: CommandSession(kAppTypeFullScreen); break;
+      case IDM_DOSWIN: CommandSession(kAppTypeDosBit); break;
+      case IDM_DOSFULL: CommandSession(kAppTypeDosFullScreen); break;
+      case IDM_VIEWINF: ShowDocument("view.exe", "Korvex.Inf"); break;
+      case IDM_VIEWREV: ShowDocument("e.exe", "Korvex.Rev"); break;
+      case IDM_ABOUT:
+        WinSetFocus(HWND_DESKTOP, client);
+        ShowAboutBox();
+        break;
+      default: break;
+    }
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse button 2 over the drive and function buttons. The buttons themselves answer only
+// button 1; the client sees button-2 presses over them in its own coordinates.
+
+void ShowButtonBinding(HWND client, ULONG id, int binding, bool pressed) {
+  const HWND button = WinWindowFromID(client, id);
+  WinSetWindowText(button, BindingCaption(settings.bindings[binding]));
+  WinSendMsg(button, BM_SETHILITE, MPFROMLONG(pressed ? 1 : 0), MPVOID);
+}
+
+void Button2Down(HWND client, LONG x, LONG y) {
+  if (x >= 8 && x <= driveAreaWidth && y >= 2 && y <= 95) {
+    drivePage = drivePage == 0 ? 4 : drivePage == 4 ? 8 : 0;
+    ShowDriveLabels(client);
+    return;
+  }
+  heldButton = 0;
+  for (ULONG id = ID_FUNCTION1; id < ID_FUNCTION1 + kFunctionButtons; ++id) {
+    if (PointInWindow(WinWindowFromID(client, id), x, y)) {
+      heldButton = id;
+      break;
+    }
+  }
+  if (heldButton == 0) return;
+  ShowButtonBinding(client, heldButton, static_cast<int>(heldButton - ID_FUNCTION1) + 24, true);
+  rightButtonInside = 1;
+  WinSetCapture(HWND_DESKTOP, client);
+}
+
+void MouseMove(HWND client, LONG x, LONG y) {
+  if (heldButton == 0) {
+    if (busy) WinSetPointer(HWND_DESKTOP, waitPointer);
+    return;
+  }
+  const bool inside = PointInWindow(WinWindowFromID(client, heldButton), x, y);
+  const int binding = static_cast<int>(heldButton - ID_FUNCTION1);
+  if (inside && !rightButtonInside) {
+    rightButtonInside = 1;
+    ShowButtonBinding(client, heldButton, binding + 24, true);
+  } else if (!inside && rightButtonInside) {
+    rightButtonInside = 0;
+    ShowButtonBinding(client, heldButton, binding, false);
+  }
+}
+
+void Button2Up(HWND client, LONG x, LONG y) {
+  if (heldButton == 0) return;
+  WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+  const int binding = static_cast<int>(heldButton - ID_FUNCTION1);
+  if (rightButtonInside) ShowButtonBinding(client, heldButton, binding, false);
+  if (PointInWindow(WinWindowFromID(client, heldButton), x, y)) PostButtonRequest(binding + 24);
+  heldButton = 0;
+  rightButtonInside = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys.
+
+void MakeSource(HWND client, HWND list) {
+  WinSendMsg(list, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  WinPostMsg(client, DWN_ACTIVATE, MPFROMHWND(list), MPVOID);
+}
+
+void EnterInPathBox(HWND client, int side) {
+  Panel& panel = panels[side];
+  WinQueryWindowText(panel.pathBox, sizeof panel.path, panel.path);
+  ChangeDir(panel.path, panel.list);
+  WinSetFocus(HWND_DESKTOP, client);
+  sourceList = panel.list;
+  WinSendMsg(panel.list, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  WinSendMsg(panels[1 - side].list, DWM_SETACTIVE, MPFROMSHORT(0), MPVOID);
+}
+
+MRESULT Char(HWND client, MPARAM mp1, MPARAM mp2) {
+  if (busy) return MRFROMLONG(TRUE);
+  const USHORT flags = CHARMSG_FS(mp1);
+  if (flags & KC_KEYUP) return MRFROMLONG(TRUE);
+  if (flags & KC_VIRTUALKEY) {
+    switch (CHARMSG_VKEY(mp2)) {
+      case VK_TAB: MakeSource(client, OtherList(sourceList)); break;
+      case VK_LEFT:
+        if (sourceList != panels[0].list) MakeSource(client, panels[0].list);
+        break;
+      case VK_RIGHT:
+        if (sourceList != panels[1].list) MakeSource(client, panels[1].list);
+        break;
+      default: break;
+    }
+  }
+  if ((flags & KC_SCANCODE) && CHARMSG_SCANCODE(mp1) == SCAN_ENTER) {
+    const HWND focus = WinQueryFocus(HWND_DESKTOP);
+    if (focus == panels[0].pathBox) {
+      EnterInPathBox(client, 0);
+    } else if (focus == panels[1].pathBox) {
+      EnterInPathBox(client, 1);
+    } else {
+      WinSetFocus(HWND_DESKTOP, panels[SourceIndex()].pathBox);
+    }
+  }
+  return MRFROMLONG(TRUE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications of the lists.
+
+void ListSelect(MPARAM mp1, MPARAM mp2) {
+  Panel& panel = panels[SHORT1FROMMP(mp1) == ID_LEFTLIST ? 0 : 1];
+  const LONG row = SHORT2FROMMP(mp1);
+  const bool directory = SHORT1FROMMP(mp2) != 0;
+  const int step = SHORT2FROMMP(mp2) ? 1 : -1;
+  if (directory) {
+    panel.stats.selectedDirs += step;
+  } else {
+    panel.stats.selectedFiles += step;
+    if (row >= 0 && row < panel.stats.files + panel.stats.dirs)
+      panel.stats.selectedBytes += step * panel.entries[row].size;
+  }
+}
+
+void ListActivate(MPARAM mp1) {
+  sourceList = HWNDFROMMP(mp1);
+  WinSendMsg(OtherList(sourceList), DWM_SETACTIVE, MPFROMSHORT(0), MPVOID);
+  updateInfoLine = 1;
+  if (!skipEntry) RefreshSourceInfo(NULLHANDLE, 1, 0);
+  skipEntry = 0;
+}
+
+void ListInfo(HWND client, MPARAM mp1, MPARAM mp2) {
+  updateInfoLine = SHORT1FROMMP(mp1);
+  if (!skipEntry) RefreshSourceInfo(client, SHORT2FROMMP(mp1), SHORT1FROMMP(mp2));
+  skipEntry = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up's first reading of the panels: right first, then left; the left list is the source.
+
+void FirstReading() {
+  updateInfoLine = 0;
+  SetInfoLine("Welcome to Korvane!");
+  for (int side = 1; side >= 0; --side) {
+    Panel& panel = panels[side];
+    if (panel.autoRead == 1)
+      std::snprintf(panel.path, sizeof panel.path, "%s", panel.autoReadDir);
+    else
+      panel.path[0] = '\0';
+    ChangeDir(panel.path, panel.list);
+  }
+  sourceList = panels[0].list;
+  WinSendMsg(sourceList, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  updateInfoLine = 1;
+}
+
+void ProgramEnded() {
+  SetInfoLine("Operation complete!");
+  WinPostMsg(objectWindow, WM_ENDWAIT, MPVOID, MPVOID);
+  if (awaitingProgram) awaitingProgram = 0;
+  if (busy) SetBusy(0);
+}
+
+}  // namespace
+
+MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CREATE:
+      WinPostMsg(hwnd, WM_FIRSTREADING, MPVOID, MPVOID);
+      return CreateChildren(hwnd);
+    case WM_SIZE:
+      LayoutMainWindow(hwnd);
+      return 0;
+    case WM_PAINT:
+      PaintMainWindow(hwnd);
+      return 0;
+    case WM_COMMAND:
+      return Command(hwnd, SHORT1FROMMP(mp1));
+    case WM_CHAR:
+      return Char(hwnd, mp1, mp2);
+    case WM_BUTTON2DOWN:
+      Button2Down(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
+      return MRFROMLONG(TRUE);
+    case WM_BUTTON2UP:
+      Button2Up(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
+      return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE:
+      MouseMove(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case DWN_SELECT:
+      ListSelect(mp1, mp2);
+      return 0;
+    case DWN_OPEN:
+      openIndex = SHORT1FROMMP(mp1);
+      openListId = SHORT1FROMMP(mp2);
+      WinPostMsg(objectWindow, WM_OPENENTRY, MPVOID, MPVOID);
+      return 0;
+    case DWN_PARENT:
+      GotoParent(SourceIndex());
+      return 0;
+    case DWN_ACTIVATE:
+      ListActivate(mp1);
+      return 0;
+    case DWN_INFO:
+      ListInfo(hwnd, mp1, mp2);
+      return 0;
+    case WM_MEASUREITEM: {
+      const int side = HWNDFROMMP(mp1) == panels[0].list ? 0 : 1;
+      return MRFROM2SHORT(0, panels[side].nameWidth + 32);
+    }
+    case WM_CONTROLPOINTER:
+      return busy ? MRFROMLONG(waitPointer) : MRFROMLONG(LONGFROMMP(mp2));
+    case WM_OPENPROGRESS:
+      progressDialog = WinLoadDlg(HWND_DESKTOP, mainFrame, ProgressDialogProc, NULLHANDLE,
+                                  IDD_PROGRESS, nullptr);
+      return 0;
+    case WM_SELECTALL:
+      SelectAllCommand(HWNDFROMMP(mp1), static_cast<int>(LONGFROMMP(mp2)));
+      return 0;
+    case WM_SELECTWILDCARD:
+      SelectByWildcardCommand(HWNDFROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+      return 0;
+    case WM_FIRSTREADING:
+      FirstReading();
+      return 0;
+    case WM_WORKERFAILED:
+      ShowNotification(HWND_DESKTOP, "Init failed!");
+      WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
+      return 0;
+    case WM_APPTERMINATENOTIFY:
+      ProgramEnded();
+      return 0;
+    case WM_MINMAXFRAME: {
+      const PSWP swp = static_cast<PSWP>(PVOIDFROMMP(mp1));
+      if (swp != nullptr && (swp->fl & (SWP_MAXIMIZE | SWP_RESTORE)) && !busy) restoreMark = 1;
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}

@@ -1,0 +1,150 @@
+// The entry routine: brings the program up in a fixed order, runs the main loop, and takes
+// the program down again.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/globals.h"
+#include "app/mainwindow.h"
+#include "config/settings.h"
+#include "ops/progress.h"
+#include "ops/worker.h"
+#include "panels/dirwindow.h"
+#include "panels/panel.h"
+#include "panels/panelmodel.h"
+#include "platform/dos.h"
+#include "resources/resources.h"
+
+namespace {
+
+// The program directory: the first argument up to its last backslash, else up to its last
+// colon, else the current drive and directory.
+void DeriveProgramDir(PCSZ argument) {
+  PCSZ backslash = std::strrchr(argument, '\\');
+  PCSZ colon = std::strrchr(argument, ':');
+  if (backslash != nullptr || colon != nullptr) {
+    PCSZ end = backslash != nullptr ? backslash : colon;
+    const size_t length = std::min<size_t>(static_cast<size_t>(end - argument + 1), CCHMAXPATH - 1);
+    std::memcpy(programDir, argument, length);
+    programDir[length] = '\0';
+    return;
+  }
+  ULONG drive = 3, map = 0;
+  DosQueryCurrentDisk(&drive, &map);
+  CHAR directory[256] = "";
+  ULONG size = sizeof directory;
+  DosQueryCurrentDir(0, reinterpret_cast<PBYTE>(directory), &size);
+  PCSZ rest = directory[0] == '\\' ? directory + 1 : directory;
+  if (*rest == '\0')
+    std::snprintf(programDir, CCHMAXPATH, "%c:\\", static_cast<char>('a' + drive - 1));
+  else
+    std::snprintf(programDir, CCHMAXPATH, "%c:\\%s\\", static_cast<char>('a' + drive - 1), rest);
+}
+
+void DeleteTemporaryFiles() {
+  CHAR directory[CCHMAXPATH];
+  std::snprintf(directory, sizeof directory, "%s", settings.tempDir);
+  const size_t length = std::strlen(directory);
+  if (length == 0 || directory[length - 1] != '\\')
+    std::strncat(directory, "\\", sizeof directory - length - 1);
+  for (PCSZ name : {"KXMulti.Cmd", "KXAdd.Cmd", "Korvex.$$$"}) {
+    CHAR path[CCHMAXPATH + 16];
+    std::snprintf(path, sizeof path, "%s%s", directory, name);
+    DosDelete(path);
+  }
+}
+
+// Runs when the process ends, by whatever path: releases the window, the queue and the
+// desktop connection.
+void ExitHandler(ULONG) {
+  if (WinIsWindow(mainAnchor, mainFrame)) WinDestroyWindow(mainFrame);
+  WinDestroyMsgQueue(mainQueue);
+  WinTerminate(mainAnchor);
+  DosExitList(EXLST_EXIT, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // 1. The worker first; without it the program ends quietly.
+  if (!StartWorker()) return 0;
+  // 2. to 5.
+  waitPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
+  mainAnchor = WinInitialize(0);
+  if (mainAnchor == NULLHANDLE) {
+    DosBeep(60, 100);
+    return 1;
+  }
+  UnscrambleTexts();
+  mainQueue = WinCreateMsgQueue(mainAnchor, 0);
+  if (mainQueue == NULLHANDLE) {
+    DosBeep(60, 100);
+    WinTerminate(mainAnchor);
+    return 1;
+  }
+  // 6. and 7. The program's own path as the original desktop would have given it.
+  heldButton = 0;
+  const std::string programPath = korvane::platform::ProgramPathAsDrivePath();
+  DeriveProgramDir(programPath.empty() ? (argc > 0 ? argv[0] : "") : programPath.c_str());
+  // 8.
+  LoadSettings();
+  // 9.
+  if (DosExitList(EXLST_ADD, ExitHandler) != NO_ERROR) {
+    ShowNotification(HWND_DESKTOP, "Unable to load Exit list!");
+    std::_Exit(1);
+  }
+  // 10.
+  if (!WinRegisterClass(mainAnchor, titleText, MainWindowProc,
+                        CS_SIZEREDRAW | CS_HITTEST | CS_SYNCPAINT, 0) ||
+      !RegisterDirWindowClass(mainAnchor)) {
+    ShowNotification(HWND_DESKTOP, "Init failed!");
+    return 1;
+  }
+  // 11.
+  ULONG createFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
+                      FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON;
+  mainFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &createFlags, titleText, "", 0, NULLHANDLE,
+                                 ID_MAINMENU, &mainClient);
+  if (mainFrame == NULLHANDLE) {
+    ShowNotification(HWND_DESKTOP, "Unable to create Main Window");
+    return 1;
+  }
+  // 12. The layout is chosen from the maximised size.
+  WinSetWindowPos(mainFrame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_MOVE | SWP_SIZE);
+  SWP swp{};
+  WinQueryWindowPos(mainFrame, &swp);
+  largeLayout = swp.cx > 850 ? 1 : 0;
+  korvane::pm::SetLargeDialogUnits(largeLayout != 0);
+  if (largeLayout && settings.height < 500) settings.height = 500;
+  // 13.
+  configChanged = driveButtonsChanged = bindingsChanged = 0;
+  applyDriveButtons = applyFunctionButtons = applyPathBoxes = 1;
+  applyLists = 0;
+  WinSendMsg(objectWindow, WM_APPLYPRESENTATION, MPVOID, MPVOID);
+  applyDriveButtons = applyFunctionButtons = applyPathBoxes = 0;
+  // 14. and 15.
+  WinSetWindowPos(mainFrame, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
+  WinSetWindowPos(mainFrame, HWND_TOP, settings.posX, settings.posY, settings.width, settings.height,
+                  SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
+  WinSetWindowText(mainFrame, titleText);
+  // 16.
+  QMSG qmsg;
+  while (WinGetMsg(mainAnchor, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(mainAnchor, &qmsg);
+
+  // Shutdown. An operation still running is told to stop and the worker is waited for before
+  // anything it uses is released; its sends to this thread are served meanwhile.
+  if (WorkerRunning()) {
+    cancelAll = 1;
+    StopWorker();
+    DeleteTemporaryFiles();
+    if (WorkerRunning()) std::_Exit(0);   // stuck in a dialog: end without it
+  }
+  ReleasePanelTable();
+  settings.userFunctions.clear();
+  settings.userFunctions.shrink_to_fit();
+  DeleteTemporaryFiles();
+  if (progressDialog != NULLHANDLE) WinDismissDlg(progressDialog, 1);
+  StopWorker();
+  return 0;
+}

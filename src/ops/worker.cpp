@@ -1,0 +1,189 @@
+// The worker thread's life: start, the object window and its messages, applying fonts and
+// colours, and the stop protocol.
+#include "ops/worker.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "app/globals.h"
+#include "config/settings.h"
+#include "panels/dirwindow_msgs.h"
+#include "panels/panel.h"
+#include "panels/panelmodel.h"
+#include "resources/resources.h"
+
+HWND objectWindow = NULLHANDLE;
+
+volatile LONG cancelAll = 0;
+volatile LONG skipEntry = 0;
+volatile LONG overwriteAll = 0;
+volatile LONG busy = 0;
+SHORT dialogMode = 0;
+CHAR dialogText[312] = "";
+CHAR dialogName[256] = "";
+
+volatile LONG applyDriveButtons = 0;
+volatile LONG applyFunctionButtons = 0;
+volatile LONG applyPathBoxes = 0;
+volatile LONG applyLists = 0;
+
+namespace {
+
+std::thread workerThread;
+std::mutex readyLock;
+std::condition_variable readySignal;
+bool ready = false;
+volatile LONG insideRequest = 0;
+
+// Sets font and colours of one window of the main client (a synchronous send to the main
+// thread, like every change the worker makes there).
+void ApplyItem(HWND window, const FontColorItem& item) {
+  if (window == NULLHANDLE) return;
+  CHAR font[48];
+  std::snprintf(font, sizeof font, "%d.%s", static_cast<int>(item.pointSize), item.faceName);
+  WinSetPresParam(window, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(font) + 1), font);
+  LONG colour = item.foreground;
+  WinSetPresParam(window, PP_FOREGROUNDCOLORINDEX, sizeof colour, &colour);
+  colour = item.background;
+  WinSetPresParam(window, PP_BACKGROUNDCOLORINDEX, sizeof colour, &colour);
+}
+
+MPARAM ColourPair(const FontColorItem& item) {
+  return MPFROM2SHORT(static_cast<SHORT>(item.foreground), static_cast<SHORT>(item.background));
+}
+
+void ApplyPresentation() {
+  if (applyDriveButtons)
+    for (ULONG id = 11; id <= 14; ++id)
+      ApplyItem(WinWindowFromID(mainClient, id), settings.fontColors[0]);
+  if (applyFunctionButtons)
+    for (ULONG id = 20; id <= 43; ++id)
+      ApplyItem(WinWindowFromID(mainClient, id), settings.fontColors[1]);
+  if (applyPathBoxes)
+    for (ULONG id = 205; id <= 206; ++id)
+      ApplyItem(WinWindowFromID(mainClient, id), settings.fontColors[2]);
+  if (applyLists && panels != nullptr) {
+    for (int side = 0; side < 2; ++side)
+      WinSendMsg(panels[side].list, DWM_SETDIRCOLORS, ColourPair(settings.fontColors[3]),
+                 ColourPair(settings.fontColors[4]));
+    for (int side = 0; side < 2; ++side)
+      WinSendMsg(panels[side].list, DWM_SETFILECOLORS, ColourPair(settings.fontColors[5]),
+                 ColourPair(settings.fontColors[6]));
+  }
+  SetBusy(0);
+}
+
+// The object window's procedure: the worker's whole interface.
+MRESULT ObjectWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_OPERATIONREQUEST: {
+      insideRequest = 1;
+      const ULONG sourceId = WinQueryWindowUShort(sourceList, QWS_ID) == 203 ? 203 : 204;
+      RunOperation(mainClient, sourceId, static_cast<LONG>(SHORT1FROMMP(mp1)));
+      insideRequest = 0;
+      return 0;
+    }
+    case WM_OPENENTRY:
+      insideRequest = 1;
+      OpenRequestedEntry();
+      insideRequest = 0;
+      return 0;
+    case WM_APPLYPRESENTATION:
+      ApplyPresentation();
+      return 0;
+    default:
+      // WM_CLOSE posts WM_QUIT; 3001 outside a wait does nothing.
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+void WorkerMain() {
+  const HAB hab = WinInitialize(0);
+  if (hab == NULLHANDLE) {
+    WinPostMsg(mainClient, WM_WORKERFAILED, MPVOID, MPVOID);
+    return;
+  }
+  const HMQ hmq = WinCreateMsgQueue(hab, 0);
+  if (hmq == NULLHANDLE) {
+    WinPostMsg(mainClient, WM_WORKERFAILED, MPVOID, MPVOID);
+    WinTerminate(hab);
+    return;
+  }
+  CHAR className[60];
+  bool made = WinLoadString(hab, NULLHANDLE, IDS_OBJECTCLASS, sizeof className, className) > 0 &&
+              WinRegisterClass(hab, className, ObjectWindowProc, 0, 0);
+  if (made) {
+    objectWindow = WinCreateWindow(HWND_OBJECT, className, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP,
+                                   kObjectWindowId, nullptr, nullptr);
+    made = objectWindow != NULLHANDLE;
+  }
+  if (!made) {
+    WinPostMsg(mainClient, WM_WORKERFAILED, MPVOID, MPVOID);
+  } else {
+    {
+      std::lock_guard<std::mutex> guard(readyLock);
+      ready = true;
+    }
+    readySignal.notify_all();
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
+  }
+  if (WinIsWindow(hab, objectWindow)) WinDestroyWindow(objectWindow);
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
+}
+
+}  // namespace
+
+bool StartWorker() {
+  RegisterProgramResources();
+  ready = false;
+  try {
+    // The default stack: the tree walks recurse once per directory level.
+    workerThread = std::thread(WorkerMain);
+  } catch (...) {
+    return false;
+  }
+  std::unique_lock<std::mutex> guard(readyLock);
+  if (!readySignal.wait_for(guard, std::chrono::seconds(10), [] { return ready; })) {
+    guard.unlock();
+    // A worker that never got ready has ended or will end by itself; it holds nothing of ours.
+    workerThread.detach();
+    return false;
+  }
+  return true;
+}
+
+bool WorkerRunning() { return insideRequest != 0; }
+
+void StopWorker() {
+  if (!workerThread.joinable()) return;
+  WinPostMsg(objectWindow, WM_CLOSE, MPVOID, MPVOID);
+  // While the worker finishes a request it may still send to main-thread windows; serve those
+  // sends while waiting, so that neither thread waits for the other.
+  const HAB hab = mainAnchor;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (objectWindow != NULLHANDLE && WinIsWindow(hab, objectWindow) &&
+         std::chrono::steady_clock::now() < deadline) {
+    QMSG qmsg;
+    while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {
+      if (qmsg.msg != WM_QUIT) WinDispatchMsg(hab, &qmsg);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WinIsWindow(hab, objectWindow)) {
+    // The worker is stuck in a dialog or a long step: the process ends without it.
+    workerThread.detach();
+    return;
+  }
+  workerThread.join();
+}
+
+void SetBusy(LONG flag) {
+  busy = flag;
+  WinEnableWindow(mainClient, flag == 0);
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 using namespace paneltest;
 
@@ -654,6 +655,45 @@ TEST_F(PanelTest, ADirectoryOfMoreThan65535EntriesIsListedWhole) {
   EXPECT_EQ(State(0).rows[69000].text.substr(0, 7), "f069001");
   EXPECT_EQ(FindItem("f069001", panels[0].entries, kFiles - 1), 69000);
   EXPECT_EQ(FindItem("f065535", panels[0].entries, kFiles - 1), 65535);
+}
+
+}  // namespace
+
+namespace {
+
+// File operations run on a second thread and reach the lists, which belong to the thread that
+// made them, through synchronous sends.
+TEST_F(PanelTest, EditsFromAnotherThreadReachTheListsThroughSends) {
+  MakeFile(Host("a"), 1);
+  ASSERT_EQ(ChangeDir("S:\\", lists_[0]), 0);
+  MakeFile(Host("b"), 2);
+  MakeFile(Host("c"), 3);
+  LONG results[3] = {-9, -9, -9};
+  HMQ mainQueue = hmq_;
+  HWND list = lists_[0];
+  std::thread worker([&] {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    CHAR b[CCHMAXNAME] = "b", c[CCHMAXNAME] = "c";
+    results[0] = AddItem(list, b, 0);
+    results[1] = AddItem(list, c, 0);
+    RemoveItem(list, 0);
+    CHAR z[CCHMAXNAME] = "z";
+    results[2] = RenameItem(list, 0, z);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    WinPostQueueMsg(mainQueue, WM_QUIT, MPVOID, MPVOID);
+  });
+  QMSG message;
+  while (WinGetMsg(hab_, &message, NULLHANDLE, 0, 0)) WinDispatchMsg(hab_, &message);
+  worker.join();
+  EXPECT_EQ(results[0], 1);
+  EXPECT_EQ(results[1], 2);
+  EXPECT_EQ(results[2], 1);
+  EXPECT_EQ(Names(0), (std::vector<std::string>{"c", "z"}));
+  ASSERT_EQ(Rows(0).size(), 2u);
+  EXPECT_EQ(Rows(0)[0].substr(0, 2), "c ");
+  EXPECT_EQ(Rows(0)[1].substr(0, 2), "z ");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using korvane::pm::DialogTemplate;
 const DialogTemplate kSettings = {
     kSettingsDialog, "Demo dialog", kFrame, 0, 40, 40, 220, 120, nullptr,
     {
-        {WC_STATIC, "~Name:", 101, WS_VISIBLE | WS_GROUP | SS_TEXT, 10, 100, 40, 8},
+        {WC_STATIC, "~Name:", 101, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 10, 100, 40, 8},
         {WC_ENTRYFIELD, "", 102, kGroupStop | ES_MARGIN | ES_AUTOSCROLL, 54, 100, 154, 8},
         {WC_STATIC, "Kind", 103, WS_VISIBLE | SS_TEXT, 10, 84, 60, 8},
         {WC_BUTTON, "~Text window", 104, kGroupStop | BS_AUTORADIOBUTTON, 14, 72, 90, 10},
@@ -36,7 +36,7 @@ const DialogTemplate kPage1 = {
     {
         {WC_BUTTON, "~Warn before deleting", 201, kGroupStop | BS_AUTOCHECKBOX, 8, 80, 150, 10},
         {WC_BUTTON, "Show ~3-D boxes", 202, kGroupStop | BS_AUTOCHECKBOX, 8, 68, 150, 10},
-        {WC_STATIC, "Temporary ~directory:", 203, WS_VISIBLE | WS_GROUP | SS_TEXT, 8, 52, 100, 8},
+        {WC_STATIC, "Temporary ~directory:", 203, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 52, 100, 8},
         {WC_ENTRYFIELD, "c:\\", 204, kGroupStop | ES_MARGIN | ES_AUTOSCROLL, 10, 40, 150, 8},
     }};
 
@@ -44,7 +44,7 @@ const DialogTemplate kPage2 = {
     kPageTwo, nullptr, 0, 0, 0, 0, 200, 100, nullptr,
     {
         {WC_LISTBOX, "", 301, kGroupStop, 8, 10, 80, 80},
-        {WC_STATIC, "Label:", 302, WS_VISIBLE | WS_GROUP | SS_TEXT, 96, 80, 40, 8},
+        {WC_STATIC, "Label:", 302, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 96, 80, 40, 8},
         {WC_ENTRYFIELD, "", 303, kGroupStop | ES_MARGIN, 98, 68, 80, 8},
     }};
 

@@ -152,8 +152,10 @@ LONG GpiBox(HPS hps, LONG control, PPOINTL corner, LONG hRound, LONG vRound) {
   PresSpace* ps = LookupPresSpace(hps);
   if (!ps || !corner || (control != DRO_FILL && control != DRO_OUTLINE && control != DRO_OUTLINEFILL))
     return GPI_ERROR;
-  LONG x0 = std::min(ps->position.x, corner->x), x1 = std::max(ps->position.x, corner->x);
-  LONG y0 = std::min(ps->position.y, corner->y), y1 = std::max(ps->position.y, corner->y);
+  // Boxes are upright, so holding far corners at the coordinate limit changes no pixel.
+  POINTL c = ClampPoint(*corner), p = ClampPoint(ps->position);
+  LONG x0 = std::min(p.x, c.x), x1 = std::max(p.x, c.x);
+  LONG y0 = std::min(p.y, c.y), y1 = std::max(p.y, c.y);
   if (control != DRO_OUTLINE) {
     FillRect(*ps, RECTL{x0, y0, x1 + 1, y1 + 1}, ps->colourRgb, ps->mix);
     return GPI_OK;
@@ -289,13 +291,13 @@ void CopyThroughClip(PresSpace& target, PresSpace& source, const RECTL& to, POIN
 LONG GpiBitBlt(HPS target, HPS source, LONG count, PPOINTL points, LONG rop, ULONG options) {
   PresSpace* ps = LookupPresSpace(target);
   if (!ps || !points || count < 2) return GPI_ERROR;
-  RECTL to{std::min(points[0].x, points[1].x), std::min(points[0].y, points[1].y),
-           std::max(points[0].x, points[1].x), std::max(points[0].y, points[1].y)};
+  POINTL p0 = ClampPoint(points[0]), p1 = ClampPoint(points[1]);
+  RECTL to{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
   switch (rop) {
     case ROP_SRCCOPY: {
       PresSpace* from = source == target ? ps : LookupPresSpace(source);
       if (!from || count < 3) return GPI_ERROR;
-      CopyThroughClip(*ps, *from, to, points[2]);
+      CopyThroughClip(*ps, *from, to, ClampPoint(points[2]));
       return GPI_OK;
     }
     case ROP_PATCOPY: FillRect(*ps, to, ps->colourRgb); return GPI_OK;

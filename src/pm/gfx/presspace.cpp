@@ -130,7 +130,8 @@ LONG SpaceColour(const PresSpace& ps, LONG colour, bool asBackground) {
 }
 
 void FillRect(PresSpace& ps, const RECTL& rect, Rgb colour, LONG mix) {
-  RECTL r{rect.xLeft + ps.originX, rect.yBottom + ps.originY, rect.xRight + ps.originX, rect.yTop + ps.originY};
+  RECTL r{ClampCoordinate((long long)rect.xLeft + ps.originX), ClampCoordinate((long long)rect.yBottom + ps.originY),
+          ClampCoordinate((long long)rect.xRight + ps.originX), ClampCoordinate((long long)rect.yTop + ps.originY)};
   for (const RECTL& c : ps.clip) {
     RECTL i = IntersectRects(r, c);
     if (RectIsEmpty(i)) continue;
@@ -145,12 +146,11 @@ void FillRect(PresSpace& ps, const RECTL& rect, Rgb colour, LONG mix) {
   }
 }
 
-void PlotPixel(PresSpace& ps, LONG x, LONG y, Rgb colour, LONG mix) {
-  x += ps.originX;
-  y += ps.originY;
+void PlotPixel(PresSpace& ps, LONG wx, LONG wy, Rgb colour, LONG mix) {
+  long long x = (long long)wx + ps.originX, y = (long long)wy + ps.originY;
   for (const RECTL& c : ps.clip)
     if (x >= c.xLeft && x < c.xRight && y >= c.yBottom && y < c.yTop) {
-      Rgb& pixel = ps.surface->Row(y)[x];
+      Rgb& pixel = ps.surface->Row((LONG)y)[x];
       pixel = Mixed(pixel, colour, mix);
       return;
     }

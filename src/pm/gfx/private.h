@@ -39,6 +39,17 @@ struct PresSpace {
 
 namespace korvane::pm::gfx {
 
+// Coordinates are held within +-2^30: no window comes near that size, and sums of a coordinate
+// and an offset or a size then never overflow.
+constexpr LONG kCoordinateLimit = 1 << 30;
+inline LONG ClampCoordinate(long long v) {
+  return (LONG)(v < -kCoordinateLimit ? -kCoordinateLimit : v > kCoordinateLimit ? kCoordinateLimit : v);
+}
+inline POINTL ClampPoint(const POINTL& p) { return POINTL{ClampCoordinate(p.x), ClampCoordinate(p.y)}; }
+inline RECTL ClampRect(const RECTL& r) {
+  return RECTL{ClampCoordinate(r.xLeft), ClampCoordinate(r.yBottom), ClampCoordinate(r.xRight), ClampCoordinate(r.yTop)};
+}
+
 // The live space behind a handle, or nullptr.
 PresSpace* LookupPresSpace(HPS hps);
 

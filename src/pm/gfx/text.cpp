@@ -1,6 +1,7 @@
 // Text: glyphs onto surfaces, the Gpi text calls, WinDrawText; and the two filled shapes of the
 // Win calls, WinFillRect and WinDrawBorder.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -54,7 +55,10 @@ LONG DrawTextClipped(PresSpace& ps, const Font* font, LONG x, LONG baseline, std
   Face* face = font->face;
   LONG advance = TextWidth(font, text);
   if (!face || !face->ft || text.empty()) return advance;
-  LONG sx = x + ps.originX, sy = baseline + ps.originY;
+  long long farX = (long long)x + ps.originX, farY = (long long)baseline + ps.originY;
+  if (farX < -kCoordinateLimit || farX > kCoordinateLimit || farY < -kCoordinateLimit || farY > kCoordinateLimit)
+    return advance;   // far off any surface
+  LONG sx = (LONG)farX, sy = (LONG)farY;
   // The clip rectangles that can hold any of this text: those crossing its band and its span.
   // Glyphs may reach a little beyond the font's ascender, so the band is generous.
   RECTL band{sx - font->pixelSize, sy - font->descender - font->pixelSize, sx + advance + font->pixelSize,
@@ -120,11 +124,13 @@ std::string_view Counted(PCCH text, LONG count) {
 LONG CharStringHere(PresSpace& ps, std::string_view text) {
   const Font* font = ps.font;
   LONG width = TextWidth(font, text);
-  if (ps.backMix == BM_OVERPAINT)
-    FillRect(ps, RECTL{ps.position.x, ps.position.y - font->descender, ps.position.x + width,
-                       ps.position.y + font->ascender}, ps.backColourRgb);
+  if (ps.backMix == BM_OVERPAINT) {
+    POINTL at = ClampPoint(ps.position);
+    FillRect(ps, RECTL{at.x, at.y - font->descender, at.x + width, at.y + font->ascender}, ps.backColourRgb);
+  }
   DrawTextClipped(ps, font, ps.position.x, ps.position.y, text, ps.colourRgb, nullptr, false);
-  ps.position.x += width;
+  long long next = (long long)ps.position.x + width;   // saturates rather than wraps
+  ps.position.x = (LONG)std::min<long long>(next, INT32_MAX);
   return GPI_OK;
 }
 
@@ -178,7 +184,7 @@ BOOL WinDrawBorder(HPS hps, const RECTL* rect, LONG cx, LONG cy, LONG fg, LONG b
   }
   bool threeD = flags & (DB_RAISED | DB_DEPRESSED);
   if (bgRgb == CLR_ERROR || (!threeD && fgRgb == CLR_ERROR)) return FALSE;
-  const RECTL& r = *rect;
+  const RECTL r = ClampRect(*rect);
   if (RectIsEmpty(r)) return TRUE;
   cx = std::min(cx, (r.xRight - r.xLeft + 1) / 2);
   cy = std::min(cy, (r.yTop - r.yBottom + 1) / 2);
@@ -304,7 +310,7 @@ LONG WinDrawText(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG fg, LONG bg, UL
     bgRgb = SpaceColour(*ps, bg, true);
     if (fgRgb == CLR_ERROR || bgRgb == CLR_ERROR) return 0;
   }
-  RECTL box = *rect;
+  RECTL box = ClampRect(*rect);
   LONG width = box.xRight - box.xLeft;
   thread_local Line line;   // keeps its buffer from call to call
   TakeLine(font, all, width, flags & DT_WORDBREAK, flags & DT_MNEMONIC, line);

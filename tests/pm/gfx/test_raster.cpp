@@ -352,3 +352,45 @@ TEST(Raster, ASurfaceThatShrinksUnderALiveSpaceIsNotOverrun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Coordinates at the ends of the range are bad input, not a reason to overflow.
+TEST(Raster, ExtremeCoordinatesAreHarmless) {
+  Canvas canvas(8, 8, kWhite, 4, 4, 16, 16);
+  RECTL huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  EXPECT_TRUE(WinFillRect(canvas.hps, &huge, CLR_RED));
+  EXPECT_EQ(Show(canvas.InkBox(kWhite)), Show(RECTL{4, 4, 12, 12}));
+  EXPECT_TRUE(WinDrawBorder(canvas.hps, &huge, INT32_MAX, INT32_MAX, CLR_BLUE, CLR_BLUE, DB_INTERIOR));
+  EXPECT_TRUE(WinDrawBorder(canvas.hps, &huge, 3, 3, 0, CLR_BLUE, DB_RAISED | DB_INTERIOR));
+  RECTL text = huge;
+  WinDrawText(canvas.hps, -1, "centred far away", &text, CLR_BLACK, CLR_WHITE, DT_CENTER | DT_VCENTER | DT_ERASERECT);
+  text = huge;
+  WinDrawText(canvas.hps, -1, "right", &text, CLR_BLACK, CLR_WHITE, DT_RIGHT | DT_BOTTOM | DT_QUERYEXTENT);
+  POINTL corners[] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}};
+  GpiMove(canvas.hps, &corners[0]);
+  GpiSetColor(canvas.hps, CLR_GREEN);
+  EXPECT_EQ(GpiBox(canvas.hps, DRO_FILL, &corners[1], 0, 0), GPI_OK);
+  EXPECT_EQ(canvas.At(4, 4), 0x00FF00u);
+  EXPECT_EQ(canvas.At(11, 11), 0x00FF00u);
+  EXPECT_EQ(GpiBox(canvas.hps, DRO_OUTLINE, &corners[1], 0, 0), GPI_OK);
+  EXPECT_EQ(GpiLine(canvas.hps, &corners[1]), GPI_OK);
+  EXPECT_EQ(GpiPolyLine(canvas.hps, 3, corners), GPI_OK);
+  EXPECT_EQ(GpiSetPel(canvas.hps, &corners[2]), GPI_OK);
+  EXPECT_EQ(GpiQueryPel(canvas.hps, &corners[2]), CLR_ERROR);
+  EXPECT_EQ(GpiBitBlt(canvas.hps, canvas.hps, 3, corners, ROP_SRCCOPY, 0), GPI_OK);
+  EXPECT_EQ(GpiBitBlt(canvas.hps, canvas.hps, 2, corners, ROP_DSTINVERT, 0), GPI_OK);
+  GpiSetBackMix(canvas.hps, BM_OVERPAINT);
+  EXPECT_EQ(GpiCharStringAt(canvas.hps, &corners[1], 5, "edges"), GPI_OK);
+  EXPECT_EQ(GpiCharString(canvas.hps, 5, "again"), GPI_OK);
+  POINTL now;
+  GpiQueryCurrentPosition(canvas.hps, &now);
+  EXPECT_EQ(now.x, INT32_MAX) << "the position saturates";
+  for (LONG y = 0; y < 16; ++y)
+    for (LONG x = 0; x < 16; ++x)
+      if (x < 4 || x >= 12 || y < 4 || y >= 12) {
+        ASSERT_EQ(canvas.At(x, y), kWhite) << "outside the window at " << x << "," << y;
+      }
+}
+
+}  // namespace

@@ -194,12 +194,9 @@ MRESULT SendLocked(Lock& lk, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
   Queue* q = w->queue;
   if (!q || !q->alive) return nullptr;
-  if (q == CurrentQueue() || q->thread == std::this_thread::get_id()) {
-    q->inSend++;
-    MRESULT r = CallWindowProc(lk, hwnd, msg, mp1, mp2);
-    q->inSend--;
-    return r;
-  }
+  // Within the thread a send is a plain call (and WinInSendMsg does not count it: that asks
+  // whether another thread is waiting for us).
+  if (q == CurrentQueue() || q->thread == std::this_thread::get_id()) return CallWindowProc(lk, hwnd, msg, mp1, mp2);
   SentMessage sm;
   sm.hwnd = hwnd;
   sm.msg = msg;

@@ -86,10 +86,12 @@ TEST_F(Messages, QuitEndsGetMsgAndCloseBringsQuit) {
 
 TEST_F(Messages, SameThreadSendIsACallAndAnswers) {
   static HWND seen;
+  static BOOL inSend;
   struct P {
     static MRESULT Proc(HWND h, ULONG m, MPARAM a, MPARAM b) {
       if (m == WM_USER) {
         seen = h;
+        inSend = WinInSendMsg(WinQueryAnchorBlock(h));
         return MRFROMLONG(LONGFROMMP(a) * 2);
       }
       return WinDefWindowProc(h, m, a, b);
@@ -99,7 +101,7 @@ TEST_F(Messages, SameThreadSendIsACallAndAnswers) {
   HWND w = MakeTop(0, 1, 1, "Doubler");
   EXPECT_EQ(LONGFROMMR(WinSendMsg(w, WM_USER, MPFROMLONG(21), 0)), 42u);
   EXPECT_EQ(seen, w);
-  EXPECT_TRUE(WinInSendMsg(hab_) == FALSE);
+  EXPECT_FALSE(inSend);   // a send within the thread is a call, nobody waits for it
 }
 
 TEST_F(Messages, UnhandledKeysTravelToTheOwner) {

@@ -131,8 +131,8 @@ constexpr LONG kFrameSizeBorder = 4;
 // The text of SS_TEXT is placed with the DT_* alignment bits in its style (DT_CENTER,
 // DT_VCENTER, DT_WORDBREAK, DT_MNEMONIC ...), as in WinDrawText.
 
-#define SM_SETHANDLE       0x0110
-#define SM_QUERYHANDLE     0x0111
+#define SM_SETHANDLE       0x0110   // mp1 the handle; TRUE
+#define SM_QUERYHANDLE     0x0111   // answers the handle
 
 // ---------------------------------------------------------------------------------------------
 // Buttons: push buttons, check boxes, radio buttons.
@@ -157,12 +157,13 @@ constexpr LONG kFrameSizeBorder = 4;
 #define BS_AUTOSIZE        0x4000
 
 #define BM_CLICK           0x0120   // mp1 TRUE: press and release as by the user
-#define BM_QUERYCHECKINDEX 0x0121   // index of the checked radio button in the group
-#define BM_QUERYHILITE     0x0122
+#define BM_QUERYCHECKINDEX 0x0121   // index of the checked radio button in the group; -1: none
+#define BM_QUERYHILITE     0x0122   // TRUE while it shows pressed
 #define BM_SETHILITE       0x0123   // mp1 TRUE shows it pressed; answers the old state
 #define BM_QUERYCHECK      0x0124   // 0, 1 or 2
-#define BM_SETCHECK        0x0125   // mp1 0, 1 or 2; answers the old state
-#define BM_SETDEFAULT      0x0126
+#define BM_SETCHECK        0x0125   // mp1 0, 1 or 2; answers the old state (an automatic radio
+                                    // button checked so unchecks the rest of its group)
+#define BM_SETDEFAULT      0x0126   // mp1 TRUE gives it the default button's frame; TRUE
 
 // Notifications (WM_CONTROL) and commands: a push button posts WM_COMMAND to its owner
 // (CMDSRC_PUSHBUTTON), others send WM_CONTROL with these codes.
@@ -185,19 +186,19 @@ constexpr LONG kFrameSizeBorder = 4;
 #define ES_AUTOSIZE        0x0200
 #define ES_ANY             0x0000
 
-#define EM_QUERYCHANGED    0x0140
-#define EM_QUERYSEL        0x0141   // MRFROM2SHORT(first, last)
-#define EM_SETSEL          0x0142   // mp1 MPFROM2SHORT(first, last)
+#define EM_QUERYCHANGED    0x0140   // TRUE when the text changed since the last query
+#define EM_QUERYSEL        0x0141   // MRFROM2SHORT(first, end): characters first .. end - 1
+#define EM_SETSEL          0x0142   // mp1 MPFROM2SHORT(first, last), the cursor at last; TRUE
 #define EM_SETTEXTLIMIT    0x0143   // mp1 the limit in characters; the default is 32
-#define EM_CUT             0x0144
+#define EM_CUT             0x0144   // the clipboard ones answer TRUE when they did something
 #define EM_COPY            0x0145
 #define EM_CLEAR           0x0146
 #define EM_PASTE           0x0147
-#define EM_QUERYFIRSTCHAR  0x0148
-#define EM_SETFIRSTCHAR    0x0149
+#define EM_QUERYFIRSTCHAR  0x0148   // the first character shown
+#define EM_SETFIRSTCHAR    0x0149   // mp1 that character; FALSE past the end
 #define EM_QUERYREADONLY   0x014A
-#define EM_SETREADONLY     0x014B
-#define EM_SETINSERTMODE   0x014C
+#define EM_SETREADONLY     0x014B   // mp1 TRUE read-only; answers the old state
+#define EM_SETINSERTMODE   0x014C   // mp1 TRUE insert, FALSE overwrite; answers the old mode
 
 #define EN_SETFOCUS        0x0001
 #define EN_KILLFOCUS       0x0002
@@ -226,8 +227,8 @@ typedef ENTRYFDATA* PENTRYFDATA;
 #define SBS_AUTOTRACK      0x0004
 #define SBS_AUTOSIZE       0x2000   // the slider's length follows the visible part
 
-#define SBM_SETSCROLLBAR   0x0160   // mp1 pos, mp2 MPFROM2SHORT(first, last)
-#define SBM_SETPOS         0x0161   // mp1 pos
+#define SBM_SETSCROLLBAR   0x0160   // mp1 pos, mp2 MPFROM2SHORT(first, last); last <= first: empty
+#define SBM_SETPOS         0x0161   // mp1 pos, kept within the range; TRUE
 #define SBM_QUERYPOS       0x0162
 #define SBM_QUERYRANGE     0x0163   // MRFROM2SHORT(first, last)
 #define SBM_SETTHUMBSIZE   0x0164   // mp1 MPFROM2SHORT(visible, total)
@@ -264,21 +265,22 @@ typedef ENTRYFDATA* PENTRYFDATA;
 #define LIT_SORTASCENDING  (-2)
 #define LIT_SORTDESCENDING (-3)
 
-#define LM_QUERYITEMCOUNT  0x0170
+#define LM_QUERYITEMCOUNT  0x0170   // Out-of-range indices answer LIT_ERROR (or FALSE, 0).
 #define LM_INSERTITEM      0x0171   // mp1 index or LIT_END/LIT_SORT*, mp2 text; answers the index
-#define LM_SETTOPINDEX     0x0172
+#define LM_SETTOPINDEX     0x0172   // mp1 index, never past the last page; TRUE
 #define LM_DELETEITEM      0x0173   // mp1 index; answers the count left
-#define LM_SELECTITEM      0x0174   // mp1 index (LIT_NONE deselects all), mp2 TRUE select
+#define LM_SELECTITEM      0x0174   // mp1 index (LIT_NONE deselects all), mp2 TRUE select; TRUE;
+                                    // a change sends LN_SELECT as a click does
 #define LM_QUERYSELECTION  0x0175   // mp1 LIT_FIRST or an index to start after; LIT_NONE if none
-#define LM_SETITEMTEXT     0x0176
-#define LM_QUERYITEMTEXTLENGTH 0x0177
-#define LM_QUERYITEMTEXT   0x0178   // mp1 MPFROM2SHORT(index, buffer size), mp2 buffer
-#define LM_SETITEMHANDLE   0x0179
+#define LM_SETITEMTEXT     0x0176   // mp1 index, mp2 text; TRUE
+#define LM_QUERYITEMTEXTLENGTH 0x0177 // bytes
+#define LM_QUERYITEMTEXT   0x0178   // mp1 MPFROM2SHORT(index, buffer size), mp2 buffer; bytes copied
+#define LM_SETITEMHANDLE   0x0179   // mp1 index, mp2 handle; TRUE
 #define LM_QUERYITEMHANDLE 0x017A
-#define LM_SEARCHSTRING    0x017B
-#define LM_SETITEMHEIGHT   0x017C
-#define LM_QUERYTOPINDEX   0x017D
-#define LM_DELETEALL       0x017E
+#define LM_SEARCHSTRING    0x017B   // mp1 MPFROM2SHORT(LSS_*, index to start after), mp2 text
+#define LM_SETITEMHEIGHT   0x017C   // mp1 pixels; TRUE
+#define LM_QUERYTOPINDEX   0x017D   // LIT_NONE when empty
+#define LM_DELETEALL       0x017E   // TRUE
 
 #define LSS_SUBSTRING      0x0001
 #define LSS_PREFIX         0x0002
@@ -297,8 +299,8 @@ typedef ENTRYFDATA* PENTRYFDATA;
 #define CBS_DROPDOWN       0x0002
 #define CBS_DROPDOWNLIST   0x0004
 
-#define CBM_SHOWLIST       0x0180
-#define CBM_HILITE         0x0181
+#define CBM_SHOWLIST       0x0180   // mp1 TRUE drops the list, FALSE closes it; TRUE
+#define CBM_HILITE         0x0181   // mp1 TRUE selects the field's text
 #define CBM_ISLISTSHOWING  0x0182
 
 #define CBN_EFCHANGE       1
@@ -329,13 +331,14 @@ typedef ENTRYFDATA* PENTRYFDATA;
 #define SPBS_FASTSPIN      0x0100
 
 #define SPBM_OVERRIDESETLIMITS 0x0190
-#define SPBM_QUERYLIMITS   0x0191
+#define SPBM_QUERYLIMITS   0x0191   // mp1 PLONG upper, mp2 PLONG lower
 #define SPBM_SETTEXTLIMIT  0x0192
-#define SPBM_SPINUP        0x0193
+#define SPBM_SPINUP        0x0193   // mp1 steps
 #define SPBM_SPINDOWN      0x0194
-#define SPBM_QUERYVALUE    0x0195   // mp1 PVOID storage, mp2 MPFROM2SHORT(size, SPBQ_*)
-#define SPBM_SETARRAY      0x0196   // mp1 PSZ* texts, mp2 count
-#define SPBM_SETLIMITS     0x0197
+#define SPBM_QUERYVALUE    0x0195   // mp1 PVOID storage, mp2 MPFROM2SHORT(size, SPBQ_*): size 0
+                                    // stores the index (array) or number as a LONG, a size the text
+#define SPBM_SETARRAY      0x0196   // mp1 PSZ* texts (copied), mp2 count
+#define SPBM_SETLIMITS     0x0197   // mp1 upper, mp2 lower
 #define SPBM_SETCURRENTVALUE 0x0198 // mp1 the index (array) or the value
 #define SPBM_SETMASTER     0x0199
 

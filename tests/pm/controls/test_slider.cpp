@@ -2,6 +2,9 @@
 // strip, ticks and texts above the shaft), and as a slider the user moves.
 #include "ctl2test.h"
 
+#include <atomic>
+#include <thread>
+
 namespace ctl2test {
 namespace {
 
@@ -193,6 +196,32 @@ TEST_F(SliderTest, TheUserMovesTheArm) {
   // A click beside the arm moves it one increment that way.
   Click(s, TickX(s, 8), y);
   EXPECT_EQ(Arm(s), 1);
+}
+
+// The worker thread moves the progress bar with synchronous sends while the main thread runs
+// its message loop, as the file operations do.
+TEST_F(SliderTest, AnotherThreadMovesTheArm) {
+  HWND s = ProgressBar();
+  std::atomic<bool> done{false};
+  std::vector<LONG> seen;
+  std::thread worker([&] {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    for (LONG step = 0; step < 100; ++step) {
+      WinSendMsg(s, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(step));
+      seen.push_back(LONGFROMMR(WinSendMsg(s, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), 0)));
+    }
+    done = true;
+    WinPostMsg(owner_, WM_NULL, 0, 0);   // wakes the main loop
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+  });
+  QMSG q;
+  while (!done && WinGetMsg(hab_, &q, NULLHANDLE, 0, 0)) WinDispatchMsg(hab_, &q);
+  worker.join();
+  ASSERT_EQ(seen.size(), 100u);
+  for (LONG i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+  EXPECT_EQ(Arm(s), 99);
 }
 
 TEST_F(SliderTest, BadInputGetsAClearAnswer) {

@@ -7,4 +7,4 @@ add_executable(pm_core_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/core/test_paint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/core/test_input.cpp)
 target_link_libraries(pm_core_tests PRIVATE korvane_pm GTest::gtest_main)
-gtest_discover_tests(pm_core_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
+gtest_discover_tests(pm_core_tests TEST_PREFIX "pm_core." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)

@@ -321,10 +321,13 @@ LONG AddItem(HWND list, PSZ name, int known) {
   PCSZ bare = Unmarked(name);
   LONG count = panel.stats.dirs + panel.stats.files;
 
-  // A name that is not on the disk (callers add only what they have just made) changes
-  // nothing and answers -1.
+  // Only an entry of the panel's own directory can be added: a name with a path in it, or
+  // one that a reading skips ("..", the housekeeping files), would put an entry of another
+  // directory into this one. A name that is not on the disk (callers add only what they have
+  // just made) changes nothing either; both answer -1.
+  if (std::strpbrk(bare, "\\/") != nullptr || IsHidden(bare)) return -1;
   FILEFINDBUF3 found;
-  if (!LookUp(panel, bare, found)) return -1;
+  if (!LookUp(panel, bare, found) || IsHidden(found.achName)) return -1;
   bool directory = found.attrFile & FILE_DIRECTORY;
   std::string stored = StoredName(found.achName, directory);
 

@@ -392,14 +392,22 @@ TEST_F(PanelTest, AddItemReturnsTheNameAsTheDiskSpellsIt) {
   EXPECT_EQ(panels[0].stats.files, 1);
 }
 
-TEST_F(PanelTest, AddItemOfANameNotOnTheDiskChangesNothing) {
+TEST_F(PanelTest, AddItemOfANameThatIsNoEntryOfThePanelChangesNothing) {
   MakeFile(Host("a"), 1);
-  ASSERT_EQ(ChangeDir("S:\\", lists_[0]), 0);
+  ASSERT_EQ(mkdir(Host("sub").c_str(), 0755), 0);
+  ASSERT_EQ(ChangeDir("S:\\sub", lists_[0]), 0);
+  ASSERT_EQ(mkdir(Host("sub/inner").c_str(), 0755), 0);
+  MakeFile(Host("sub/inner/deep"), 1);
+  MakeFile(Host("sub/a"), 1);
+  MakeFile(Host("sub/ea data. sf"), 1);
+  CHAR first[CCHMAXNAME] = "a";
+  ASSERT_EQ(AddItem(lists_[0], first, 0), 0);
   LONG capacity = panels[0].capacity;
-  CHAR name[CCHMAXNAME] = "ghost";
-  EXPECT_EQ(AddItem(lists_[0], name, 0), -1);
-  CHAR empty[CCHMAXNAME] = "";
-  EXPECT_EQ(AddItem(lists_[0], empty, 0), -1);
+  for (PCSZ bad : {"ghost", "", "..", ".", "inner\\deep", "..\\a", "EA DATA. SF"}) {
+    CHAR name[CCHMAXNAME];
+    std::strcpy(name, bad);
+    EXPECT_EQ(AddItem(lists_[0], name, 0), -1) << bad;
+  }
   EXPECT_EQ(AddItem(lists_[0], nullptr, 0), -1);
   EXPECT_EQ(Names(0), std::vector<std::string>{"a"});
   EXPECT_EQ(panels[0].capacity, capacity);

@@ -596,6 +596,12 @@ void ButtonDown(Menu* m, MPARAM mp1) {
     }
     return;
   }
+  // A click on the menu of an inactive frame activates the frame first, as a click anywhere in it would.
+  if (!IsPopup(m)) {
+    HWND top = TopLevelOf(self);
+    if (top && WinQueryActiveWindow(HWND_DESKTOP) != top) WinSetActiveWindow(HWND_DESKTOP, top);
+    if (!Alive(self)) return;
+  }
   int index = ItemAt(m, MouseX(mp1), MouseY(mp1));
   if (index < 0) return;
   if ((m->style & MS_TITLEBUTTON) && !m->items[index].submenu) {

@@ -516,9 +516,10 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BKM_INVALIDATETABS:
       Redraw(nb);
       return MRFROMLONG(TRUE);
-    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DOWN:   // then the default: a click activates the frame
       ButtonDown(nb, mp1);
-      return MRFROMLONG(TRUE);
+      if (!Alive(hwnd)) return MRFROMLONG(TRUE);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CHAR:
       return Char(nb, mp1, mp2);
     case WM_SETFOCUS:

@@ -136,6 +136,21 @@ TEST_F(MenuTest, MouseClickOpensAndChooses) {
   EXPECT_EQ(LOUSHORT(heard.back().mp2), CMDSRC_MENU);
 }
 
+TEST_F(MenuTest, AClickOnTheMenuOfAnInactiveFrameActivatesIt) {
+  HWND other = WinCreateWindow(HWND_DESKTOP, kRecorder, "other", WS_VISIBLE, 700, 500, 200, 100, NULLHANDLE, HWND_TOP,
+                               5, nullptr, nullptr);
+  WinSetActiveWindow(HWND_DESKTOP, other);
+  Drain();
+  ASSERT_NE(WinQueryActiveWindow(HWND_DESKTOP), frame_);
+  POINTL bar = BarItem(600);
+  Click(menu_, bar.x, bar.y);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_);
+  EXPECT_TRUE(WinIsWindowVisible(Submenu(600)));
+  Key(VK_ESC);
+  Key(VK_ESC);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_) << "the focus goes back where the activation put it";
+}
+
 TEST_F(MenuTest, HoverSwitchesBetweenOpenSubmenus) {
   POINTL korvane = BarItem(500), cmd = BarItem(600);
   ASSERT_GE(cmd.x, 0);

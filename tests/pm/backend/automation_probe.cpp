@@ -13,6 +13,8 @@
 // Each probe window shows its last event as its text and answers "items" with all of them:
 // {"events":[...],"onOwnThread":B}. Keys: Esc ends the program normally; "b" keeps the window
 // busy for 400 ms (inside its window procedure); "c" puts "copied" on the clipboard.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -123,14 +125,15 @@ HWND CreateProbe(HWND parent, ULONG id, LONG x, LONG y, LONG cx, LONG cy, ULONG 
   return hwnd;
 }
 
-void Worker(HWND* window) {
+void Worker(std::atomic<HWND>* window) {
   HAB hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   WinRegisterClass(hab, kProbeClass, ProbeProc, 0, 0);
-  *window = CreateProbe(HWND_DESKTOP, 5, 500, 500, 100, 100, WS_VISIBLE);
+  HWND hwnd = CreateProbe(HWND_DESKTOP, 5, 500, 500, 100, 100, WS_VISIBLE);
+  window->store(hwnd);
   QMSG qmsg;
   while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
-  WinDestroyWindow(*window);
+  WinDestroyWindow(hwnd);
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
 }
@@ -157,9 +160,9 @@ int main() {
   WinCreateWindow(top, WC_STATIC, "Label", WS_VISIBLE | SS_TEXT, 150, 110, 100, 15, top, HWND_TOP, 8, nullptr, nullptr);
   WinSetFocus(HWND_DESKTOP, child);
 
-  HWND workerWindow = NULLHANDLE;
+  std::atomic<HWND> workerWindow{NULLHANDLE};
   std::thread worker(Worker, &workerWindow);
-  while (!WinIsWindow(hab, workerWindow)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (workerWindow.load() == NULLHANDLE) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   // The channel opens once every window exists, so that a test's first look finds them all.
   if (std::getenv("KORVANE_AUTOMATION") != nullptr && !StartAutomation()) return 2;
@@ -167,7 +170,7 @@ int main() {
   QMSG qmsg;
   while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
 
-  WinPostMsg(workerWindow, WM_QUIT, MPVOID, MPVOID);
+  WinPostMsg(workerWindow.load(), WM_QUIT, MPVOID, MPVOID);
   worker.join();
   WinDestroyWindow(top);
   WinDestroyMsgQueue(hmq);

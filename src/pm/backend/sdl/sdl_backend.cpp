@@ -152,9 +152,10 @@ class SdlBackend final : public Backend {
   std::atomic<bool> quit_{false};
   Uint32 wakeEvent_ = (Uint32)-1;
 
-  std::mutex mutex_;                         // guards commands_, wakePending_, clipboard_
+  std::mutex mutex_;                         // guards what follows
   std::vector<std::function<void()>> commands_;
   bool wakePending_ = false;
+  bool sdlGone_ = false;                     // the display thread has begun taking SDL down
   std::string clipboard_;                    // what we last put there, if reading fails
 
   // Display thread only.
@@ -189,20 +190,17 @@ bool SdlBackend::Start(std::string* why) {
   return false;
 }
 
+// The wake-up is pushed under the lock, so that it can never meet the display thread taking
+// SDL down (which it does only after marking SDL gone under the same lock).
 void SdlBackend::Post(std::function<void()> command) {
-  bool wake;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    commands_.push_back(std::move(command));
-    wake = !wakePending_;
-    wakePending_ = true;
-  }
-  if (wake && wakeEvent_ != (Uint32)-1) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = wakeEvent_;
-    SDL_PushEvent(&event);   // SDL allows this from any thread
-  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  commands_.push_back(std::move(command));
+  if (wakePending_ || sdlGone_ || wakeEvent_ == (Uint32)-1) return;
+  wakePending_ = true;
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = wakeEvent_;
+  SDL_PushEvent(&event);   // SDL allows this from any thread
 }
 
 bool SdlBackend::InitVideo(std::string* why) {
@@ -213,11 +211,24 @@ bool SdlBackend::InitVideo(std::string* why) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_APP_NAME, "Korvane");
-  // The pixels are made in software; a software renderer spares loading a GL stack. The
-  // SDL_RENDER_DRIVER environment variable still wins.
+  // The pixels are made in software; a software renderer spares loading a GL stack (the
+  // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION environment variables still win) ...
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  // ... and the software renderer's window surface goes straight to the display instead of
+  // through a GL texture of its own.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *why = SDL_GetError();
+    return false;
+  }
+  // Without a display SDL falls back to drivers that show nothing; that is no display to
+  // us, unless somebody asked for such a driver by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      (asked == nullptr || std::strstr(asked, driver) == nullptr)) {
+    *why = std::string("no display (SDL offers only its ") + driver + " driver)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   wakeEvent_ = SDL_RegisterEvents(1);
@@ -278,6 +289,10 @@ void SdlBackend::Run(std::promise<std::string>* started) {
 }
 
 void SdlBackend::Shutdown() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sdlGone_ = true;
+  }
   for (auto& [hwnd, native] : windows_) DestroyNative(*native);
   windows_.clear();
   byWindowId_.clear();

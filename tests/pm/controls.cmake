@@ -10,7 +10,7 @@ add_executable(pm_controls1_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_static.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/test_scrollbar.cpp)
 target_link_libraries(pm_controls1_tests PRIVATE korvane_pm GTest::gtest_main)
-gtest_discover_tests(pm_controls1_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
+gtest_discover_tests(pm_controls1_tests TEST_PREFIX "pm_controls1." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
 # Frames, title bars, menus, the slider and the notebook.
 add_executable(pm_controls2_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/ctl2test.cpp

@@ -12,9 +12,24 @@
 #include "pm/pmdef.h"
 
 // Dialogs.
+//
+// WinLoadDlg makes a frame of the template's size with the dialog procedure as its window
+// procedure and the template's controls as children (owned by the dialog, in template order,
+// which is the tab order), sends WM_INITDLG (mp1 the first tab stop, proposed for the focus;
+// mp2 createParams; TRUE back means the procedure set the focus itself) and shows the dialog
+// when its style has WS_VISIBLE. NULLHANDLE for an unknown template or module; a control whose
+// class is unknown is left out.
 HWND    WinLoadDlg(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG dialogId, PVOID createParams);
-ULONG   WinProcessDlg(HWND dialog);   // runs the modal loop; answers WinDismissDlg's result
+// Runs the modal loop on the calling thread, which must be the dialog's: shows and activates
+// the dialog, disables the owner's frame until the loop ends, serves every message of the
+// thread (sent ones included) and answers WinDismissDlg's result. The focus goes back where it
+// was. DID_ERROR for a handle that is no dialog of this thread, or when the dialog is destroyed
+// or WM_QUIT arrives (the WM_QUIT stays queued for the thread's own loop).
+ULONG   WinProcessDlg(HWND dialog);
 ULONG   WinDlgBox(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG dialogId, PVOID createParams);
+// Hides the dialog and ends its modal loop with result; may be called from any thread. A
+// dialog that no modal loop runs (loaded with WinLoadDlg and shown modeless) is destroyed once
+// its procedure has returned, since nobody else would: its handle goes stale.
 BOOL    WinDismissDlg(HWND dialog, ULONG result);
 MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinSendDlgItemMsg(HWND dialog, ULONG id, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -37,7 +52,11 @@ HWND    WinEnumDlgItem(HWND dialog, HWND item, ULONG code);
 #define DID_CANCEL         2
 #define DID_ERROR          0xFFFF
 
-// Message boxes: modal on the calling thread; the text is word-wrapped and "\n" starts a line.
+// Message boxes: modal on the calling thread; the text is word-wrapped (at most 360 pixels
+// wide) and "\n" starts a line. The box is centred over its owner (the desktop without one),
+// windowId becomes its window id, its buttons carry the MBID_* answers as ids, and the text is
+// the window text of its control 100. Esc answers Cancel where there is one, the only button
+// of a one-button box, and nothing otherwise. MBID_ERROR when it cannot be shown.
 ULONG   WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG windowId, ULONG style);
 
 #define MB_OK              0x0000

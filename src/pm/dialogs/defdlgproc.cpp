@@ -214,6 +214,7 @@ MRESULT OnPaint(HWND dialog) {
 using namespace korvane::pm;
 
 MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (!WinIsWindow(NULLHANDLE, dialog)) return 0;
   switch (msg) {
     case WM_INITDLG:   // FALSE: the dialog manager gives the focus to mp1
       return MRFROMSHORT(FALSE);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -511,6 +512,79 @@ TEST(Resources, StringsAndMessagesAreCutToTheBuffer) {
   RegisterMenuTemplate(&menu);
   EXPECT_EQ(FindMenuTemplate(1), &menu);
   EXPECT_EQ(FindMenuTemplate(2), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace korvane::pm;
+using namespace dlgtest;
+
+const DialogTemplate kOddControls = {
+    1600, "Odd", FCF_TITLEBAR | FCF_DLGBORDER, 0, 10, 10, 100, 50, nullptr,
+    {
+        {"NoSuchClass", "ghost", 101, WS_VISIBLE | WS_TABSTOP, 5, 30, 50, 10},
+        {WC_BUTTON, "OK", 1, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 5, 5, 40, 14},
+        {WC_STATIC, nullptr, 102, WS_VISIBLE | SS_TEXT, 50, 30, 40, 8},
+    }};
+
+MRESULT DefaultProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefDlgProc(hwnd, msg, mp1, mp2); }
+
+// Bad input gets a clear answer: a control of an unknown class is left out, a stale parent
+// refuses the dialog, a box with a stale parent answers MBID_ERROR, WinDefDlgProc on something
+// that is no dialog does nothing harmful.
+TEST_F(DialogTest, BadTemplatesAndHandlesGetClearAnswers) {
+  RegisterDialogTemplate(&kOddControls);
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, DefaultProc, NULLHANDLE, 1600, nullptr);
+  ASSERT_NE(dialog, NULLHANDLE);
+  EXPECT_EQ(WinWindowFromID(dialog, 101), NULLHANDLE);
+  EXPECT_NE(WinWindowFromID(dialog, 1), NULLHANDLE);
+  EXPECT_NE(WinWindowFromID(dialog, 102), NULLHANDLE);
+  HWND stale = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "x", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 3, nullptr, nullptr);
+  WinDestroyWindow(stale);
+  EXPECT_EQ(WinLoadDlg(stale, HWND_DESKTOP, DefaultProc, NULLHANDLE, 1600, nullptr), NULLHANDLE);
+  EXPECT_EQ(WinDlgBox(stale, HWND_DESKTOP, DefaultProc, NULLHANDLE, 1600, nullptr), DID_ERROR);
+  EXPECT_EQ(WinMessageBox(stale, HWND_DESKTOP, "text", "title", 99, MB_OK), static_cast<ULONG>(MBID_ERROR));
+  EXPECT_EQ(WinDefDlgProc(stale, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID), nullptr);
+  EXPECT_EQ(WinDefDlgProc(stale, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_TAB)), nullptr);
+  EXPECT_EQ(WinEnumDlgItem(stale, NULLHANDLE, EDI_FIRSTTABITEM), NULLHANDLE);
+  WinDestroyWindow(dialog);
+}
+
+// The progress dialog's way: modeless on this thread, filled and closed by another thread
+// through synchronous sends; a send after it has closed does nothing.
+MRESULT ProgressProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == 1020) {
+    WinDismissDlg(hwnd, 1);
+    return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(DialogTest, AModelessDialogClosedFromAnotherThreadGoesAway) {
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, ProgressProc, NULLHANDLE, 1300, nullptr);
+  ASSERT_NE(dialog, NULLHANDLE);
+  WinShowWindow(dialog, TRUE);
+  std::atomic<bool> textSet{false}, sentAfter{true};
+  std::thread worker([&] {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    textSet = WinSetDlgItemText(dialog, 101, "Deleting:") != FALSE;
+    WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(1020), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+    while (WinIsWindow(hab, dialog)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sentAfter = WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(1020), MPVOID) != nullptr ||
+                WinSetDlgItemText(dialog, 101, "late") != FALSE;
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    WinPostQueueMsg(hmq_, WM_QUIT, MPVOID, MPVOID);
+  });
+  QMSG qmsg;
+  while (WinGetMsg(hab_, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab_, &qmsg);
+  worker.join();
+  EXPECT_TRUE(textSet.load());
+  EXPECT_FALSE(sentAfter.load());
+  EXPECT_FALSE(WinIsWindow(hab_, dialog));
 }
 
 }  // namespace

@@ -82,10 +82,13 @@ BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG c
         swp.cy = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) + 2 * WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
       }
     } else {
-      swp.x = (fl & SWP_MOVE) ? x : (w->haveRestore && (wasMin || wasMax) ? w->restoreX : w->x);
-      swp.y = (fl & SWP_MOVE) ? y : (w->haveRestore && (wasMin || wasMax) ? w->restoreY : w->y);
-      swp.cx = (fl & SWP_SIZE) ? cx : (w->haveRestore && (wasMin || wasMax) ? w->restoreCx : w->cx);
-      swp.cy = (fl & SWP_SIZE) ? cy : (w->haveRestore && (wasMin || wasMax) ? w->restoreCy : w->cy);
+      // Restoring goes back to the rectangle saved before the maximise or minimise, whatever
+      // position and size the call carries (callers pass zeros with SWP_MOVE | SWP_SIZE).
+      bool saved = w->haveRestore;
+      swp.x = saved ? w->restoreX : w->x;
+      swp.y = saved ? w->restoreY : w->y;
+      swp.cx = saved ? w->restoreCx : w->cx;
+      swp.cy = saved ? w->restoreCy : w->cy;
     }
     swp.fl |= SWP_MOVE | SWP_SIZE;
     SendLocked(lk, hwnd, WM_MINMAXFRAME, &swp, nullptr);

@@ -288,12 +288,16 @@ TEST_F(Windows, MaximiseAndRestoreKeepTheRestoreRectangle) {
   EXPECT_EQ(swp.y, 50);
   EXPECT_EQ(swp.cx, 400);
   EXPECT_EQ(swp.cy, 300);
-  // A restore with a rectangle goes there.
-  WinSetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE);
-  WinSetWindowPos(top, HWND_TOP, 5, 6, 200, 100, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
+  // Maximise and restore as the program's start-up does it, with zeros and SWP_MOVE |
+  // SWP_SIZE: the zeros do not count, the saved rectangle does.
+  WinSetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_MOVE | SWP_SIZE);
   WinQueryWindowPos(top, &swp);
-  EXPECT_EQ(swp.x, 5);
-  EXPECT_EQ(swp.cx, 200);
+  EXPECT_EQ(swp.cx, 1024);
+  WinSetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
+  WinQueryWindowPos(top, &swp);
+  EXPECT_EQ(swp.x, 100);
+  EXPECT_EQ(swp.cx, 400);
+  EXPECT_EQ(swp.cy, 300);
 }
 
 TEST_F(Windows, ShowEnableAndVisibilityFollowTheParents) {

@@ -296,6 +296,8 @@ struct LaunchOptions {
 
 // A program started for a test: its own scratch directory holding the program's home
 // (KORVANE_HOME), drive directories, the automation socket and the program's output (log).
+// Start it from the thread that stops it (the test's own): the program is killed when the
+// thread that started it ends, so that a crashed test leaves nothing running.
 class ProgramUnderTest {
  public:
   ProgramUnderTest() = default;

@@ -12,7 +12,8 @@
 //
 // Each probe window shows its last event as its text and answers "items" with all of them:
 // {"events":[...],"onOwnThread":B}. Keys: Esc ends the program normally; "b" keeps the window
-// busy for 400 ms (inside its window procedure); "c" puts "copied" on the clipboard.
+// busy for 400 ms (inside its window procedure); "c" puts "copied" on the clipboard; "d"
+// destroys the static text id 8.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -80,6 +81,7 @@ void Char(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   if (vk == VK_ESC) WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
   if ((flags & KC_CHAR) && character == 'b') std::this_thread::sleep_for(std::chrono::milliseconds(400));
   if ((flags & KC_CHAR) && character == 'c' && GetBackend()) GetBackend()->SetClipboardText("copied");
+  if ((flags & KC_CHAR) && character == 'd') WinDestroyWindow(WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), 8));
 }
 
 MRESULT ProbeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -256,6 +256,20 @@ TEST_F(AutomationTest, StaleHandlesAreErrors) {
   EXPECT_TRUE(ui().Items(made_up).contains("error"));
 }
 
+TEST_F(AutomationTest, DestroyedWindowsAreStale) {
+  std::optional<WindowEntry> label = ui().FindById(8, top_.hwnd);
+  ASSERT_TRUE(label);
+  ASSERT_TRUE(ui().Key("d"));   // the probe destroys the label
+  ASSERT_TRUE(ui().WaitIdle());
+  EXPECT_FALSE(ui().FindById(8, top_.hwnd)) << "gone from the tree";
+  const std::string hwnd = std::to_string(label->hwnd);
+  for (const std::string& request : {"items " + hwnd, "mouse " + hwnd + " 1 1 click1",
+                                     "screenshot " + program_.ScratchDir() + "/gone.png " + hwnd}) {
+    Json answer = ui().Request(request);
+    EXPECT_EQ(answer.value("error", ""), "no such window") << request << " -> " << answer.dump();
+  }
+}
+
 TEST_F(AutomationTest, ClientsOneAfterAnother) {
   for (int i = 0; i < 3; ++i) {
     uitest::AutomationClient another;

@@ -871,11 +871,16 @@ void AddItems(HWND menu, const std::vector<MenuItem>& items) {
 std::string MenuAutomationItems(HWND hwnd) {
   Menu* m = MenuOf(hwnd);
   if (!m) return "{\"items\":[]}";
+  // Each item with its rectangle in the menu's coordinates, so that a test can click it.
+  Layout(m);
   std::string out = "{\"items\":[";
   for (size_t i = 0; i < m->items.size(); ++i) {
     const Item& item = m->items[i];
     if (i) out += ",";
     out += "{\"id\":" + std::to_string(item.id) + ",\"text\":" + JsonString(item.text) +
+           ",\"x\":" + std::to_string(item.rect.xLeft) + ",\"y\":" + std::to_string(item.rect.yBottom) +
+           ",\"cx\":" + std::to_string(item.rect.xRight - item.rect.xLeft) +
+           ",\"cy\":" + std::to_string(item.rect.yTop - item.rect.yBottom) +
            ",\"separator\":" + ((item.style & MIS_SEPARATOR) ? "true" : "false") +
            ",\"disabled\":" + ((item.attr & MIA_DISABLED) ? "true" : "false") +
            ",\"checked\":" + ((item.attr & MIA_CHECKED) ? "true" : "false") +

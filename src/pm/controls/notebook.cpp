@@ -543,6 +543,16 @@ std::string NotebookItems(HWND hwnd) {
     if (i) out += ",";
     out += JsonString(nb->pages[i].tab);
   }
+  // Where each shown tab is, in the notebook's coordinates, so that a test can click it.
+  out += "],\"tabRects\":[";
+  bool first = true;
+  for (const auto& [index, r] : Tabs(nb, Measure(nb))) {
+    if (!first) out += ",";
+    first = false;
+    out += "{\"page\":" + std::to_string(index + 1) + ",\"x\":" + std::to_string(r.xLeft) + ",\"y\":" +
+           std::to_string(r.yBottom) + ",\"cx\":" + std::to_string(r.xRight - r.xLeft) + ",\"cy\":" +
+           std::to_string(r.yTop - r.yBottom) + "}";
+  }
   return out + "]}";
 }
 

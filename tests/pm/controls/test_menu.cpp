@@ -2,6 +2,8 @@
 // what the owner hears, item attributes and texts.
 #include "ctl2test.h"
 
+#include <nlohmann/json.hpp>
+
 #include "pm/controls/frame.h"
 
 namespace ctl2test {
@@ -74,6 +76,14 @@ TEST_F(MenuTest, TheTemplateBecomesTheBarAndItsSubmenus) {
   char text[64] = {};
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMTEXT, MPFROM2SHORT(511, sizeof text), MPFROMP(text))), 5);
   EXPECT_STREQ(text, "E~xit");
+  // The automation channel lists the items with their rectangles, so a test can click them.
+  nlohmann::json items = nlohmann::json::parse(Items(menu_));
+  ASSERT_EQ(items["items"].size(), 3u);
+  EXPECT_EQ(items["items"][1]["id"], 600);
+  EXPECT_EQ(items["items"][1]["text"], "~Cmd lines");
+  EXPECT_EQ(items["items"][1]["submenu"], Submenu(600));
+  EXPECT_EQ(items["items"][1]["x"], items["items"][0]["x"].get<LONG>() + items["items"][0]["cx"].get<LONG>());
+  EXPECT_EQ(items["menumode"], false);
   // Destroying the frame takes the popups with it.
   WinDestroyWindow(frame_);
   EXPECT_FALSE(WinIsWindow(hab_, korvane));

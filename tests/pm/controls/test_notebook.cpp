@@ -3,6 +3,8 @@
 // layouts.
 #include "ctl2test.h"
 
+#include <nlohmann/json.hpp>
+
 namespace ctl2test {
 namespace {
 
@@ -149,8 +151,19 @@ TEST_F(NotebookTest, PagesTabsAndQueries) {
   BOOKTEXT bt{text, sizeof text};
   EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYTABTEXT, MPFROMLONG(ids_[3]), MPFROMP(&bt))), 12u);
   EXPECT_STREQ(text, "~User func's");
-  EXPECT_EQ(Items(book_), "{\"page\":1,\"pageId\":" + std::to_string(ids_[0]) +
-                              ",\"tabs\":[\"~General\",\"~Drive buttons\",\"~Archivers\",\"~User func's\",\"~Buttons\",\"~Fonts\"]}");
+  nlohmann::json items = nlohmann::json::parse(Items(book_));
+  EXPECT_EQ(items["page"], 1);
+  EXPECT_EQ(items["pageId"], ids_[0]);
+  EXPECT_EQ(items["tabs"], (nlohmann::json{"~General", "~Drive buttons", "~Archivers", "~User func's", "~Buttons", "~Fonts"}));
+  // The third tab's rectangle is where a click turns to the third page.
+  ASSERT_EQ(items["tabRects"].size(), 6u);
+  const nlohmann::json& third = items["tabRects"][2];
+  EXPECT_EQ(third["page"], 3);
+  POINTL t = Tab(2);
+  EXPECT_LE(third["x"].get<LONG>(), t.x);
+  EXPECT_GT(third["x"].get<LONG>() + third["cx"].get<LONG>(), t.x);
+  EXPECT_LE(third["y"].get<LONG>(), t.y);
+  EXPECT_GT(third["y"].get<LONG>() + third["cy"].get<LONG>(), t.y);
 }
 
 // A click on a tab turns to its page; the owner hears "pending" and then "selected".
@@ -168,7 +181,7 @@ TEST_F(NotebookTest, ClickingATabTurnsThePage) {
   EXPECT_EQ(g_lastSelect.hwndBook, book_);
   EXPECT_EQ(g_lastSelect.ulPageIdCur, ids_[0]);
   EXPECT_EQ(g_lastSelect.ulPageIdNew, ids_[2]);
-  EXPECT_NE(Items(book_).find("\"page\":3"), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(Items(book_))["page"], 3);
   // Clicking the top page's tab again changes nothing.
   Click(book_, t.x, t.y);
   EXPECT_TRUE(Take({WM_CONTROL}).empty());
@@ -242,7 +255,9 @@ TEST_F(NotebookTest, PageButtonsAndDeletingPages) {
   EXPECT_TRUE(LONGFROMMR(WinSendMsg(book_, BKM_DELETEPAGE, 0, MPFROMSHORT(BKA_ALL))));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYPAGECOUNT, 0, 0)), 0u);
   EXPECT_EQ(Top(), 0u);
-  EXPECT_EQ(Items(book_), "{\"page\":0,\"pageId\":0,\"tabs\":[]}");
+  nlohmann::json empty = nlohmann::json::parse(Items(book_));
+  EXPECT_EQ(empty["page"], 0);
+  EXPECT_TRUE(empty["tabs"].empty());
 }
 
 TEST_F(NotebookTest, ColoursOfThePage) {

@@ -3,6 +3,7 @@
 #include "ctl2test.h"
 
 #include <atomic>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace ctl2test {
@@ -58,7 +59,7 @@ TEST_F(SliderTest, ArmPositionByIncrement) {
   for (const auto& c : cases) {
     SetArm(s, c.set);
     EXPECT_EQ(Arm(s), c.expected) << c.set;
-    EXPECT_EQ(Items(s).find("{\"arm\":" + std::to_string(c.expected) + ","), 0u) << Items(s);
+    EXPECT_EQ(nlohmann::json::parse(Items(s))["arm"], c.expected) << Items(s);
   }
 }
 
@@ -135,7 +136,10 @@ TEST_F(SliderTest, TicksAndScaleTextsAboveTheShaft) {
   };
   EXPECT_GT(darkAbove(x), 5);
   EXPECT_EQ(darkAbove(TickX(s, 37)), 0);
-  EXPECT_NE(Items(s).find("\"text\":\"50%\""), std::string::npos);
+  nlohmann::json texts = nlohmann::json::parse(Items(s))["texts"];
+  ASSERT_EQ(texts.size(), 5u);
+  EXPECT_EQ(texts[2]["tick"], 49);
+  EXPECT_EQ(texts[2]["text"], "50%");
 }
 
 TEST_F(SliderTest, ShaftDimensions) {

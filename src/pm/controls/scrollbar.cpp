@@ -119,8 +119,10 @@ MRESULT Paint(HWND hwnd) {
   bool tracking = d->held == Part::Slider;
   Geometry g = Measure(hwnd, d, tracking ? d->trackPos : d->pos);
   bool usable = !Empty(d) && WinIsWindowEnabled(hwnd);
-  // The shaft, darker where a page area is held.
-  Fill(hps, SpanRect(g, g.shaftStart, g.shaftEnd), kPaleGray);
+  // The shaft, outlined, darker where a page area is held.
+  RECTL shaft = SpanRect(g, g.shaftStart, g.shaftEnd);
+  Fill(hps, shaft, kPaleGray);
+  Frame(hps, shaft, kDarkGray, kDarkGray);
   if (d->held == Part::PageUp && d->inside) Fill(hps, SpanRect(g, g.shaftStart, g.sliderStart), kDarkGray);
   if (d->held == Part::PageDown && d->inside) Fill(hps, SpanRect(g, g.sliderEnd, g.shaftEnd), kDarkGray);
   LONG ink = usable ? kBlack : kDarkGray;
@@ -270,12 +272,19 @@ MRESULT SetScrollBar(HWND hwnd, ScrollData* d, MPARAM mp1, MPARAM mp2) {
   return (MRESULT)TRUE;
 }
 
+// A new position redraws only the shaft, where the slider was and is; while the slider is
+// dragged it stays where it is dragged.
+void MoveSlider(HWND hwnd, ScrollData* d, SHORT pos) {
+  if (pos == d->pos) return;
+  d->pos = pos;
+  if (d->held == Part::Slider) return;
+  Geometry g = Measure(hwnd, d, pos);
+  RECTL shaft = SpanRect(g, g.shaftStart, g.shaftEnd);
+  WinInvalidateRect(hwnd, &shaft, FALSE);
+}
+
 MRESULT SetPos(HWND hwnd, ScrollData* d, MPARAM mp1) {
-  SHORT pos = std::clamp<SHORT>((SHORT)SHORT1FROMMP(mp1), d->first, d->last);
-  if (pos != d->pos) {
-    d->pos = pos;
-    Redraw(hwnd);
-  }
+  MoveSlider(hwnd, d, std::clamp<SHORT>((SHORT)SHORT1FROMMP(mp1), d->first, d->last));
   return (MRESULT)TRUE;
 }
 

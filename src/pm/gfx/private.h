@@ -39,9 +39,9 @@ struct PresSpace {
 
 namespace korvane::pm::gfx {
 
-// Coordinates are held within +-2^30: no window comes near that size, and sums of a coordinate
-// and an offset or a size then never overflow.
-constexpr LONG kCoordinateLimit = 1 << 30;
+// Coordinates are held within +-2^29: no window comes near that size, and the width of a
+// rectangle plus a coordinate then never overflows.
+constexpr LONG kCoordinateLimit = 1 << 29;
 inline LONG ClampCoordinate(long long v) {
   return (LONG)(v < -kCoordinateLimit ? -kCoordinateLimit : v > kCoordinateLimit ? kCoordinateLimit : v);
 }

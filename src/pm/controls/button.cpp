@@ -329,6 +329,32 @@ MRESULT QueryDlgCode(HWND hwnd) {
   return (MRESULT)(uintptr_t)(DLGC_BUTTON | DLGC_PUSHBUTTON | ((style & BS_DEFAULT) ? DLGC_DEFAULT : 0));
 }
 
+// BM_SETHILITE: mp1 TRUE shows the button pressed, whatever the mouse does. Answers the old look.
+MRESULT SetHilite(HWND hwnd, ButtonData* d, MPARAM mp1) {
+  bool old = ShownPressed(d);
+  d->hilite = SHORT1FROMMP(mp1) != 0;
+  if (old != ShownPressed(d)) Redraw(hwnd);
+  return (MRESULT)(uintptr_t)old;
+}
+
+// BM_SETDEFAULT: mp1 TRUE gives the button the default button's frame. Answers TRUE.
+MRESULT SetDefault(HWND hwnd, MPARAM mp1) {
+  ULONG style = StyleOf(hwnd);
+  ULONG wanted = SHORT1FROMMP(mp1) ? (style | BS_DEFAULT) : (style & ~(ULONG)BS_DEFAULT);
+  if (wanted != style) {
+    WinSetWindowULong(hwnd, QWL_STYLE, wanted);
+    Redraw(hwnd);
+  }
+  return (MRESULT)TRUE;
+}
+
+// A new text is stored by the default procedure and shown at once.
+MRESULT SetWindowParams(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  MRESULT result = WinDefWindowProc(hwnd, WM_SETWINDOWPARAMS, mp1, mp2);
+  Redraw(hwnd);
+  return result;
+}
+
 MRESULT Create(HWND hwnd) {
   WinSetWindowPtr(hwnd, QWL_USER, new ButtonData);
   return (MRESULT)FALSE;
@@ -371,11 +397,7 @@ MRESULT ButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!SHORT1FROMMP(mp1) && d->tracking) EndTracking(hwnd, d);
       Redraw(hwnd);
       return 0;
-    case WM_SETWINDOWPARAMS: {
-      MRESULT result = WinDefWindowProc(hwnd, msg, mp1, mp2);
-      Redraw(hwnd);
-      return result;
-    }
+    case WM_SETWINDOWPARAMS: return SetWindowParams(hwnd, mp1, mp2);
     case WM_PRESPARAMCHANGED: Redraw(hwnd); return 0;
     case WM_QUERYDLGCODE: return QueryDlgCode(hwnd);
     case WM_MATCHMNEMONIC: return (MRESULT)(uintptr_t)MatchesMnemonic(TextOf(hwnd), SHORT1FROMMP(mp1));
@@ -386,21 +408,8 @@ MRESULT ButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_SETCHECK: return MRFROMSHORT(SetCheck(hwnd, SHORT1FROMMP(mp1)));   // answers the old state
     case BM_QUERYCHECKINDEX: return MRFROMSHORT((SHORT)CheckIndex(hwnd));     // -1: none checked
     case BM_QUERYHILITE: return (MRESULT)(uintptr_t)ShownPressed(d);
-    case BM_SETHILITE: {   // answers the old look
-      bool old = ShownPressed(d);
-      d->hilite = SHORT1FROMMP(mp1) != 0;
-      if (old != ShownPressed(d)) Redraw(hwnd);
-      return (MRESULT)(uintptr_t)old;
-    }
-    case BM_SETDEFAULT: {   // mp1 TRUE makes it the default button; answers TRUE
-      ULONG style = StyleOf(hwnd);
-      ULONG wanted = SHORT1FROMMP(mp1) ? (style | BS_DEFAULT) : (style & ~(ULONG)BS_DEFAULT);
-      if (wanted != style) {
-        WinSetWindowULong(hwnd, QWL_STYLE, wanted);
-        Redraw(hwnd);
-      }
-      return (MRESULT)TRUE;
-    }
+    case BM_SETHILITE: return SetHilite(hwnd, d, mp1);   // answers the old look
+    case BM_SETDEFAULT: return SetDefault(hwnd, mp1);     // TRUE
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

@@ -454,6 +454,33 @@ MRESULT SetTextLimit(HWND hwnd, EntryData* d, MPARAM mp1) {
   return (MRESULT)TRUE;
 }
 
+MRESULT QueryChanged(EntryData* d) {
+  bool changed = d->changed;
+  d->changed = false;
+  return (MRESULT)(uintptr_t)changed;
+}
+
+MRESULT SetFirstChar(HWND hwnd, EntryData* d, MPARAM mp1) {
+  if (SHORT1FROMMP(mp1) > Count(d)) return (MRESULT)FALSE;
+  d->first = SHORT1FROMMP(mp1);
+  Redraw(hwnd);
+  return (MRESULT)TRUE;
+}
+
+MRESULT SetReadOnly(EntryData* d, MPARAM mp1) {
+  bool old = d->readOnly;
+  d->readOnly = SHORT1FROMMP(mp1) != 0;
+  return (MRESULT)(uintptr_t)old;
+}
+
+// mp1 TRUE insert, FALSE overwrite.
+MRESULT SetInsertMode(HWND hwnd, EntryData* d, MPARAM mp1) {
+  bool old = d->insert;
+  d->insert = SHORT1FROMMP(mp1) != 0;
+  Redraw(hwnd);
+  return (MRESULT)(uintptr_t)old;
+}
+
 std::string AutomationItems(HWND hwnd) {
   EntryData* d = DataOf(hwnd);
   return std::string("{\"text\":") + JsonString(d ? d->text : StoredWindowText(hwnd)) + "}";
@@ -489,29 +516,12 @@ MRESULT EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_COPY: return (MRESULT)(uintptr_t)Copy(hwnd, d);
     case EM_CLEAR: return (MRESULT)(uintptr_t)Clear(hwnd, d);
     case EM_PASTE: return (MRESULT)(uintptr_t)Paste(hwnd, d);
-    case EM_QUERYCHANGED: {   // TRUE when the text changed since the last query
-      bool changed = d->changed;
-      d->changed = false;
-      return (MRESULT)(uintptr_t)changed;
-    }
+    case EM_QUERYCHANGED: return QueryChanged(d);                       // TRUE when changed since the last query
     case EM_QUERYFIRSTCHAR: return MRFROMSHORT(d->first);
-    case EM_SETFIRSTCHAR:   // TRUE; FALSE past the end
-      if (SHORT1FROMMP(mp1) > Count(d)) return (MRESULT)FALSE;
-      d->first = SHORT1FROMMP(mp1);
-      Redraw(hwnd);
-      return (MRESULT)TRUE;
+    case EM_SETFIRSTCHAR: return SetFirstChar(hwnd, d, mp1);             // TRUE; FALSE past the end
     case EM_QUERYREADONLY: return (MRESULT)(uintptr_t)d->readOnly;
-    case EM_SETREADONLY: {   // answers the old state
-      bool old = d->readOnly;
-      d->readOnly = SHORT1FROMMP(mp1) != 0;
-      return (MRESULT)(uintptr_t)old;
-    }
-    case EM_SETINSERTMODE: {   // mp1 TRUE insert, FALSE overwrite; answers the old mode
-      bool old = d->insert;
-      d->insert = SHORT1FROMMP(mp1) != 0;
-      Redraw(hwnd);
-      return (MRESULT)(uintptr_t)old;
-    }
+    case EM_SETREADONLY: return SetReadOnly(d, mp1);                     // answers the old state
+    case EM_SETINSERTMODE: return SetInsertMode(hwnd, d, mp1);           // answers the old mode
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

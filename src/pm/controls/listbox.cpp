@@ -549,6 +549,52 @@ MRESULT SetFocus(HWND hwnd, ListData* d, MPARAM mp2) {
   return 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Queries and small settings.
+
+MRESULT QuerySelection(ListData* d, MPARAM mp1) {
+  LONG start = (SHORT)SHORT1FROMMP(mp1);
+  if (start == LIT_CURSOR) return (MRESULT)(intptr_t)(Count(d) ? d->cursor : LIT_NONE);
+  return (MRESULT)(intptr_t)FirstSelectedAfter(d, start);
+}
+
+MRESULT QueryItemTextLength(ListData* d, MPARAM mp1) {
+  LONG index = (SHORT)SHORT1FROMMP(mp1);
+  return (MRESULT)(intptr_t)(Valid(d, index) ? (LONG)d->items[(size_t)index].text.size() : LIT_ERROR);
+}
+
+MRESULT SetItemHandle(ListData* d, MPARAM mp1, MPARAM mp2) {
+  LONG index = (SHORT)SHORT1FROMMP(mp1);
+  if (!Valid(d, index)) return (MRESULT)FALSE;
+  d->items[(size_t)index].handle = LONGFROMMP(mp2);
+  return (MRESULT)TRUE;
+}
+
+MRESULT QueryItemHandle(ListData* d, MPARAM mp1) {
+  LONG index = (SHORT)SHORT1FROMMP(mp1);
+  return (MRESULT)(uintptr_t)(Valid(d, index) ? d->items[(size_t)index].handle : 0);
+}
+
+MRESULT SetTopIndex(HWND hwnd, ListData* d, MPARAM mp1) {
+  LONG index = (SHORT)SHORT1FROMMP(mp1);
+  if (!Valid(d, index)) return (MRESULT)FALSE;
+  SetTop(hwnd, d, index);
+  return (MRESULT)TRUE;
+}
+
+MRESULT SetItemHeight(HWND hwnd, ListData* d, MPARAM mp1) {
+  d->itemHeight = (SHORT)SHORT1FROMMP(mp1);
+  Layout(hwnd, d);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+  return (MRESULT)TRUE;
+}
+
+MRESULT ItemFromPoint(HWND hwnd, ListData* d, MPARAM mp1) {
+  LONG x = MouseX(mp1), y = MouseY(mp1);
+  LONG index = ItemAtY(hwnd, d, y);
+  return (MRESULT)(intptr_t)(Inside(ItemArea(hwnd, d), x, y) && Valid(d, index) ? index : LIT_NONE);
+}
+
 std::string AutomationItems(HWND hwnd) { return ListBoxItemsJson(hwnd); }
 
 }  // namespace
@@ -599,45 +645,17 @@ MRESULT ListBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_DELETEITEM: return DeleteItem(hwnd, d, mp1);        // items left, or LIT_ERROR
     case LM_DELETEALL: return DeleteAll(hwnd, d);               // TRUE
     case LM_SELECTITEM: return SelectItem(hwnd, d, mp1, mp2);   // TRUE; FALSE for a bad index
-    case LM_QUERYSELECTION: {   // the next selected item after mp1 (LIT_FIRST: the first); LIT_NONE
-      LONG start = (SHORT)SHORT1FROMMP(mp1);
-      if (start == LIT_CURSOR) return (MRESULT)(intptr_t)(Count(d) ? d->cursor : LIT_NONE);
-      return (MRESULT)(intptr_t)FirstSelectedAfter(d, start);
-    }
+    case LM_QUERYSELECTION: return QuerySelection(d, mp1);       // the next selected, or LIT_NONE
     case LM_SETITEMTEXT: return SetItemText(hwnd, d, mp1, mp2);   // TRUE / FALSE
-    case LM_QUERYITEMTEXTLENGTH: {   // bytes, or LIT_ERROR
-      LONG index = (SHORT)SHORT1FROMMP(mp1);
-      return (MRESULT)(intptr_t)(Valid(d, index) ? (LONG)d->items[(size_t)index].text.size() : LIT_ERROR);
-    }
-    case LM_QUERYITEMTEXT: return QueryItemText(d, mp1, mp2);   // bytes copied
-    case LM_SETITEMHANDLE: {   // TRUE / FALSE
-      LONG index = (SHORT)SHORT1FROMMP(mp1);
-      if (!Valid(d, index)) return (MRESULT)FALSE;
-      d->items[(size_t)index].handle = LONGFROMMP(mp2);
-      return (MRESULT)TRUE;
-    }
-    case LM_QUERYITEMHANDLE: {   // the handle; 0 for a bad index
-      LONG index = (SHORT)SHORT1FROMMP(mp1);
-      return (MRESULT)(uintptr_t)(Valid(d, index) ? d->items[(size_t)index].handle : 0);
-    }
-    case LM_SEARCHSTRING: return SearchString(d, mp1, mp2);   // the index, LIT_NONE or LIT_ERROR
-    case LM_SETTOPINDEX: {   // TRUE; FALSE for a bad index
-      LONG index = (SHORT)SHORT1FROMMP(mp1);
-      if (!Valid(d, index)) return (MRESULT)FALSE;
-      SetTop(hwnd, d, index);
-      return (MRESULT)TRUE;
-    }
+    case LM_QUERYITEMTEXTLENGTH: return QueryItemTextLength(d, mp1);   // bytes, or LIT_ERROR
+    case LM_QUERYITEMTEXT: return QueryItemText(d, mp1, mp2);     // bytes copied
+    case LM_SETITEMHANDLE: return SetItemHandle(d, mp1, mp2);     // TRUE / FALSE
+    case LM_QUERYITEMHANDLE: return QueryItemHandle(d, mp1);      // the handle; 0 for a bad index
+    case LM_SEARCHSTRING: return SearchString(d, mp1, mp2);       // the index, LIT_NONE or LIT_ERROR
+    case LM_SETTOPINDEX: return SetTopIndex(hwnd, d, mp1);        // TRUE; FALSE for a bad index
     case LM_QUERYTOPINDEX: return (MRESULT)(intptr_t)(Count(d) ? d->top : LIT_NONE);
-    case LM_SETITEMHEIGHT:   // TRUE
-      d->itemHeight = (SHORT)SHORT1FROMMP(mp1);
-      Layout(hwnd, d);
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return (MRESULT)TRUE;
-    case LMX_ITEMFROMPOINT: {
-      LONG x = MouseX(mp1), y = MouseY(mp1);
-      LONG index = ItemAtY(hwnd, d, y);
-      return (MRESULT)(intptr_t)(Inside(ItemArea(hwnd, d), x, y) && Valid(d, index) ? index : LIT_NONE);
-    }
+    case LM_SETITEMHEIGHT: return SetItemHeight(hwnd, d, mp1);    // TRUE
+    case LMX_ITEMFROMPOINT: return ItemFromPoint(hwnd, d, mp1);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

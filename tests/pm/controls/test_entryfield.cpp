@@ -275,3 +275,20 @@ TEST_F(EntryFieldTest, CaretShowsOnlyWithTheFocus) {
 
 }  // namespace
 }  // namespace ctl1test
+
+namespace ctl1test {
+namespace {
+
+TEST_F(EntryFieldTest, DraggingPastTheRightEdgeScrollsAndSelects) {
+  Watchdog dog(20);
+  HWND h = Field("", ES_MARGIN | ES_AUTOSCROLL, 60);
+  WinSetWindowText(h, std::string(30, 'w').c_str());
+  Down(h, 3, 10);
+  for (int i = 0; i < 40; ++i) Move(h, 70, 10);   // held beyond the edge, the pointer moving on
+  Up(h, 70, 10);
+  EXPECT_GT(SHORT1FROMMR(WinSendMsg(h, EM_QUERYFIRSTCHAR, MPVOID, MPVOID)), 0);
+  EXPECT_EQ(Sel(h), Range(0, 30));
+}
+
+}  // namespace
+}  // namespace ctl1test

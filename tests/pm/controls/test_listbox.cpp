@@ -363,3 +363,30 @@ TEST_F(ListBoxTest, PointerOverItsScrollBarIsAskedOfTheListsOwner) {
 
 }  // namespace
 }  // namespace ctl1test
+
+namespace ctl1test {
+namespace {
+
+TEST_F(ListBoxTest, DraggingItsSliderScrollsTheList) {
+  Watchdog dog(20);
+  HWND h = List();
+  Fill(h, 100);
+  LONG rows = (100 - 4) / RowHeight();
+  HWND bar = WinWindowFromID(h, FID_VERTSCROLL);
+  SWP swp;
+  WinQueryWindowPos(bar, &swp);
+  // The slider sits at the top of the shaft, just under the up arrow.
+  LONG arrow = swp.cx;
+  Down(bar, swp.cx / 2, swp.cy - arrow - 2);
+  Move(bar, swp.cx / 2, swp.cy / 2);
+  LONG halfway = Send(h, LM_QUERYTOPINDEX);
+  EXPECT_GT(halfway, 0);
+  EXPECT_LT(halfway, 100 - rows);
+  Move(bar, swp.cx / 2, -50);
+  Up(bar, swp.cx / 2, -50);
+  EXPECT_EQ(Send(h, LM_QUERYTOPINDEX), 100 - rows);
+  EXPECT_EQ(Send(bar, SBM_QUERYPOS), 100 - rows);
+}
+
+}  // namespace
+}  // namespace ctl1test

@@ -178,3 +178,27 @@ TEST_F(SpinButtonTest, ArrowsArePaintedRaised) {
 
 }  // namespace
 }  // namespace ctl1test
+
+namespace ctl1test {
+namespace {
+
+TEST_F(SpinButtonTest, HeldArrowRepeats) {
+  Watchdog dog(20);
+  HWND h = Spin();
+  Down(h, 105 - 7, 14);
+  QMSG q;
+  int ups = 0;
+  while (ups < 3 && WinGetMsg(hab_, &q, NULLHANDLE, 0, 0)) {
+    WinDispatchMsg(hab_, &q);
+    for (const Heard& heard : Heard_({WM_CONTROL})) ups += heard == Control(806, SPBN_UPARROW);
+  }
+  Up(h, 105 - 7, 14);
+  EXPECT_GE(ups, 3);
+  EXPECT_GE(Index(h), 3);
+  std::vector<Heard> rest = Heard_({WM_CONTROL});
+  ASSERT_FALSE(rest.empty());
+  EXPECT_EQ(rest.back(), Control(806, SPBN_ENDSPIN));
+}
+
+}  // namespace
+}  // namespace ctl1test

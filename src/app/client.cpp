@@ -243,7 +243,7 @@ MRESULT Char(HWND client, MPARAM mp1, MPARAM mp2) {
 
 void ListSelect(MPARAM mp1, MPARAM mp2) {
   Panel& panel = panels[SHORT1FROMMP(mp1) == ID_LEFTLIST ? 0 : 1];
-  const LONG row = SHORT2FROMMP(mp1);
+  const LONG row = ROWFROMIDMP(mp1);
   const bool directory = SHORT1FROMMP(mp2) != 0;
   const int step = SHORT2FROMMP(mp2) ? 1 : -1;
   if (directory) {
@@ -325,7 +325,7 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ListSelect(mp1, mp2);
       return 0;
     case DWN_OPEN:
-      openIndex = SHORT1FROMMP(mp1);
+      openIndex = ROWFROMMP(mp1);
       openListId = SHORT1FROMMP(mp2);
       WinPostMsg(objectWindow, WM_OPENENTRY, MPVOID, MPVOID);
       return 0;

@@ -263,6 +263,25 @@ TEST_F(FrameTest, AClientThatResizesItsFrameFromWmSize) {
   EXPECT_EQ(menu.y + menu.cy + FrameTitleBarHeight() + 4, f.cy);
 }
 
+TEST_F(FrameTest, MinimisedFramesParkSideBySide) {
+  HWND c1 = 0, c2 = 0, c3 = 0;
+  HWND f1 = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &c1, 100, 100, 300, 200);
+  HWND f2 = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &c2, 200, 200, 300, 200);
+  HWND f3 = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &c3, 300, 300, 300, 200);
+  WinSetWindowPos(f1, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE);
+  WinSetWindowPos(f2, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE);
+  Drain();
+  SWP p1 = Pos(f1), p2 = Pos(f2);
+  EXPECT_EQ(p1.y, p2.y);
+  EXPECT_GE(p2.x, p1.x + p1.cx) << "not on top of each other";
+  // The first place, once free again, is taken by the next one.
+  WinSetWindowPos(f1, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE);
+  WinSetWindowPos(f3, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE);
+  Drain();
+  EXPECT_EQ(Pos(f3).x, p1.x);
+  EXPECT_EQ(Pos(f1).x, 100);
+}
+
 TEST_F(FrameTest, TitleButtonsMaximiseAndRestore) {
   HWND client = 0;
   HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINMAX, &client);

@@ -56,7 +56,8 @@ HWND    WinEnumDlgItem(HWND dialog, HWND item, ULONG code);
 // wide) and "\n" starts a line. The box is centred over its owner (the desktop without one),
 // windowId becomes its window id, its buttons carry the MBID_* answers as ids, and the text is
 // the window text of its control 100. Esc answers Cancel where there is one, the only button
-// of a one-button box, and nothing otherwise. MBID_ERROR when it cannot be shown.
+// of a one-button box, and nothing otherwise. MB_HELP adds a Help button that sends WM_HELP to
+// the owner and leaves the box open. MBID_ERROR when it cannot be shown.
 ULONG   WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG windowId, ULONG style);
 
 #define MB_OK              0x0000

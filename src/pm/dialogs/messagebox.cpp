@@ -31,7 +31,7 @@ struct ButtonSpec {
   ULONG id;
 };
 
-std::vector<ButtonSpec> ButtonsOf(ULONG style) {
+std::vector<ButtonSpec> PrimaryButtonsOf(ULONG style) {
   switch (style & 0x000F) {
     case MB_OKCANCEL: return {{"OK", MBID_OK}, {"Cancel", MBID_CANCEL}};
     case MB_RETRYCANCEL: return {{"~Retry", MBID_RETRY}, {"Cancel", MBID_CANCEL}};
@@ -43,6 +43,13 @@ std::vector<ButtonSpec> ButtonsOf(ULONG style) {
     case MB_ENTERCANCEL: return {{"~Enter", MBID_ENTER}, {"Cancel", MBID_CANCEL}};
     default: return {{"OK", MBID_OK}};
   }
+}
+
+// MB_HELP adds a Help button at the end; it asks the owner for help and leaves the box open.
+std::vector<ButtonSpec> ButtonsOf(ULONG style) {
+  std::vector<ButtonSpec> buttons = PrimaryButtonsOf(style);
+  if (style & MB_HELP) buttons.push_back({"Help", MBID_HELP});
+  return buttons;
 }
 
 // What a running box needs at paint time and for its commands.
@@ -212,10 +219,20 @@ MRESULT OnInitBox(HWND box, BoxState* state) {
 // the only button of a one-button box, and nothing otherwise: a Yes/No question needs an answer.
 MRESULT OnBoxCommand(HWND box, BoxState* state, ULONG command) {
   const std::vector<ULONG>& buttons = state->buttons;
+  if (command == MBID_HELP) {
+    if (state->owner != NULLHANDLE && state->owner != HWND_DESKTOP) {
+      WinSendMsg(state->owner, WM_HELP, MPFROMSHORT(MBID_HELP), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    }
+    return 0;
+  }
   if (std::find(buttons.begin(), buttons.end(), command) != buttons.end()) {
     WinDismissDlg(box, command);
-  } else if (command == DID_CANCEL && buttons.size() == 1) {
-    WinDismissDlg(box, buttons.front());
+  } else if (command == DID_CANCEL) {
+    std::vector<ULONG> answers;
+    for (ULONG id : buttons) {
+      if (id != MBID_HELP) answers.push_back(id);
+    }
+    if (answers.size() == 1) WinDismissDlg(box, answers.front());
   }
   return 0;
 }

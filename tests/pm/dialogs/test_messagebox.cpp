@@ -132,6 +132,13 @@ INSTANTIATE_TEST_SUITE_P(Table, MessageBoxTest, ::testing::Values(
             [](HWND) { PressKey(VK_NEWLINE); }, MBID_OK},
     BoxCase{"EnterBox", MB_ENTER | MB_INFORMATION, {MBID_ENTER}, MBID_ENTER, [](HWND) { PressKey(VK_ESC); }, MBID_ENTER},
     BoxCase{"CancelBox", MB_CANCEL, {MBID_CANCEL}, MBID_CANCEL, [](HWND) { PressKey(VK_ESC); }, MBID_CANCEL},
+    BoxCase{"HelpAsksAndStaysOpen", MB_OK | MB_HELP, {MBID_OK, MBID_HELP}, MBID_OK,
+            [](HWND box) {
+              Click(box, MBID_HELP);
+              WinSendMsg(box, WM_NULL, MPVOID, MPVOID);
+              PressKey(VK_ESC);
+            },
+            MBID_OK},
     BoxCase{"CloseIsCancel", MB_OKCANCEL, {MBID_OK, MBID_CANCEL}, MBID_OK,
             [](HWND box) { WinPostMsg(box, WM_CLOSE, MPVOID, MPVOID); }, MBID_CANCEL}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });

@@ -588,3 +588,37 @@ TEST_F(DialogTest, AModelessDialogClosedFromAnotherThreadGoesAway) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace dlgtest;
+
+uintptr_t Notice(USHORT id, USHORT code) { return reinterpret_cast<uintptr_t>(MPFROM2SHORT(id, code)); }
+
+// What the dialog procedure hears while the keyboard moves the focus, as a table: the entry
+// field tells when it loses and gets the focus, an auto radio button selected by its mnemonic
+// tells it was clicked, Esc ends with command 2.
+TEST_F(DialogTest, FocusMovesAsTheProcedureHearsThem) {
+  size_t start = 0;
+  ULONG result = RunScripted(1500, NULLHANDLE, [&](HWND dialog) {
+    start = HeardLog().size();
+    PressKey(VK_TAB);                  // entry -> Alpha
+    PressKey(VK_TAB, KC_SHIFT);        // Alpha -> entry
+    PressChar('b', KC_ALT);            // Beta, by its mnemonic
+    PressKey(VK_TAB);                  // -> Hidden
+    PressKey(VK_ESC);
+  });
+  EXPECT_EQ(result, static_cast<ULONG>(DID_CANCEL));
+  std::vector<Heard> heard(HeardLog().begin() + static_cast<long>(start), HeardLog().end());
+  EXPECT_TRUE(SameMessages(
+      {
+          {WM_CONTROL, Notice(102, EN_KILLFOCUS)},
+          {WM_CONTROL, Notice(102, EN_SETFOCUS)},
+          {WM_CONTROL, Notice(102, EN_KILLFOCUS)},
+          {WM_CONTROL, Notice(104, BN_CLICKED)},
+          {WM_COMMAND, DID_CANCEL},
+      },
+      heard, {WM_CONTROL, WM_COMMAND}));
+}
+
+}  // namespace

@@ -38,6 +38,11 @@ typedef PROGDETAILS* PPROGDETAILS;
 #define SAF_MINIMIZED         0x0008
 #define SAF_BACKGROUND        0x0010
 
-// Answers the application handle, or NULLHANDLE when the program could not be started.
+// Answers the application handle, or NULLHANDLE when the program could not be started; then
+// WinGetLastError answers the starter's reason (2 not found, 3 no such start-up directory, 5
+// not a program, 0x1200 not started, 0x1208 a bad parameter, 0x1530 no DOS emulator). The
+// parameters are split into words without a shell (platform/programs.h); NULL takes
+// pszParameters. pszStartupDir may be a drive path. The end reaches the notify window as
+// WM_APPTERMINATENOTIFY (mp1 the handle, mp2 the exit status, 128 + the signal that ended it).
 HAPP WinStartApp(HWND notify, PPROGDETAILS details, PCSZ parameters, PVOID reserved, ULONG flags);
 BOOL WinTerminateApp(HAPP app);

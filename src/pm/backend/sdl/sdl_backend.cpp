@@ -211,6 +211,7 @@ bool SdlBackend::InitVideo(std::string* why) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_APP_NAME, "Korvane");
+  SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");   // named so by newer SDL versions
   // The pixels are made in software; a software renderer spares loading a GL stack (the
   // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION environment variables still win) ...
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
@@ -228,18 +229,18 @@ bool SdlBackend::InitVideo(std::string* why) {
   if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       (asked == nullptr || std::strstr(asked, driver) == nullptr)) {
     *why = std::string("no display (SDL offers only its ") + driver + " driver)";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
     return false;
   }
   wakeEvent_ = SDL_RegisterEvents(1);
   if (wakeEvent_ == (Uint32)-1) {
     *why = "no SDL user event left";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
     return false;
   }
   if (SDL_GetDisplayUsableBounds(0, &bounds_) != 0 && SDL_GetDisplayBounds(0, &bounds_) != 0) {
     *why = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
     return false;
   }
   scale_ = ScaleSetting("KORVANE_SCALE");
@@ -299,8 +300,8 @@ void SdlBackend::Shutdown() {
   for (auto& [pointer, cursor] : cursors_) SDL_FreeCursor(cursor);
   cursors_.clear();
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-  if (audioTried_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The process has no other SDL user: all of SDL goes, its hints and D-Bus connection too.
+  SDL_Quit();
 }
 
 void SdlBackend::RunCommands() {

@@ -308,3 +308,42 @@ TEST_F(CrossThread, ActivationReturnsToTheOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+// A worker changes a main-thread window: the change and its messages happen on the owner.
+TEST_F(CrossThread, PositionChangesFromAnotherThreadRunOnTheOwner) {
+  Watchdog dog(30, "foreign position");
+  static std::atomic<std::thread::id> sizedOn;
+  struct P {
+    static MRESULT Proc(HWND h, ULONG m, MPARAM a, MPARAM b) {
+      if (m == WM_SIZE) sizedOn = std::this_thread::get_id();
+      return WinDefWindowProc(h, m, a, b);
+    }
+  };
+  WinRegisterClass(hab_, "SizedHere", P::Proc, 0, 0);
+  HWND w = WinCreateWindow(HWND_DESKTOP, "SizedHere", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
+  std::atomic<bool> done{false};
+  std::atomic<BOOL> ok{FALSE};
+  std::thread worker([&] {
+    ok = WinSetWindowPos(w, HWND_TOP, 0, 0, 50, 60, SWP_SIZE);
+    // The worker also sets a text and a presentation parameter, as the program's worker does.
+    WinSetWindowText(w, "from the worker");
+    done = true;
+  });
+  // This thread serves the worker's calls while it waits in its message loop.
+  QMSG q;
+  while (!done) {
+    if (WinPeekMsg(hab_, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab_, &q);
+    else std::this_thread::yield();
+  }
+  worker.join();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(sizedOn.load(), std::this_thread::get_id());
+  SWP swp;
+  WinQueryWindowPos(w, &swp);
+  EXPECT_EQ(swp.cx, 50);
+  EXPECT_EQ(korvane::pm::StoredWindowText(w), "from the worker");
+}
+
+}  // namespace

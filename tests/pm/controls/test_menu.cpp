@@ -234,6 +234,23 @@ TEST_F(MenuTest, AltLetterAndMnemonics) {
   EXPECT_NE(WinQueryFocus(HWND_DESKTOP), menu_);
 }
 
+// Keys typed in a control inside the client travel up the owner chain to the frame.
+TEST_F(MenuTest, AltLetterFromAnEntryFieldInTheClient) {
+  HWND entry = WinCreateWindow(client_, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN, 10, 10, 200, 20, client_, HWND_TOP,
+                               205, nullptr, nullptr);
+  ASSERT_TRUE(entry);
+  WinSetFocus(HWND_DESKTOP, entry);
+  Key(0, 'c', KC_ALT, 46);
+  EXPECT_TRUE(WinIsWindowVisible(Submenu(600)));
+  Key(VK_ESC);
+  Key(VK_ESC);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), entry) << "the focus goes back to the entry field";
+  Key(VK_F10, 0, 0, 68);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), menu_);
+  Key(VK_F10, 0, 0, 68);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), entry) << "F10 again leaves menu mode";
+}
+
 TEST_F(MenuTest, EscClosesOneLevel) {
   Key(VK_F10);
   Key(VK_DOWN);

@@ -252,6 +252,33 @@ class AutomationClient {
     return std::nullopt;
   }
 
+  // Asks `condition` again and again (letting the program settle in between) until it holds
+  // or the time is up. For effects that come through other processes or timers.
+  bool WaitUntil(const std::function<bool()>& condition, Millis timeout = Millis(10000)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (condition()) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return Fail("the condition never held");
+      WaitIdle(200);
+      std::this_thread::sleep_for(Millis(20));
+    }
+  }
+  // The first window that matches, once one does (a dialog that another thread opens).
+  std::optional<WindowEntry> WaitForWindow(const std::function<bool(const WindowEntry&)>& match,
+                                           Millis timeout = Millis(10000)) {
+    std::optional<WindowEntry> found;
+    WaitUntil([&] {
+      for (const WindowEntry& w : Tree()) {
+        if (match(w)) {
+          found = w;
+          return true;
+        }
+      }
+      return false;
+    }, timeout);
+    return found;
+  }
+
   bool Mouse(uint32_t hwnd, int32_t x, int32_t y, const std::string& event) {
     return Ok("mouse " + std::to_string(hwnd) + " " + std::to_string(x) + " " + std::to_string(y) + " " + event);
   }

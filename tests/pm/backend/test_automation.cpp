@@ -260,8 +260,7 @@ TEST_F(AutomationTest, DestroyedWindowsAreStale) {
   std::optional<WindowEntry> label = ui().FindById(8, top_.hwnd);
   ASSERT_TRUE(label);
   ASSERT_TRUE(ui().Key("d"));   // the probe destroys the label
-  ASSERT_TRUE(ui().WaitIdle());
-  EXPECT_FALSE(ui().FindById(8, top_.hwnd)) << "gone from the tree";
+  EXPECT_TRUE(ui().WaitUntil([&] { return !ui().FindById(8, top_.hwnd); }, Millis(5000))) << "gone from the tree";
   const std::string hwnd = std::to_string(label->hwnd);
   for (const std::string& request : {"items " + hwnd, "mouse " + hwnd + " 1 1 click1",
                                      "screenshot " + program_.ScratchDir() + "/gone.png " + hwnd}) {
@@ -312,7 +311,8 @@ TEST(AutomationUnderX, RealClicksAndKeysReachTheWindowsTheTreeShows) {
   const int screenHeight = desktop.value("height", 0);
   ASSERT_EQ(screenHeight, 768);
 
-  std::optional<WindowEntry> child = ui.Find([](const WindowEntry& w) { return w.className == "KvProbe" && w.id == 2; });
+  std::optional<WindowEntry> child =
+      ui.WaitForWindow([](const WindowEntry& w) { return w.className == "KvProbe" && w.id == 2 && w.visible; });
   ASSERT_TRUE(child);
   // Window point (10, 20), y up, is desktop (dx + 10, dy + 20); the X screen counts rows from
   // the top: row = height - 1 - desktop y.

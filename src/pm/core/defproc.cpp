@@ -20,11 +20,17 @@ MRESULT OnClose(HWND hwnd) {
 
 // WM_CHAR: an unhandled key travels to the owner, which may use it (a list passes the keys it
 // does not know to the main window). Answers what the owner answers; FALSE without an owner.
-// A chain of owners that loops back is cut after a few steps.
+// A chain of owners that loops back is cut after a few steps. A disabled owner (a frame
+// under a modal dialog) takes no keys, as it takes none from the keyboard itself.
 MRESULT OnChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   static thread_local int depth = 0;
   HWND owner = OwnerOf(hwnd);
   if (!owner || owner == hwnd || depth >= 32) return MRFROMLONG(FALSE);
+  {
+    Lock lk(Core().lock);
+    Window* o = FindRealLocked(owner);
+    if (!o || !IsEnabledLocked(o)) return MRFROMLONG(FALSE);
+  }
   ++depth;
   MRESULT r = WinSendMsg(owner, WM_CHAR, mp1, mp2);
   --depth;

@@ -111,6 +111,12 @@ TEST_F(Messages, UnhandledKeysTravelToTheOwner) {
   Log::Take();
   WinSendMsg(inner, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_TAB));
   EXPECT_TRUE(SameSequence({{inner, WM_CHAR}, {box, WM_CHAR}, {main, WM_CHAR}}, Log::Take(), {WM_CHAR}));
+  // A disabled owner (the frame under a modal dialog) is not handed keys.
+  HWND dialog = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 10, 10, main, HWND_TOP, 7, nullptr, nullptr);
+  WinEnableWindow(main, FALSE);
+  Log::Take();
+  WinSendMsg(dialog, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_F10));
+  EXPECT_TRUE(SameSequence({{dialog, WM_CHAR}}, Log::Take(), {WM_CHAR}));
 }
 
 TEST_F(Messages, ControlPointerAnswersTheProposal) {

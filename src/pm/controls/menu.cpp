@@ -167,19 +167,20 @@ int IndexOfId(const Menu* m, USHORT id) {
   return -1;
 }
 
-// Finds an item by id here and, when asked, in the submenus below.
-Item* FindItem(Menu* m, USHORT id, bool deep, Menu** where = nullptr) {
+// Finds an item by id here and, when asked, in the submenus below (no deeper than menus nest
+// in practice, so that a submenu hung below itself cannot loop).
+Item* FindItem(Menu* m, USHORT id, bool deep, Menu** where = nullptr, int depth = 0) {
   for (Item& item : m->items) {
     if (item.id == id) {
       if (where) *where = m;
       return &item;
     }
   }
-  if (!deep) return nullptr;
+  if (!deep || depth >= 8) return nullptr;
   for (Item& item : m->items) {
     Menu* sub = item.submenu ? MenuOf(item.submenu) : nullptr;
     if (!sub || sub == m) continue;
-    if (Item* found = FindItem(sub, id, true, where)) return found;
+    if (Item* found = FindItem(sub, id, true, where, depth + 1)) return found;
   }
   return nullptr;
 }
@@ -656,7 +657,15 @@ MRESULT InsertItem(Menu* m, const MENUITEM* mi, PCSZ text) {
   item.style = mi->afStyle;
   item.attr = mi->afAttribute;
   item.hItem = mi->hItem;
-  if ((mi->afStyle & MIS_SUBMENU) && mi->hwndSubMenu && MenuOf(mi->hwndSubMenu)) item.submenu = mi->hwndSubMenu;
+  if (mi->afStyle & MIS_SUBMENU) {
+    // A submenu is a popup that hangs from nothing else: not this menu, not a bar, not one of
+    // the menus this one hangs from.
+    Menu* sub = mi->hwndSubMenu ? MenuOf(mi->hwndSubMenu) : nullptr;
+    if (!sub || !IsPopup(sub) || sub == m) return MRFROMSHORT((USHORT)MIT_ERROR);
+    for (Menu* up = ParentMenu(m); up; up = ParentMenu(up))
+      if (up == sub) return MRFROMSHORT((USHORT)MIT_ERROR);
+    item.submenu = mi->hwndSubMenu;
+  }
   if (text && !(mi->afStyle & MIS_SEPARATOR)) item.text = text;
   size_t pos = (mi->iPosition < 0 || (size_t)mi->iPosition > m->items.size()) ? m->items.size() : (size_t)mi->iPosition;
   m->items.insert(m->items.begin() + (long)pos, item);

@@ -311,6 +311,8 @@ BOOL SetPageWindow(Notebook* nb, ULONG id, HWND window) {
   Page* page = PageOf(nb, id);
   if (!page) return FALSE;
   if (window && !Alive(window)) return FALSE;
+  // The notebook itself, or a window it lies in, cannot become one of its pages.
+  if (window && (window == nb->hwnd || WinIsChild(nb->hwnd, window))) return FALSE;
   if (page->window && page->window != window && Alive(page->window)) WinShowWindow(page->window, FALSE);
   page->window = window;
   if (!window) return TRUE;

@@ -332,6 +332,21 @@ TEST_F(MenuTest, BadInputGetsAClearAnswer) {
   EXPECT_FALSE(LONGFROMMR(WinSendMsg(menu_, MM_SETITEMTEXT, MPFROMSHORT(4321), MPFROMP("x"))));
   EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(menu_, MM_ITEMIDFROMPOSITION, MPFROMSHORT(99), 0)), MIT_ERROR);
   EXPECT_FALSE(LONGFROMMR(WinSendMsg(menu_, MM_SELECTITEM, MPFROM2SHORT(4321, FALSE), 0)));
+  // A submenu that is no popup, the menu itself, or a menu above it is refused.
+  HWND korvane = Submenu(500);
+  MENUITEM loop{MIT_END, MIS_TEXT | MIS_SUBMENU, 0, 77, menu_, 0};
+  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(korvane, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("bar"))), MIT_ERROR);
+  loop.hwndSubMenu = korvane;
+  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(korvane, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("self"))), MIT_ERROR);
+  loop.hwndSubMenu = (HWND)0x5555;
+  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(korvane, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("none"))), MIT_ERROR);
+  HWND popup = CreateMenuFromItems(HWND_DESKTOP, korvane, 0, 78, {{"~Deeper", 79}});
+  loop.hwndSubMenu = popup;
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(korvane, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("~More"))), 4);
+  loop.hwndSubMenu = korvane;
+  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(popup, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("up"))), MIT_ERROR);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMATTR, MPFROM2SHORT(79, TRUE), MPFROMSHORT(0xFFFF))), 0)
+      << "found two levels down";
   EXPECT_FALSE(WinLoadMenu(frame_, 0, 4242)) << "no such template";
   EXPECT_FALSE(WinLoadMenu(NULLHANDLE, 0, 1));
 }

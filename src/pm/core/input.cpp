@@ -100,8 +100,13 @@ class Router : public InputSink {
     Window* w = FindRealLocked(c.capture);
     bool captured = w != nullptr;
     if (!w) w = WindowAtLocked(x, y, nullptr);
-    // A disabled window and everything in it get no mouse input.
-    if (!w || !IsEnabledLocked(w) || IsObjectWindow(w)) return;
+    if (!w || IsObjectWindow(w)) return;
+    // A disabled window and everything in it get no mouse input. A click on a frame that a
+    // modal dialog has disabled brings that dialog to the front instead.
+    if (!IsEnabledLocked(w)) {
+      if (action == MouseAction::Down) RaiseOwnedLocked(TopLevelLocked(w));
+      return;
+    }
     POINTL o = DesktopOriginLocked(w);
     MPARAM mp1 = MPFROM2SHORT(x - o.x, y - o.y);
     MPARAM mp2 = MPFROM2SHORT(HT_NORMAL, modifiers & (KC_SHIFT | KC_CTRL | KC_ALT));
@@ -211,6 +216,18 @@ class Router : public InputSink {
   }
 
  private:
+  // Activates the highest enabled, showing top-level window that `top` owns, on its thread.
+  static void RaiseOwnedLocked(Window* top) {
+    if (!top) return;
+    for (Window* t : Core().desktop.children) {
+      if (t == top || !(t->style & WS_VISIBLE) || !IsEnabledLocked(t)) continue;
+      if (TopLevelLocked(FindRealLocked(t->owner)) != top) continue;
+      HWND h = t->hwnd;
+      RunLaterLocked(t->queue, [h] { WinSetActiveWindow(HWND_DESKTOP, h); });
+      return;
+    }
+  }
+
   // Characters travel as their Unicode number; those beyond 16 bits as U+FFFD.
   static USHORT Bmp(char32_t ch) { return ch > 0xFFFF ? 0xFFFD : (USHORT)ch; }
 

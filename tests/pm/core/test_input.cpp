@@ -255,6 +255,20 @@ TEST_F(Input, AButtonDownActivatesItsTopLevelWindow) {
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), t1);
 }
 
+TEST_F(Input, AClickOnAFrameUnderAModalDialogBringsTheDialog) {
+  HWND frame = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 300, 300, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND dialog = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 400, 0, 100, 100, frame, HWND_TOP, 2, nullptr, nullptr);
+  HWND other = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 600, 0, 100, 100, 0, HWND_TOP, 3, nullptr, nullptr);
+  WinEnableWindow(frame, FALSE);
+  WinSetActiveWindow(HWND_DESKTOP, other);
+  Drain();
+  Log::Take();
+  Click(frame, 10, 10);
+  Drain();
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dialog);
+  EXPECT_TRUE(MouseLog().empty());
+}
+
 TEST_F(Input, MouseMoveAsksTheOwnerForThePointer) {
   static HWND asked = 0;
   struct P {

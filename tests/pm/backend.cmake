@@ -32,3 +32,13 @@ target_link_libraries(test_pm_automation PRIVATE korvane_pm nlohmann_json::nlohm
 target_compile_definitions(test_pm_automation PRIVATE KORVANE_PROBE="$<TARGET_FILE:korvane_automation_probe>")
 add_dependencies(test_pm_automation korvane_automation_probe)
 gtest_discover_tests(test_pm_automation DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+# The demo driven end to end, when the demo is part of the build.
+if(TARGET korvane-pmdemo)
+  add_executable(test_pm_demo_e2e ${_backend_tests}/test_demo_e2e.cpp)
+  target_include_directories(test_pm_demo_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../..)
+  target_link_libraries(test_pm_demo_e2e PRIVATE nlohmann_json::nlohmann_json Threads::Threads GTest::gtest_main)
+  target_compile_definitions(test_pm_demo_e2e PRIVATE KORVANE_DEMO="$<TARGET_FILE:korvane-pmdemo>")
+  add_dependencies(test_pm_demo_e2e korvane-pmdemo)
+  gtest_discover_tests(test_pm_demo_e2e DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endif()

@@ -10,8 +10,8 @@
 // WM_MINMAXFRAME (mp1 the SWP about to apply) before it moves the frame. The frame widens a
 // maximised rectangle by its border so the border lies off the desktop, parks a minimised frame
 // at the lower left as a small bar showing its system menu and title (the client is hidden and
-// keeps its size and children; a double click on the title, or Restore in the system menu,
-// restores it), then passes WM_MINMAXFRAME on to the client.
+// sized 0 x 0, its children untouched; a double click on the title, or Restore in the system
+// menu, restores it), then passes WM_MINMAXFRAME on to the client.
 //
 // The frame passes its menus' WM_COMMAND, WM_INITMENU, WM_MENUSELECT and WM_MENUEND to the
 // client, and WM_SYSCOMMAND SC_CLOSE becomes WM_CLOSE to the client (or, without a client, to
@@ -120,8 +120,10 @@ void FormatFrame(FrameData* f) {
     top -= th;
   }
   if (minimized) {
+    // The client hears a size of 0 x 0 (its children stay where they are) and is hidden; the
+    // restore gives it its size back, so it hears that too.
     Hide(menu);
-    Hide(client);
+    if (client) WinSetWindowPos(client, NULLHANDLE, 0, 0, 0, 0, SWP_SIZE | SWP_HIDE);
   } else {
     if (menu) {
       LONG mh = MenuBarHeight(menu);

@@ -161,13 +161,17 @@ TEST_F(FrameTest, MaximiseRestoreMinimiseTellTheClientFirst) {
   EXPECT_FALSE(restored.fl & (SWP_MAXIMIZE | SWP_MINIMIZE));
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(minmax, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(SC_MAXIMIZE, FALSE), 0)), 1);
 
-  // Minimised: a small bar at the lower left; the client is hidden but keeps its size.
-  SWP clientBefore = Pos(client);
+  // Minimised: a small bar at the lower left; the client is hidden and hears a size of 0 x 0,
+  // and its children stay where they are.
+  HWND child = WinCreateWindow(client, WC_BUTTON, "x", WS_VISIBLE, 30, 40, 50, 20, client, HWND_TOP, 9, nullptr, nullptr);
   WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE);
   heard = Take({WM_MINMAXFRAME, WM_SIZE});
-  ASSERT_GE(heard.size(), 1u);
+  ASSERT_EQ(heard.size(), 2u);
   EXPECT_TRUE(heard[0].swpFl & SWP_MINIMIZE);
-  for (const Heard& h : heard) EXPECT_NE(h.msg, (ULONG)WM_SIZE) << "the client keeps its size";
+  EXPECT_EQ(heard[1].msg, (ULONG)WM_SIZE);
+  EXPECT_EQ(heard[1].mp2, 0u) << "0 x 0";
+  EXPECT_EQ(Pos(child).x, 30);
+  EXPECT_EQ(Pos(child).cx, 50);
   SWP min = Pos(frame);
   EXPECT_TRUE(min.fl & SWP_MINIMIZE);
   EXPECT_LT(min.x, 200);
@@ -175,10 +179,9 @@ TEST_F(FrameTest, MaximiseRestoreMinimiseTellTheClientFirst) {
   EXPECT_LE(min.cx, 200);
   EXPECT_LE(min.cy, FrameTitleBarHeight() + 8);
   EXPECT_FALSE(WinIsWindowVisible(client));
-  EXPECT_EQ(Pos(client).cx, clientBefore.cx);
   EXPECT_TRUE(WinIsWindowVisible(frame));
 
-  // A double click on its title restores it.
+  // A double click on its title restores it; the client hears the restore, then its size.
   HWND title = WinWindowFromID(frame, FID_TITLEBAR);
   ASSERT_TRUE(WinIsWindowVisible(title));
   DoubleClick(title, 5, 5);
@@ -186,6 +189,12 @@ TEST_F(FrameTest, MaximiseRestoreMinimiseTellTheClientFirst) {
   EXPECT_EQ(restored.x, 100);
   EXPECT_EQ(restored.cx, 400);
   EXPECT_TRUE(WinIsWindowVisible(client));
+  EXPECT_EQ(Pos(client).cx, 400 - 8);
+  heard = Take({WM_MINMAXFRAME, WM_SIZE});
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_TRUE(heard[0].swpFl & SWP_RESTORE);
+  EXPECT_EQ(heard[1].msg, (ULONG)WM_SIZE);
+  EXPECT_EQ(LOUSHORT(heard[1].mp2), 400 - 8);
 }
 
 // The program's start-up: a hidden frame at the shell position is maximised (to learn the

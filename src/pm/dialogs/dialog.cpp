@@ -39,6 +39,45 @@ std::map<HWND, DialogRecord>& Records() {
   return records;
 }
 
+// Owners disabled by modal loops. Two loops may share an owner (the worker's error dialog and a
+// box of the main thread, both owned by the main frame): the owner is enabled again when the
+// last of them ends, and only if it was enabled before the first began.
+struct DisabledOwner {
+  int loops = 0;
+  bool enableAfter = false;
+};
+std::map<HWND, DisabledOwner>& DisabledOwners() {
+  static std::map<HWND, DisabledOwner> owners;
+  return owners;
+}
+
+void DisableOwner(HWND owner) {
+  bool disable = false;
+  {
+    std::lock_guard<std::mutex> guard(recordsLock);
+    DisabledOwner& entry = DisabledOwners()[owner];
+    if (entry.loops++ == 0) {
+      entry.enableAfter = WinIsWindowEnabled(owner) != FALSE;
+      disable = entry.enableAfter;
+    }
+  }
+  if (disable) WinEnableWindow(owner, FALSE);
+}
+
+void ReleaseOwner(HWND owner) {
+  bool enable = false;
+  {
+    std::lock_guard<std::mutex> guard(recordsLock);
+    auto found = DisabledOwners().find(owner);
+    if (found == DisabledOwners().end()) return;
+    if (--found->second.loops == 0) {
+      enable = found->second.enableAfter;
+      DisabledOwners().erase(found);
+    }
+  }
+  if (enable) WinEnableWindow(owner, TRUE);
+}
+
 // Windows are gone when their handles go stale; a dialog whose procedure never passed
 // WM_DESTROY on leaves its record behind, and this sweeps such records away.
 void SweepStaleRecords() {
@@ -327,11 +366,7 @@ ULONG RunModalLoop(HWND dialog) {
   HWND ownerWindow = WinQueryWindow(dialog, QW_OWNER);
   if (ownerWindow != NULLHANDLE && ownerWindow != HWND_DESKTOP) owner = TopLevelOf(ownerWindow);
   if (owner == dialog || owner == HWND_DESKTOP) owner = NULLHANDLE;
-  bool disabledOwner = false;
-  if (owner != NULLHANDLE && WinIsWindowEnabled(owner)) {
-    WinEnableWindow(owner, FALSE);
-    disabledOwner = true;
-  }
+  if (owner != NULLHANDLE) DisableOwner(owner);
 
   // The focus goes back where it was when the dialog ends, as a person expects.
   HWND previousFocus = WinQueryFocus(HWND_DESKTOP);
@@ -385,7 +420,7 @@ ULONG RunModalLoop(HWND dialog) {
   }
   bool wasActive = WinIsWindow(hab, dialog) && WinQueryActiveWindow(HWND_DESKTOP) == dialog;
   if (WinIsWindow(hab, dialog)) WinShowWindow(dialog, FALSE);
-  if (disabledOwner) WinEnableWindow(owner, TRUE);
+  if (owner != NULLHANDLE) ReleaseOwner(owner);
   if (owner != NULLHANDLE && (wasActive || WinQueryActiveWindow(HWND_DESKTOP) == NULLHANDLE)) {
     WinSetActiveWindow(HWND_DESKTOP, owner);
   }

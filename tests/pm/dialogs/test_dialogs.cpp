@@ -622,3 +622,61 @@ TEST_F(DialogTest, FocusMovesAsTheProcedureHearsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace dlgtest;
+
+// Two modal loops on two threads share the main frame as their owner: it stays disabled until
+// the last of them ends, whichever ends first.
+TEST_F(DialogTest, TwoModalLoopsShareAnOwner) {
+  HWND mainFrame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "main", WS_VISIBLE, 0, 0, 400, 300, NULLHANDLE, HWND_TOP,
+                                   1, nullptr, nullptr);
+  static std::atomic<int> stage;
+  static std::atomic<bool> disabledAfterFirst;
+  static HWND sharedOwner;
+  stage = 0;
+  disabledAfterFirst = false;
+  sharedOwner = mainFrame;
+  static constexpr ULONG kPoll = WM_USER + 5;
+  std::thread worker([&] {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    // The worker's dialog runs; it looks again and again (serving its messages in between)
+    // until the main thread's dialog has ended.
+    RunScripted(1500, mainFrame, [&](HWND dialog) {
+      stage = 1;
+      WinPostMsg(dialog, kPoll, MPVOID, MPVOID);
+    }, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+      if (msg != kPoll) return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      if (stage.load() != 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WinPostMsg(hwnd, kPoll, MPVOID, MPVOID);
+        return 0;
+      }
+      disabledAfterFirst = !WinIsWindowEnabled(sharedOwner);
+      WinDismissDlg(hwnd, 1);
+      return 0;
+    });
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    stage = 3;
+  });
+  QMSG qmsg;
+  while (stage.load() != 1) {
+    if (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab_, &qmsg);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  RunScripted(1501, mainFrame, [&](HWND dialog) { WinDismissDlg(dialog, 1); });
+  stage = 2;
+  while (stage.load() != 3) {   // serve the worker's sends until it is done
+    if (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab_, &qmsg);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  EXPECT_TRUE(disabledAfterFirst.load());
+  EXPECT_TRUE(WinIsWindowEnabled(mainFrame));
+  WinDestroyWindow(mainFrame);
+}
+
+}  // namespace

@@ -23,14 +23,17 @@
 //
 //   items HWND
 //     What the control holds, in the form its class answers (run on the window's own thread):
-//       list box      {"items":[{"text":S,"selected":B}, ...]}
-//       button        {"checked":N,"hilite":B}
-//       entry field   {"text":S}
-//       spin button   {"value":S}
-//       slider        {"arm":N}
-//       notebook      {"page":N,"tabs":[S, ...]}
-//     Classes of the program add their own (DirWindow answers its rows, header texts and
-//     active state). A window whose class answers nothing here gives {"text":S}, its text.
+//       list box        {"items":[{"text":S,"selected":B}, ...]}
+//       drop-down list  {"items":[...],"text":S}   (the rows and the text shown)
+//       button          {"checked":N,"hilite":B}
+//       entry field     {"text":S}
+//       spin button     {"value":S,...}
+//       slider          {"arm":N,...}
+//       notebook        {"page":N,"tabs":[...]}
+//       menu            {"items":[{"id":N,"text":S,...}, ...]}
+//     A control may add fields of its own (a slider its scale texts, a notebook where its tabs
+//     are). Classes of the program add their own forms (DirWindow answers its rows, header
+//     texts and active state). A window whose class answers nothing gives {"text":S}, its text.
 //
 //   mouse HWND X Y EVENT
 //     EVENT is move, down1, up1, click1, dbl1, down2, up2, click2 or dbl2, optionally after
@@ -84,8 +87,9 @@ void RegisterAutomationItems(PCSZ className, AutomationItemsFn answer);
 // Quotes a text as a JSON string, for the answers above. Bytes that are not UTF-8 become U+FFFD.
 std::string JsonString(const std::string& text);
 
-// Starts the channel when KORVANE_AUTOMATION names a path; the window system calls it at the
-// first WinInitialize; later calls do nothing. True when the channel runs. A socket that
+// Starts the channel when KORVANE_AUTOMATION names a path. Meant for the window system's first
+// WinInitialize; a program may call it itself after WinInitialize (the demo does). Later calls
+// do nothing. True when the channel runs. A socket that
 // cannot be made is reported on stderr and the program goes on without the channel.
 bool StartAutomation();
 // Closes the channel and removes the socket; also done at exit by itself. May be called

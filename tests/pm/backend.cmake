@@ -19,7 +19,8 @@ gtest_discover_tests(test_pm_automation_parts DISCOVERY_TIMEOUT 60 PROPERTIES TI
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_executable(test_pm_sdl ${_backend_tests}/test_sdl.cpp)
 target_include_directories(test_pm_sdl PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../..)
-target_link_libraries(test_pm_sdl PRIVATE korvane_pm PkgConfig::SDL2 GTest::gtest_main)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)   # to send what a window manager would
+target_link_libraries(test_pm_sdl PRIVATE korvane_pm PkgConfig::SDL2 PkgConfig::X11 GTest::gtest_main)
 gtest_discover_tests(test_pm_sdl DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
 # The automation channel end to end: a probe program started headless (and under Xvfb with

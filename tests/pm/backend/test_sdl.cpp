@@ -20,6 +20,9 @@
 #include "pm/pmdef.h"
 #include "tests/ui/xvfb.h"
 
+// Last: Xlib defines macros (None, Bool ...) that would trouble the headers above.
+#include <X11/Xlib.h>
+
 namespace korvane::pm {
 namespace {
 
@@ -296,6 +299,25 @@ TEST_F(SdlBackendTest, ClipboardRoundTrip) {
   const std::string text = "C:\\left gr\xC3\xBC\xC3\x9F" "e";
   backend_->SetClipboardText(text);
   EXPECT_EQ(backend_->ClipboardText(), text);
+}
+
+// What a window manager's close button does: WM_DELETE_WINDOW to the window.
+TEST_F(SdlBackendTest, TheWindowManagersCloseIsReported) {
+  std::string window = ShowTestWindow(14, "kv-close");
+  ASSERT_FALSE(window.empty());
+  Display* display = XOpenDisplay(server_->Display().c_str());
+  ASSERT_NE(display, nullptr);
+  Window xwindow = (Window)std::stoul(window);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = xwindow;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, xwindow, False, NoEventMask, &event);
+  XCloseDisplay(display);   // flushes
+  EXPECT_TRUE(sink_.WaitFor("close 14")) << sink_.All();
 }
 
 TEST_F(SdlBackendTest, ChosenByItselfWhenADisplayIsThere) {

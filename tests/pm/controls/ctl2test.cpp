@@ -234,9 +234,3 @@ std::string PmTest::Items(HWND hwnd) { return AnswerAutomationRequest("items " +
 
 }  // namespace ctl2test
 
-// The build lists every class installer it finds in src/pm/, also those of files another area
-// has not added to the library yet; a weak stand-in keeps this executable linking meanwhile.
-namespace korvane::pm {
-__attribute__((weak)) void InstallSpinButtonClass() {}
-__attribute__((weak)) void InstallComboBoxClass() {}
-}  // namespace korvane::pm

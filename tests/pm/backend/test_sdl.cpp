@@ -320,6 +320,21 @@ TEST_F(SdlBackendTest, TheWindowManagersCloseIsReported) {
   EXPECT_TRUE(sink_.WaitFor("close 14")) << sink_.All();
 }
 
+TEST_F(SdlBackendTest, KeyboardFocusActivates) {
+  std::string first = ShowTestWindow(15, "kv-focus-one");
+  ASSERT_FALSE(first.empty());
+  backend_->CreateTopLevel(16, 600, 100, 200, 100);
+  backend_->SetTitle(16, "kv-focus-two");
+  backend_->SetVisible(16, true);
+  std::string second = WaitForWindow("kv-focus-two");
+  ASSERT_FALSE(second.empty());
+  ASSERT_EQ(Xdo({"windowfocus", "--sync", first}).exitCode, 0);
+  EXPECT_TRUE(sink_.WaitFor("activate 15")) << sink_.All();
+  ASSERT_EQ(Xdo({"windowfocus", "--sync", second}).exitCode, 0);
+  EXPECT_TRUE(sink_.WaitFor("deactivate 15")) << sink_.All();
+  EXPECT_TRUE(sink_.WaitFor("activate 16")) << sink_.All();
+}
+
 TEST_F(SdlBackendTest, ChosenByItselfWhenADisplayIsThere) {
   backend_.reset();
   env_.Clear("KORVANE_BACKEND");

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "pm/backend/backend.h"
 #include "pm/pmctl.h"
 #include "pm/pmdlg.h"
 #include "pm/pmwin.h"

@@ -14,7 +14,8 @@ const bool kHeadless = [] {
   return true;
 }();
 
-std::vector<Heard> heardLog;
+// Each thread keeps its own: dialogs of two threads run at once in some tests.
+thread_local std::vector<Heard> heardLog;
 
 struct Script {
   std::function<void(HWND)> run;

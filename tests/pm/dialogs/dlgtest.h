@@ -43,6 +43,7 @@ struct Heard {
   ULONG msg;
   uintptr_t mp1;
 };
+// What the dialog procedures of the calling thread heard.
 std::vector<Heard>& HeardLog();
 std::string MessageName(ULONG msg);
 // Compares the messages heard, restricted to the numbers in `only`, and prints both lists

@@ -45,6 +45,7 @@ struct FrameData {
   USHORT track = 0;
   bool trackUntilClick = false;   // started from the system menu: ends with a click
   POINTL anchor{0, 0};
+  POINTL keyed{0, 0};             // how far the arrow keys moved it beyond the pointer
   SWP start{};
   // Where a restore puts the frame back: its place before it was maximised or minimised.
   bool haveRestore = false;
@@ -194,6 +195,7 @@ void StartTracking(FrameData* f, USHORT edges, bool untilClick) {
   f->track = edges;
   f->trackUntilClick = untilClick;
   f->start = swp;
+  f->keyed = POINTL{0, 0};
   WinQueryPointerPos(HWND_DESKTOP, &f->anchor);
   WinSetCapture(HWND_DESKTOP, f->hwnd);
 }
@@ -201,7 +203,7 @@ void StartTracking(FrameData* f, USHORT edges, bool untilClick) {
 void Track(FrameData* f) {
   POINTL p{0, 0};
   WinQueryPointerPos(HWND_DESKTOP, &p);
-  LONG dx = p.x - f->anchor.x, dy = p.y - f->anchor.y;
+  LONG dx = p.x - f->anchor.x + f->keyed.x, dy = p.y - f->anchor.y + f->keyed.y;
   LONG x = f->start.x, y = f->start.y, cx = f->start.cx, cy = f->start.cy;
   if (f->track == kTrackMove) {
     WinSetWindowPos(f->hwnd, NULLHANDLE, x + dx, y + dy, 0, 0, SWP_MOVE);
@@ -339,10 +341,16 @@ bool FrameKey(FrameData* f, MPARAM mp1, MPARAM mp2) {
   USHORT fs = CHARMSG_FS(mp1);
   if (fs & KC_KEYUP) return false;
   HWND hwnd = f->hwnd;
-  if (f->track) {
-    if ((fs & KC_VIRTUALKEY) && (CHARMSG_VKEY(mp2) == VK_ESC || CHARMSG_VKEY(mp2) == VK_NEWLINE || CHARMSG_VKEY(mp2) == VK_ENTER)) {
-      EndTracking(f, CHARMSG_VKEY(mp2) == VK_ESC);
-      return true;
+  if (f->track && (fs & KC_VIRTUALKEY)) {
+    // Moving or sizing: Enter keeps the new place, Esc goes back, the arrows step 8 pixels.
+    switch (CHARMSG_VKEY(mp2)) {
+      case VK_ESC: EndTracking(f, true); return true;
+      case VK_NEWLINE: case VK_ENTER: EndTracking(f, false); return true;
+      case VK_LEFT: f->keyed.x -= 8; Track(f); return true;
+      case VK_RIGHT: f->keyed.x += 8; Track(f); return true;
+      case VK_UP: f->keyed.y += 8; Track(f); return true;
+      case VK_DOWN: f->keyed.y -= 8; Track(f); return true;
+      default: break;
     }
   }
   HWND menu = Part(hwnd, FID_MENU);

@@ -432,6 +432,16 @@ TEST_F(FrameTest, MoveAndSizeFromTheSystemMenu) {
   Click(frame, 250, 150);
   EXPECT_EQ(Pos(frame).cx, 450);
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+  // By the keyboard alone: Alt+F7, arrows, Enter.
+  Key(VK_F7, 0, KC_ALT, 65);
+  Key(VK_RIGHT);
+  Key(VK_RIGHT);
+  Key(VK_DOWN);
+  Key(VK_NEWLINE, 0, 0, 28);
+  EXPECT_EQ(Pos(frame).x, 140 + 16);
+  EXPECT_EQ(Pos(frame).y, 80 - 8);
+  Key(VK_RIGHT);
+  EXPECT_EQ(Pos(frame).x, 140 + 16) << "the arrows no longer move it";
 }
 
 TEST_F(FrameTest, AltSpaceOpensTheSystemMenuAndTheFocusGoesToTheClient) {

@@ -22,6 +22,7 @@
 
 // Last: Xlib defines macros (None, Bool ...) that would trouble the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace korvane::pm {
 namespace {
@@ -104,6 +105,17 @@ FrameHit CaptionOnTop(uint32_t hwnd, int32_t x, int32_t y) {
   std::lock_guard<std::mutex> lock(testerMutex);
   testerCalls.push_back(std::to_string(hwnd) + " " + std::to_string(x) + " " + std::to_string(y));
   return y >= 130 ? FrameHit::Caption : FrameHit::Client;
+}
+
+// The colour of one pixel of the X screen (rows from the top), 0xRRGGBB.
+unsigned long ScreenPixel(const std::string& displayName, int x, int y) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (display == nullptr) return 0xFFFFFFFFul;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+  unsigned long pixel = image != nullptr ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0xFFFFFFFFul;
+  if (image != nullptr) XDestroyImage(image);
+  XCloseDisplay(display);
+  return pixel;
 }
 
 class SdlBackendTest : public ::testing::Test {
@@ -335,6 +347,29 @@ TEST_F(SdlBackendTest, KeyboardFocusActivates) {
   EXPECT_TRUE(sink_.WaitFor("activate 16")) << sink_.All();
 }
 
+TEST_F(SdlBackendTest, PresentedPixelsReachTheScreen) {
+  ASSERT_FALSE(ShowTestWindow(17, "kv-pixels").empty());   // all 0x3060A0 at top-left (100, 418)
+  // A red rectangle at window (10, 5), 20 x 8, y up: on the screen rows 418 + 150 - 5 - 8 ...
+  gfx::Surface surface;
+  surface.width = 300;
+  surface.height = 150;
+  surface.pixels.assign(300 * 150, 0x3060A0);
+  for (LONG y = 5; y < 13; ++y)
+    for (LONG x = 10; x < 30; ++x) surface.SetPixel(x, y, 0xFF0000);
+  backend_->Present(17, surface, 10, 5, 20, 8);
+  const int left = 100 + 10, bottomRow = 418 + 150 - 1 - 5;
+  bool shown = false;
+  for (int attempt = 0; attempt < 200 && !shown; ++attempt) {
+    shown = ScreenPixel(server_->Display(), left, bottomRow) == 0xFF0000;
+    if (!shown) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(shown) << std::hex << ScreenPixel(server_->Display(), left, bottomRow);
+  EXPECT_EQ(ScreenPixel(server_->Display(), left + 19, bottomRow - 7), 0xFF0000ul) << "the rectangle's top right";
+  EXPECT_EQ(ScreenPixel(server_->Display(), left + 20, bottomRow), 0x3060A0ul) << "just right of it";
+  EXPECT_EQ(ScreenPixel(server_->Display(), left, bottomRow + 1), 0x3060A0ul) << "just below it";
+  EXPECT_EQ(ScreenPixel(server_->Display(), left, bottomRow - 8), 0x3060A0ul) << "just above it";
+}
+
 TEST_F(SdlBackendTest, ChosenByItselfWhenADisplayIsThere) {
   backend_.reset();
   env_.Clear("KORVANE_BACKEND");
@@ -365,6 +400,22 @@ TEST_F(SdlBackendTest, DenseDisplaysScaleByWholePixels) {
   // Native (21, 41) inside the window is desktop pixel (10, 20) from its top-left.
   ASSERT_EQ(Xdo({"mousemove", "221", "309", "click", "1"}).exitCode, 0);
   EXPECT_TRUE(sink_.WaitFor("down 1 110 229")) << sink_.All();
+  // The window's lower-left pixel becomes a 2 x 2 block in the native window's corner.
+  gfx::Surface surface;
+  surface.width = 100;
+  surface.height = 50;
+  surface.pixels.assign(100 * 50, 0x000000);
+  surface.SetPixel(0, 0, 0x00FF00);
+  backend_->Present(13, surface, 0, 0, 100, 50);
+  bool shown = false;
+  for (int attempt = 0; attempt < 200 && !shown; ++attempt) {
+    shown = ScreenPixel(server_->Display(), 200, 367) == 0x00FF00;
+    if (!shown) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(ScreenPixel(server_->Display(), 201, 366), 0x00FF00ul);
+  EXPECT_EQ(ScreenPixel(server_->Display(), 202, 367), 0x000000ul);
+  EXPECT_EQ(ScreenPixel(server_->Display(), 200, 365), 0x000000ul);
 }
 
 TEST(SdlKeys, TableOfKeys) {

@@ -209,18 +209,26 @@ void EnterInPathBox(HWND client, int side) {
   WinSendMsg(panels[1 - side].list, DWM_SETACTIVE, MPFROMSHORT(0), MPVOID);
 }
 
+// Tab, the arrows and Enter are the client's; every other key goes on to the frame, so that
+// F10 and Alt+letter reach the menu. While busy every key is swallowed.
 MRESULT Char(HWND client, MPARAM mp1, MPARAM mp2) {
   if (busy) return MRFROMLONG(TRUE);
   const USHORT flags = CHARMSG_FS(mp1);
   if (flags & KC_KEYUP) return MRFROMLONG(TRUE);
+  bool handled = false;
   if (flags & KC_VIRTUALKEY) {
     switch (CHARMSG_VKEY(mp2)) {
-      case VK_TAB: MakeSource(client, OtherList(sourceList)); break;
+      case VK_TAB:
+        MakeSource(client, OtherList(sourceList));
+        handled = true;
+        break;
       case VK_LEFT:
         if (sourceList != panels[0].list) MakeSource(client, panels[0].list);
+        handled = true;
         break;
       case VK_RIGHT:
         if (sourceList != panels[1].list) MakeSource(client, panels[1].list);
+        handled = true;
         break;
       default: break;
     }
@@ -234,8 +242,10 @@ MRESULT Char(HWND client, MPARAM mp1, MPARAM mp2) {
     } else {
       WinSetFocus(HWND_DESKTOP, panels[SourceIndex()].pathBox);
     }
+    handled = true;
   }
-  return MRFROMLONG(TRUE);
+  if (handled) return MRFROMLONG(TRUE);
+  return WinDefWindowProc(client, WM_CHAR, mp1, mp2);
 }
 
 // ---------------------------------------------------------------------------------------------

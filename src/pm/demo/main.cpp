@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -173,19 +174,45 @@ void ShowFontDialog(HWND client) {
   }
 }
 
+// The second thread, while it runs, and its queue, so that the end of the program can stop it.
+std::thread secondThread;
+std::atomic<HMQ> secondQueue{NULLHANDLE};
+
 // The worker of the program runs its dialogs like this: a thread with a queue of its own shows
-// a modal dialog owned by the main frame, which stays disabled until it ends.
+// a modal dialog owned by the main frame, which stays disabled until it ends. One at a time.
 void DialogFromSecondThread() {
-  std::thread([] {
+  if (secondQueue.load() != NULLHANDLE) return;
+  if (secondThread.joinable()) secondThread.join();
+  secondThread = std::thread([] {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
+    secondQueue = hmq;
     ULONG result = WinDlgBox(HWND_DESKTOP, mainFrame, SettingsDialogProc, NULLHANDLE, kSettingsDialog,
                              const_cast<char*>("run by the second thread"));
     std::string text = "The dialog on the second thread ended with " + std::to_string(result) + ".";
     WinMessageBox(HWND_DESKTOP, mainFrame, text.c_str(), "Korvane demo", 98, MB_OK | MB_INFORMATION | MB_MOVEABLE);
+    secondQueue = NULLHANDLE;
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
-  }).detach();
+  });
+}
+
+// WM_QUIT ends the second thread's modal loops one after the other (each leaves it queued for
+// the next), so the thread ends and can be waited for.
+// While it winds down it may still send to our windows (its dialog enables the main frame
+// again), so this thread keeps serving them until it is gone.
+void StopSecondThread(HAB hab) {
+  HMQ queue = secondQueue.load();
+  if (queue != NULLHANDLE) WinPostQueueMsg(queue, WM_QUIT, MPVOID, MPVOID);
+  QMSG qmsg;
+  while (secondQueue.load() != NULLHANDLE) {
+    if (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {
+      if (qmsg.msg != WM_QUIT) WinDispatchMsg(hab, &qmsg);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  if (secondThread.joinable()) secondThread.join();
 }
 
 MRESULT OnCommand(HWND client, ULONG command) {
@@ -280,6 +307,7 @@ int main() {
 
   QMSG qmsg;
   while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
+  StopSecondThread(hab);
   WinDestroyWindow(mainFrame);
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);

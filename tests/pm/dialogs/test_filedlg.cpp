@@ -162,6 +162,27 @@ TEST_F(FileDialogTest, AMissingFileIsRefusedByAnOpenDialog) {
   EXPECT_EQ(result.lReturn, DID_CANCEL);
 }
 
+// Choosing another drive in the drop-down lists that drive's current directory.
+TEST_F(FileDialogTest, AnotherDriveFromTheDropDown) {
+  std::string onC, backOnK;
+  std::vector<std::string> directoriesOnC;
+  FILEDLG result = Run("K:\\*", [&](HWND dialog) {
+    HWND drives = WinWindowFromID(dialog, DID_DRIVE_CB);
+    WinSendMsg(drives, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));   // C:
+    Settle(dialog);
+    onC = Text(dialog, DID_CURRENTDIR_TXT);
+    directoriesOnC = Directories(dialog);
+    WinSendMsg(drives, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));   // K: again
+    Settle(dialog);
+    backOnK = Text(dialog, DID_CURRENTDIR_TXT);
+    Cancel(dialog);
+  });
+  EXPECT_EQ(onC.substr(0, 3), "C:\\");
+  EXPECT_FALSE(directoriesOnC.empty());
+  EXPECT_EQ(backOnK, "K:\\*");
+  EXPECT_EQ(result.lReturn, DID_CANCEL);
+}
+
 // A save-as dialog takes a new name.
 TEST_F(FileDialogTest, ASaveAsDialogTakesANewName) {
   FILEDLG result = Run("K:\\sub\\d.exe", [&](HWND dialog) {

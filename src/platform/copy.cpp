@@ -205,6 +205,7 @@ struct TreeCopier {
 
     APIRET Entry(int sourceDir, const char* name, const struct stat& status, int targetDir,
                  const char* targetName, const std::string& targetHost) {
+        if (options.copied) options.copied->insert({status.st_dev, status.st_ino});
         if (S_ISDIR(status.st_mode))
             return Directory(sourceDir, name, status, targetDir, targetName, targetHost);
         if (S_ISREG(status.st_mode))
@@ -331,27 +332,62 @@ APIRET CopyEntry(const std::string& source, const std::string& target,
     return rc;
 }
 
-APIRET RemoveEntry(const std::string& host) {
+namespace {
+
+// Removes name in the open directory dirFd; see RemoveEntry.
+APIRET RemoveAt(int dirFd, const char* name, const CopiedEntries* only) {
     struct stat status;
-    if (lstat(host.c_str(), &status) != 0) return errno == ENOENT ? NO_ERROR : Failure(errno);
+    if (fstatat(dirFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? NO_ERROR : Failure(errno);
+    // Something that was not copied (it arrived meanwhile, or replaced what was copied) is
+    // data that exists nowhere else.
+    if (only && !only->count({status.st_dev, status.st_ino})) return ERROR_ACCESS_DENIED;
+    if (!S_ISDIR(status.st_mode))
+        return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT ? NO_ERROR : Failure(errno);
     APIRET first = NO_ERROR;
-    if (S_ISDIR(status.st_mode)) {
-        if (DIR* dir = opendir(host.c_str())) {
+    // O_NOFOLLOW: a directory swapped for a link after the look is not walked into.
+    int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened;
+    if (fd < 0) {
+        first = Failure(errno);
+    } else if (fstat(fd, &opened) != 0 || opened.st_ino != status.st_ino ||
+               opened.st_dev != status.st_dev) {
+        first = ERROR_ACCESS_DENIED;   // another directory took its place
+    } else {
+        int listing = dup(fd);
+        DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+        if (!dir) {
+            if (listing >= 0) close(listing);
+            first = Failure(errno);
+        } else {
             std::vector<std::string> names;
             while (struct dirent* entry = readdir(dir))
                 if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
                     names.push_back(entry->d_name);
             closedir(dir);
-            for (const std::string& name : names) {
-                APIRET rc = RemoveEntry(Join(host, name));
+            for (const std::string& child : names) {
+                APIRET rc = RemoveAt(fd, child.c_str(), only);
                 if (first == NO_ERROR) first = rc;
             }
         }
-        if (rmdir(host.c_str()) != 0 && first == NO_ERROR) first = Failure(errno);
-    } else if (unlink(host.c_str()) != 0 && first == NO_ERROR) {
-        first = Failure(errno);
     }
+    if (fd >= 0) close(fd);
+    if (first == NO_ERROR && unlinkat(dirFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
+        first = Failure(errno);
     return first;
+}
+
+}  // namespace
+
+APIRET RemoveEntry(const std::string& host, const CopiedEntries* only) {
+    size_t slash = host.rfind('/');
+    if (slash == std::string::npos) return ERROR_PATH_NOT_FOUND;
+    std::string directory = slash == 0 ? "/" : host.substr(0, slash);
+    int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return errno == ENOENT ? NO_ERROR : Failure(errno);
+    APIRET rc = RemoveAt(dirFd, host.c_str() + slash + 1, only);
+    close(dirFd);
+    return rc;
 }
 
 APIRET RenameNoReplace(const std::string& from, const std::string& to, bool isDirectory) {

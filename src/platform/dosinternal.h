@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvane::platform::internal {
@@ -107,9 +109,13 @@ APIRET CopyFileData(int source, int target, off_t size);
 // ignoreFailures is set. Failures of other name spaces are always ignored.
 APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures);
 
+// Identities (device, inode) of the source entries a tree copy took.
+using CopiedEntries = std::set<std::pair<dev_t, ino_t>>;
+
 struct TreeCopyOptions {
     bool preserveOwner = false;
     bool ignoreAttributeFailures = true;
+    CopiedEntries* copied = nullptr;   // when set, filled with every source entry copied
 };
 // Copies the entry source (a directory tree, file, link or special file, never following
 // links) to the new name target, which must not exist. A directory tree containing another
@@ -118,8 +124,10 @@ APIRET CopyEntry(const std::string& source, const std::string& target,
                  const TreeCopyOptions& options);
 
 // Removes an entry and, for a directory, everything below it; links are removed, never
-// followed. Goes on after failures and answers the first.
-APIRET RemoveEntry(const std::string& host);
+// followed, even when a directory is swapped for a link during the walk. With only given,
+// entries not in it are left where they are (with the directories that hold them). Goes on
+// after failures and answers the first.
+APIRET RemoveEntry(const std::string& host, const CopiedEntries* only = nullptr);
 
 // Gives a finished temporary entry its name in the same directory without replacing anything:
 // renameat2 with RENAME_NOREPLACE, else a hard link, else a checked rename. 5 when the name

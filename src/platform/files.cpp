@@ -39,6 +39,8 @@ APIRET MoveAcrossFileSystems(const internal::ResolvedPath& from, const internal:
     internal::TreeCopyOptions options;
     options.preserveOwner = true;
     options.ignoreAttributeFailures = true;
+    internal::CopiedEntries copied;
+    options.copied = &copied;
     APIRET rc = internal::CopyEntry(from.host, temporary, options);
     if (rc == NO_ERROR) {
         int directory = open(to.parentHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -64,8 +66,9 @@ APIRET MoveAcrossFileSystems(const internal::ResolvedPath& from, const internal:
     }
     // The tree is whole at its new place. Whatever of the source cannot be removed stays as a
     // duplicate; reporting a failure here would invite the caller to delete the new tree and
-    // try again, which would lose what is already gone from the source.
-    internal::RemoveEntry(from.host);
+    // try again, which would lose what is already gone from the source. Only what was copied
+    // goes: a file written into the tree meanwhile stays, with the directories that hold it.
+    internal::RemoveEntry(from.host, &copied);
     return NO_ERROR;
 }
 

@@ -236,6 +236,32 @@ TEST_F(Moves, SourceVanishingDuringACrossMoveLeavesNoPartialTarget) {
     EXPECT_EQ(ReadFile(Host("tree/sub/deeper/low")), "low");
 }
 
+// Writes a new file into the source tree once, while the tree is being copied: a file the copy
+// never saw.
+void WriteLateFile(void* path) {
+    const std::string& name = *static_cast<std::string*>(path);
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    (void)!write(fd, "late", 4);
+    close(fd);
+}
+
+TEST_F(Moves, FileArrivingInTheSourceDuringACrossMoveIsKept) {
+    if (!MountTmpfs("other", "8m")) GTEST_SKIP() << "cannot mount a tmpfs here";
+    mkdir(Host("tree").c_str(), 0755);
+    WriteFile(Host("tree/only.txt"), Pattern(100000));
+    std::string late = Host("tree/late.txt");
+    korvane::platform::testing::SetCopyChunkHook(WriteLateFile, &late);
+    APIRET rc = DosMove("tree", "other\\tree");
+    korvane::platform::testing::SetCopyChunkHook(nullptr, nullptr);
+    EXPECT_TRUE(rc == NO_ERROR || Exists(Host("tree/only.txt"))) << rc;
+    bool kept = Exists(late) || Exists(Host("other/tree/late.txt"));
+    ASSERT_TRUE(kept) << "a file written meanwhile was removed with the source";
+    EXPECT_EQ(ReadFile(Exists(late) ? late : Host("other/tree/late.txt")), "late");
+    EXPECT_EQ(ReadFile(Host(rc == NO_ERROR ? "other/tree/only.txt" : "tree/only.txt")),
+              Pattern(100000));
+}
+
 TEST_F(Moves, TreeHoldingAnotherMountIsNotMovedAcross) {
     if (!MountTmpfs("other", "1m")) GTEST_SKIP() << "cannot mount a tmpfs here";
     MakeTree("tree", 10);

@@ -17,3 +17,9 @@ int LowerCopy(PCSZ source, PSZ destination);
 void SelectAllCommand(HWND list, int panelIndex);
 void SelectByWildcardCommand(HWND list, int select, int panelIndex);
 void DeselectAllCommand(HWND list, int panelIndex);
+
+// Runs the entry dialog (600) modally, owned by the main frame, with the prompt in dialogText;
+// it leaves the typed text in dialogText (empty on Cancel). Tests put their own answer in its
+// place.
+extern void (*RunWildcardPrompt)();
+void RunEntryDialogPrompt();

@@ -1,0 +1,109 @@
+// The DirWindow control's record and the drawing and scrolling routines its message handlers
+// share. Only dirwindow.cpp and dirwindow_mouse.cpp include this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "panels/chunkedarray.h"
+#include "panels/dirwindow_msgs.h"
+#include "pm/pm.h"
+
+namespace korvane::panels::dirwindow {
+
+// The layout assumes cells of this size; the control draws with a font that has them.
+constexpr LONG kCellWidth = 8;
+constexpr LONG kRowHeight = 12;
+constexpr LONG kBarSize = 14;
+constexpr ULONG kVScrollId = 222;
+constexpr ULONG kHScrollId = 223;
+// The scroll bars count in 16-bit positions; a longer list is mapped onto this range.
+constexpr LONG kBarPositions = 32767;
+// One row of automatic scrolling per tick, so that a fast machine does not race to the end.
+constexpr ULONG kAutoScrollTimer = 0x4457;
+constexpr ULONG kAutoScrollMs = 40;
+
+// A row keeps its whole text (a line can be longer than the 259 characters that
+// DWM_QUERYITEMTEXT hands back) in a string, so that a list of 100,000 rows stays small.
+struct DirItem {
+  std::string text;
+  uint8_t directory = 0;
+  uint8_t selected = 0;
+};
+
+struct DragState {
+  int active = 0;
+  int state = 0;      // the selected value being painted
+  LONG last = 0;      // the row processed last
+  LONG current = -1;  // the row under the pointer
+  int autoScroll = 0; // +1 towards the end, -1 towards the start, 0 not scrolling
+  bool timer = false;
+};
+
+// Colour kinds: selected + 2 * directory.
+enum ColourKind { kFileRow, kSelectedFileRow, kDirRow, kSelectedDirRow };
+
+struct DirWindowData {
+  HWND self = NULLHANDLE;
+  HWND hscroll = NULLHANDLE;
+  HWND vscroll = NULLHANDLE;
+  HWND owner = NULLHANDLE;
+  USHORT id = 0;
+  int active = 0;
+  LONG width = 0, height = 0;  // the window's size
+  LONG rowTop = 0;             // T: the rows hang from here
+  LONG rows = 0;
+  LONG top = 0;
+  LONG maxLen = 0;
+  LONG cols = 0;
+  LONG offset = 0;
+  ChunkedArray<DirItem, 512> items;
+  DragState drag;
+  LONG colours[4][2] = {};     // [kind][0 foreground, 1 background]
+  HPOINTER arrow = NULLHANDLE;
+  std::string headerLeft, headerRight;
+
+  LONG Count() const { return static_cast<LONG>(items.size()); }
+  bool Exists(LONG row) const { return row >= 0 && row < Count(); }
+  LONG MaxTop() const { return Count() > rows ? Count() - rows : 0; }
+  bool Visible(LONG row) const { return row >= top && row < top + rows; }
+};
+
+DirWindowData* DataOf(HWND hwnd);
+
+// A presentation space for drawing outside WM_PAINT, with a font of 8 x 12 cells.
+HPS CellSpace(HWND hwnd);
+void UseCellFont(HPS hps);
+
+void DrawRow(HPS hps, const DirWindowData* d, LONG row);
+void DrawVisibleRows(HPS hps, const DirWindowData* d, LONG from);
+void DrawHeader(HPS hps, const DirWindowData* d);
+void Paint(HWND hwnd, DirWindowData* d);
+// Draws one row (or every visible one) on a space of its own.
+void RedrawRow(DirWindowData* d, LONG row);
+void RedrawRowsFrom(DirWindowData* d, LONG from);
+void RedrawHeader(DirWindowData* d);
+
+void ScrollUp(DirWindowData* d, LONG n);
+void ScrollDown(DirWindowData* d, LONG n);
+void SetVerticalBar(DirWindowData* d);
+void SetHorizontalBar(DirWindowData* d);
+LONG BarPosition(const DirWindowData* d, LONG top);
+LONG TopFromBar(const DirWindowData* d, LONG position);
+
+// The header line for the current width: the left text, spaces, the right text at the end.
+std::string HeaderLine(const DirWindowData* d);
+// The byte position after the first `chars` characters of a UTF-8 text.
+size_t SkipChars(const std::string& text, LONG chars);
+
+// Mouse handlers (dirwindow_mouse.cpp).
+MRESULT Button1Down(HWND hwnd, DirWindowData* d, MPARAM mp1);
+MRESULT Button1Up(HWND hwnd, DirWindowData* d);
+MRESULT Button1DoubleClick(HWND hwnd, DirWindowData* d, MPARAM mp1);
+MRESULT Button2Down(HWND hwnd, DirWindowData* d);
+MRESULT Button2DoubleClick(HWND hwnd, DirWindowData* d);
+MRESULT MouseMove(HWND hwnd, DirWindowData* d, MPARAM mp1);
+MRESULT AutoScrollTick(HWND hwnd, DirWindowData* d);
+void EndDrag(HWND hwnd, DirWindowData* d);
+
+}  // namespace korvane::panels::dirwindow

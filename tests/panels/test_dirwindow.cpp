@@ -1,0 +1,590 @@
+// The DirWindow control: its messages, scroll bars and geometry, selection by click and drag
+// with real mouse input, automatic scrolling, double-clicks and button 2, and its pixels.
+#include "dirwindow_test_support.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace dwtest {
+namespace {
+
+SWP PosOf(HWND hwnd) {
+  SWP swp{};
+  WinQueryWindowPos(hwnd, &swp);
+  return swp;
+}
+
+struct BarState {
+  SHORT pos, first, last;
+};
+BarState Bar(HWND list, ULONG id) {
+  HWND bar = WinWindowFromID(list, id);
+  MRESULT range = WinSendMsg(bar, SBM_QUERYRANGE, MPVOID, MPVOID);
+  return BarState{SHORT(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, MPVOID, MPVOID))), SHORT(SHORT1FROMMR(range)),
+                  SHORT(SHORT2FROMMR(range))};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation and geometry.
+
+TEST_F(DirWindowTest, ScrollBarsSitWhereTheGeometrySays) {
+  // 300 x 160: 10 rows, 5 leftover pixels for the header, so T = 155.
+  HWND list = MakeList(300, 160, 205);
+  SWP v = PosOf(WinWindowFromID(list, 222)), h = PosOf(WinWindowFromID(list, 223));
+  EXPECT_EQ(std::vector<LONG>({v.x, v.y, v.cx, v.cy}), std::vector<LONG>({286, 14, 14, 123}));
+  EXPECT_EQ(std::vector<LONG>({h.x, h.y, h.cx, h.cy}), std::vector<LONG>({0, 0, 286, 14}));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, DWM_QUERYROWS, MPVOID, MPVOID)), 10);
+  auto items = Items(list);
+  EXPECT_EQ(items["rows_visible"], 10);
+  EXPECT_EQ(items["active"], 0);
+  EXPECT_EQ(items["top"], 0);
+}
+
+TEST_F(DirWindowTest, WindowsTooSmallForRowsHaveNoneAndDoNotFail) {
+  for (LONG cy : {0L, 1L, 20L, 35L, 46L}) {
+    HWND list = MakeList(5, cy, 206);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, DWM_QUERYROWS, MPVOID, MPVOID)), 0) << cy;
+    Insert(0, "a", 0, list);
+    Insert(1, "b", 0, list);
+    WinSendMsg(list, DWM_SETTOPINDEX, MPFROMROW(1), MPVOID);
+    Shot(list);
+    WinDestroyWindow(list);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows and the scroll bars' ranges.
+
+TEST_F(DirWindowTest, FirstInsertAsksForTheLineLengthOnce) {
+  Owner().maxLen = 50;
+  Insert(0, "one");
+  Insert(1, "two");
+  Insert(0, "zero");
+  EXPECT_TRUE(Heard({Measure()}, {WM_MEASUREITEM}));
+  EXPECT_EQ(Rows(), std::vector<std::string>({"zero", "one", "two"}));
+  // cols = (300 - 3) / 8 = 37; range 0 .. 50 - 37 + 2.
+  BarState h = Bar(list_, 223);
+  EXPECT_EQ(h.first, 0);
+  EXPECT_EQ(h.last, 15);
+  // After a clear the list is empty, so the next insert asks again.
+  WinSendMsg(list_, DWM_CLEAR, MPVOID, MPVOID);
+  Insert(0, "again");
+  EXPECT_TRUE(Heard({Measure()}, {WM_MEASUREITEM}));
+}
+
+TEST_F(DirWindowTest, InsertDeleteAndClearKeepTheBarsRanges) {
+  Fill(25);
+  BarState v = Bar(list_, 222);
+  EXPECT_EQ(std::vector<int>({v.pos, v.first, v.last}), std::vector<int>({0, 0, 15}));
+  WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(3), MPVOID);
+  EXPECT_EQ(Count(), 24);
+  EXPECT_EQ(Rows()[3], "row 4");
+  EXPECT_EQ(Bar(list_, 222).last, 14);
+  WinSendMsg(list_, DWM_CLEAR, MPVOID, MPVOID);
+  EXPECT_EQ(Count(), 0);
+  v = Bar(list_, 222);
+  BarState h = Bar(list_, 223);
+  EXPECT_EQ(std::vector<int>({v.pos, v.first, v.last, h.pos, h.first, h.last}), std::vector<int>({0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Top(), 0);
+}
+
+TEST_F(DirWindowTest, AListThatFitsCannotScroll) {
+  Fill(6);
+  EXPECT_EQ(Bar(list_, 222).last, 0);
+  WinSendMsg(list_, DWM_SETTOPINDEX, MPFROMROW(3), MPVOID);
+  EXPECT_EQ(Top(), 0);
+  WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_LINEDOWN));
+  WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_PAGEDOWN));
+  EXPECT_EQ(Top(), 0);
+}
+
+TEST_F(DirWindowTest, SetTopIndexClampsToTheLastPage) {
+  Fill(25);
+  struct Case { LONG asked, top; } cases[] = {{0, 0}, {7, 7}, {15, 15}, {16, 15}, {1000, 15}, {kNoRow, 0}};
+  for (const Case& c : cases) {
+    WinSendMsg(list_, DWM_SETTOPINDEX, MPFROMROW(c.asked), MPVOID);
+    EXPECT_EQ(Top(), c.top) << c.asked;
+    EXPECT_EQ(Bar(list_, 222).pos, c.top) << c.asked;
+  }
+}
+
+TEST_F(DirWindowTest, VerticalCommandsMoveTheView) {
+  Fill(25);
+  struct Case { USHORT command; SHORT pos; LONG top; } cases[] = {
+      {SB_LINEDOWN, 0, 1}, {SB_PAGEDOWN, 0, 11}, {SB_PAGEDOWN, 0, 15}, {SB_LINEDOWN, 0, 15},
+      {SB_LINEUP, 0, 14},  {SB_PAGEUP, 0, 4},    {SB_PAGEUP, 0, 0},    {SB_LINEUP, 0, 0},
+      {SB_SLIDERTRACK, 9, 9}, {SB_SLIDERTRACK, 2, 2}, {SB_SLIDERTRACK, 500, 15}, {SB_SLIDERPOSITION, 3, 15},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(c.pos, c.command))), 1u);
+    EXPECT_EQ(Top(), c.top) << c.command << " " << c.pos;
+  }
+  // Commands from any other child are not the list's.
+  WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(223), MPFROM2SHORT(0, SB_PAGEUP));
+  EXPECT_EQ(Top(), 15);
+}
+
+TEST_F(DirWindowTest, HorizontalCommandsStayWithinTheLongestLine) {
+  Owner().maxLen = 50;   // range 0 .. 15 for 37 columns
+  Fill(3);
+  struct Case { USHORT command; SHORT pos; LONG offset; } cases[] = {
+      {SB_LINELEFT, 0, 0},      {SB_LINERIGHT, 0, 1},    {SB_PAGERIGHT, 0, 15}, {SB_LINERIGHT, 0, 15},
+      {SB_PAGELEFT, 0, 0},      {SB_SLIDERTRACK, 7, 7},  {SB_SLIDERTRACK, 99, 15},
+  };
+  for (const Case& c : cases) {
+    WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(c.pos, c.command));
+    EXPECT_EQ(Bar(list_, 223).pos, c.offset) << c.command << " " << c.pos;
+  }
+}
+
+TEST_F(DirWindowTest, AListWiderThanItsLinesDoesNotScrollSideways) {
+  Owner().maxLen = 10;
+  Fill(3);
+  for (int i = 0; i < 5; ++i) WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(0, SB_LINERIGHT));
+  WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(0, SB_PAGERIGHT));
+  EXPECT_EQ(Bar(list_, 223).pos, 0);
+  EXPECT_EQ(Bar(list_, 223).last, 0);
+}
+
+TEST_F(DirWindowTest, QueryNextSelected) {
+  Fill(8);
+  for (LONG row : {1L, 4L, 7L}) WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(1));
+  struct Case { LONG after, next; } cases[] = {{kNoRow, 1}, {0, 1}, {1, 4}, {4, 7}, {7, kNoRow}, {100, kNoRow}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ROWFROMMR(WinSendMsg(list_, DWM_QUERYNEXTSELECTED, MPFROMROW(c.after), MPVOID)), c.next) << c.after;
+  EXPECT_TRUE(Heard({}));   // DWM_SETSELECTION tells the owner nothing
+}
+
+TEST_F(DirWindowTest, RowsOutOfRangeAreIgnored) {
+  Fill(3);
+  char buffer[kRowTextMax + 1] = "untouched";
+  for (LONG row : {LONG(3), LONG(4), LONG(70000), kNoRow}) {
+    Insert(row == 3 ? 5 : row, "bad");
+    WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(row), MPVOID);
+    WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(row), MPFROMP("bad"));
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(1))), 0u);
+    WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(row), MPFROMP(buffer));
+    EXPECT_STREQ(buffer, "");
+  }
+  WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(0), MPVOID);   // no buffer
+  WinSendMsg(list_, DWM_INSERTITEM, MPFROMROW(3), MPVOID);      // no text: an empty row
+  EXPECT_EQ(Rows(), std::vector<std::string>({"row 0", "row 1", "row 2", ""}));
+  EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(DirWindowTest, TextAndHeaderQueriesFitTheirBuffers) {
+  std::string longLine(300, 'x');
+  longLine.replace(258, 2, "\xC3\xA9");   // a two-byte character across the 259-byte limit
+  Insert(0, longLine);
+  char buffer[kRowTextMax + 1];
+  std::memset(buffer, '#', sizeof buffer);
+  WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(0), MPFROMP(buffer));
+  EXPECT_EQ(std::string(buffer), std::string(258, 'x'));
+  EXPECT_EQ(Rows()[0], longLine);   // the row keeps its whole line
+  WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(0), MPFROMP("short"));
+  WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(0), MPFROMP(buffer));
+  EXPECT_STREQ(buffer, "short");
+
+  WinSendMsg(list_, DWM_SETHEADER, MPFROMP("A-LABEL-THAT-IS-TOO-LONG"), MPFROMP("12,345,678 bytes free!"));
+  char header[kHeaderTextMax + 1];
+  WinSendMsg(list_, DWM_QUERYHEADER, MPVOID, MPFROMP(header));
+  EXPECT_STREQ(header, "A-LABEL-THAT-IS-TOO");
+  auto items = Items();
+  EXPECT_EQ(items["header"][1], "12,345,678 bytes fr");
+  WinSendMsg(list_, DWM_SETHEADER, MPVOID, MPVOID);
+  EXPECT_EQ(Items()["header"], nlohmann::json::array({"", ""}));
+}
+
+TEST_F(DirWindowTest, DeletingRowsBelowTheViewShowsTheLastPage) {
+  Fill(25);
+  WinSendMsg(list_, DWM_SETTOPINDEX, MPFROMROW(15), MPVOID);
+  // The last row goes: its band blanks and the view stays.
+  WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(24), MPVOID);
+  EXPECT_EQ(Top(), 15);
+  gfx::Surface s = Shot();
+  EXPECT_FALSE(HasColour(s, 4, kHeight - 20 - 120, 250, kHeight - 20 - 108, kBlack));   // band of row 9
+  // When every row of the view is gone, the view moves back to the last page.
+  for (int i = 0; i < 10; ++i) WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(14), MPVOID);
+  EXPECT_EQ(Count(), 14);
+  EXPECT_EQ(Top(), 4);
+  // Deleting the only row leaves an empty list whose horizontal bar does nothing.
+  WinSendMsg(list_, DWM_CLEAR, MPVOID, MPVOID);
+  Insert(0, "only");
+  WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(0), MPVOID);
+  EXPECT_EQ(Count(), 0);
+  EXPECT_EQ(Bar(list_, 223).last, 0);
+}
+
+// A resize keeps the view and the bars in step: a taller list at the end of its rows pulls
+// `top` back so that no empty band shows while rows above are hidden.
+TEST_F(DirWindowTest, ResizeKeepsViewAndBarsInStep) {
+  Fill(25);
+  WinSendMsg(list_, DWM_SETTOPINDEX, MPFROMROW(15), MPVOID);
+  WinSetWindowPos(list_, NULLHANDLE, 0, 0, kWidth, kHeight + 60, SWP_SIZE);   // 15 rows
+  Drain();
+  EXPECT_EQ(Top(), 10);
+  BarState v = Bar(list_, 222);
+  EXPECT_EQ(std::vector<int>({v.pos, v.first, v.last}), std::vector<int>({10, 0, 10}));
+  // Shrinking keeps top and gives the bar the longer range.
+  WinSetWindowPos(list_, NULLHANDLE, 0, 0, kWidth, kHeight, SWP_SIZE);
+  Drain();
+  EXPECT_EQ(Top(), 10);
+  v = Bar(list_, 222);
+  EXPECT_EQ(std::vector<int>({v.pos, v.first, v.last}), std::vector<int>({10, 0, 15}));
+  // Growing past every row shows them all from the first.
+  WinSetWindowPos(list_, NULLHANDLE, 0, 0, kWidth, 500, SWP_SIZE);
+  Drain();
+  EXPECT_EQ(Top(), 0);
+  EXPECT_EQ(Bar(list_, 222).last, 0);
+}
+
+TEST_F(DirWindowTest, ResizeKeepsTheHorizontalOffsetWithinRange) {
+  Owner().maxLen = 50;
+  Fill(3);
+  WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(0, SB_PAGERIGHT));
+  EXPECT_EQ(Bar(list_, 223).pos, 15);
+  WinSetWindowPos(list_, NULLHANDLE, 0, 0, 400, kHeight, SWP_SIZE);   // 49 columns
+  Drain();
+  BarState h = Bar(list_, 223);
+  EXPECT_EQ(std::vector<int>({h.pos, h.last}), std::vector<int>({3, 3}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clicks, drags, automatic scrolling.
+
+TEST_F(DirWindowTest, ClickSequences) {
+  struct Case {
+    const char* what;
+    LONG x, y;
+    bool activeBefore;
+    std::vector<Note> heard;
+    std::vector<int> selected;
+  } cases[] = {
+      {"click on row 2 of an inactive list", 20, RowY(2), false,
+       {Activate(), Info(1, 1, 0), Select(2, 0, 1), Info(1, 1, 0)}, {2}},
+      {"click on row 2 of the active list", 20, RowY(2), true, {Info(1, 0, 0), Select(2, 0, 1), Info(1, 1, 0)}, {2}},
+      {"click on a directory row", 20, RowY(0), true, {Info(1, 0, 0), Select(0, 1, 1), Info(1, 1, 0)}, {0}},
+      {"click below the last row", 20, RowY(8), false, {Activate(), Info(1, 1, 0), Info(1, 1, 0)}, {}},
+      {"click into the header", 20, kHeight - 5, true, {Info(1, 0, 0), Info(1, 1, 0)}, {}},
+      {"click left of the rows", 1, RowY(1), true, {Info(1, 0, 0), Info(1, 1, 0)}, {}},
+  };
+  for (const Case& c : cases) {
+    WinSendMsg(list_, DWM_CLEAR, MPVOID, MPVOID);
+    Fill(6, 1);
+    WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(c.activeBefore ? 1 : 0), MPVOID);
+    Click(c.x, c.y);
+    EXPECT_TRUE(Heard(c.heard, {DWN_SELECT, DWN_INFO, DWN_ACTIVATE, DWN_OPEN})) << c.what;
+    EXPECT_EQ(Selected(), c.selected) << c.what;
+    EXPECT_EQ(Items()["active"], 1) << c.what;
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE) << c.what;
+    Move(250, 5);   // away, so that the next click is not a double-click
+  }
+}
+
+TEST_F(DirWindowTest, ClickTogglesAndFollowsTheView) {
+  Fill(25);
+  WinSendMsg(list_, DWM_SETTOPINDEX, MPFROMROW(12), MPVOID);
+  Click(20, RowY(3));
+  EXPECT_EQ(Selected(), std::vector<int>({15}));
+  Click(60, RowY(3));
+  EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(DirWindowTest, DragPaintsAndDraggingBackKeeps) {
+  Fill(10);
+  WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  Down(20, RowY(1));
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), list_);
+  Move(20, RowY(4));
+  EXPECT_EQ(Selected(), std::vector<int>({1, 2, 3, 4}));
+  Move(20, RowY(2));   // back up: the rows passed keep the drag's state
+  EXPECT_EQ(Selected(), std::vector<int>({1, 2, 3, 4}));
+  Move(20, RowY(0));
+  Up(20, RowY(0));
+  EXPECT_EQ(Selected(), std::vector<int>({0, 1, 2, 3, 4}));
+  EXPECT_TRUE(Heard({Info(1, 0, 0), Select(1, 0, 1), Info(0, 0, 0), Select(2, 0, 1), Select(3, 0, 1),
+                     Select(4, 0, 1), Info(0, 0, 0), Info(0, 0, 0), Select(0, 0, 1), Info(1, 1, 0)},
+                    {DWN_SELECT, DWN_INFO}));
+  // Pressing on a selected row and dragging deselects; dragging back leaves them deselected.
+  Down(60, RowY(1));
+  Move(60, RowY(3));
+  Move(60, RowY(1));
+  Up(60, RowY(1));
+  EXPECT_EQ(Selected(), std::vector<int>({0, 4}));
+}
+
+TEST_F(DirWindowTest, DragBeyondTheLastRowCountsAsTheLastRow) {
+  Fill(5);
+  Down(20, RowY(2));
+  Move(20, RowY(8));   // an empty band below the rows
+  Up(20, RowY(8));
+  EXPECT_EQ(Selected(), std::vector<int>({2, 3, 4}));
+}
+
+TEST_F(DirWindowTest, HoldingBelowTheListScrollsToTheEndSelectingEveryRow) {
+  Fill(30);
+  Down(20, RowY(0));
+  Move(20, 5);   // below the rows, over the horizontal bar
+  ASSERT_TRUE(RunUntil([&] { return Top() == 20 && Selected().size() == 30; }));
+  EXPECT_EQ(Items()["top"], 20);
+  // Nothing more happens at the end, and the release ends the drag.
+  Up(20, 5);
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+  std::vector<Note> selects;
+  for (const Note& n : Owner().notes)
+    if (n.msg == DWN_SELECT) selects.push_back(n);
+  ASSERT_EQ(selects.size(), 30u);
+  for (LONG i = 0; i < 30; ++i) EXPECT_EQ(selects[i], Select(i, 0, 1));
+}
+
+TEST_F(DirWindowTest, HoldingAboveTheListScrollsToTheStart) {
+  Fill(30);
+  WinSendMsg(list_, DWM_SETTOPINDEX, MPFROMROW(20), MPVOID);
+  Down(20, RowY(9));   // row 29
+  Move(20, kHeight - 18);   // above the rows, below the header
+  ASSERT_TRUE(RunUntil([&] { return Top() == 0 && Selected().size() == 30; }));
+  Up(20, kHeight - 18);
+}
+
+TEST_F(DirWindowTest, AutomaticScrollingStopsWhenThePointerComesBack) {
+  Fill(200);
+  Down(20, RowY(0));
+  Move(20, 5);
+  ASSERT_TRUE(RunUntil([&] { return Top() >= 3; }));
+  Move(20, RowY(5));
+  const LONG top = Top();
+  // The timer does not scroll on while the pointer is over the rows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  Drain();
+  EXPECT_EQ(Top(), top);
+  Up(20, RowY(5));
+  EXPECT_EQ(Selected().size(), size_t(top + 6));
+}
+
+TEST_F(DirWindowTest, ASideClickDuringDragDoesNotScroll) {
+  Fill(30);
+  Down(20, RowY(0));
+  Move(kWidth - 5, 5);   // beside the rows: over the vertical bar's column
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  Drain();
+  EXPECT_EQ(Top(), 0);
+  Up(kWidth - 5, 5);
+}
+
+TEST_F(DirWindowTest, DoubleClickSelectsThenOpens) {
+  Fill(6);
+  WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 20 " + std::to_string(RowY(3)) + " dbl1");
+  EXPECT_TRUE(Heard({Select(3, 0, 1), Open(3)}, {DWN_SELECT, DWN_OPEN}));
+  EXPECT_EQ(Selected(), std::vector<int>({3}));
+  Move(250, 5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 40 " + std::to_string(RowY(3)) + " dbl1");
+  EXPECT_TRUE(Heard({Select(3, 0, 0), Open(3)}, {DWN_SELECT, DWN_OPEN}));
+  EXPECT_TRUE(Selected().empty());
+  // Below the rows a double-click opens nothing.
+  Move(250, 5);
+  korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 20 " + std::to_string(RowY(8)) + " dbl1");
+  EXPECT_TRUE(Heard({}, {DWN_SELECT, DWN_OPEN}));
+}
+
+TEST_F(DirWindowTest, ButtonTwoActivatesAndItsDoubleClickAsksForTheParent) {
+  Fill(6);
+  WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(1), MPFROMSHORT(1));
+  Click(20, RowY(1), 2);
+  EXPECT_TRUE(Heard({Activate(), Info(1, 1, 1)}, {DWN_SELECT, DWN_INFO, DWN_ACTIVATE}));
+  Move(250, 5);
+  Click(20, RowY(2), 2);
+  EXPECT_TRUE(Heard({Info(1, 1, 1)}, {DWN_SELECT, DWN_INFO, DWN_ACTIVATE}));
+  EXPECT_EQ(Selected(), std::vector<int>({1}));   // button 2 never selects
+  Move(250, 5);
+  korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 20 20 dbl2");
+  EXPECT_TRUE(Heard({Parent()}, {DWN_PARENT}));
+}
+
+TEST_F(DirWindowTest, AClickBringsTheMainFrameToTheTop) {
+  HWND other = WinCreateWindow(HWND_DESKTOP, "DirWinTestOwner", "other", WS_VISIBLE, 0, 0, 100, 100,
+                               NULLHANDLE, HWND_TOP, 3, nullptr, nullptr);
+  WinSetActiveWindow(HWND_DESKTOP, other);
+  Drain();
+  Fill(3);
+  Click(20, RowY(0));
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_);
+  WinDestroyWindow(other);
+}
+
+TEST_F(DirWindowTest, MouseMovesAskTheOwnerForThePointer) {
+  Move(30, 30);
+  Move(40, 40);
+  EXPECT_GE(Owner().pointerAsks, 2);
+}
+
+TEST_F(DirWindowTest, TheOwnerMayDestroyTheListWhileItNotifies) {
+  static HWND victim;
+  victim = list_;
+  PFNWP old = WinSubclassWindow(client_, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+    if (msg == DWN_ACTIVATE) WinDestroyWindow(victim);
+    return OwnerProc(hwnd, msg, mp1, mp2);
+  });
+  Fill(3);
+  Click(20, RowY(0));
+  EXPECT_FALSE(WinIsWindow(hab_, list_));
+  WinSubclassWindow(client_, old);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists of more rows than 16 bits count.
+
+TEST_F(DirWindowTest, HundredThousandRows) {
+  for (int i = 0; i < 100000; ++i) Insert(i, "r");
+  Insert(50000, "middle");
+  EXPECT_EQ(Count(), 100001);
+  WinSendMsg(list_, DWM_SETTOPINDEX, MPFROMROW(99995), MPVOID);
+  EXPECT_EQ(Top(), 99991);
+  BarState v = Bar(list_, 222);
+  EXPECT_EQ(v.last, 32767);
+  EXPECT_EQ(v.pos, 32767);
+  WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(16384, SB_SLIDERTRACK));
+  EXPECT_NEAR(Top(), 50000, 5);
+  WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(70000), MPFROMSHORT(1));
+  EXPECT_EQ(Selected(), std::vector<int>({70000}));
+  char buffer[kRowTextMax + 1];
+  WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(50000), MPFROMP(buffer));
+  EXPECT_STREQ(buffer, "middle");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pixels.
+
+// Background and ink of the cell that holds character `col` of visible row k.
+struct Cell {
+  bool background, ink;
+};
+Cell CellColours(const gfx::Surface& s, LONG k, LONG col, gfx::Rgb fg, gfx::Rgb bg) {
+  const LONG yTop = DirWindowTest::kHeight - 20 - 12 * k;
+  return Cell{s.Pixel(3, yTop - 1) == bg && s.Pixel(280, yTop - 12) == bg,
+              DirWindowTest::HasColour(s, 4 + 8 * col, yTop - 12, 12 + 8 * col, yTop, fg)};
+}
+
+TEST_F(DirWindowTest, RowsShowInTheirFourColourKinds) {
+  Insert(0, "FILE");
+  Insert(1, "FILE");
+  Insert(2, "DIR", 1);
+  Insert(3, "DIR", 1);
+  WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(1), MPFROMSHORT(1));
+  WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(3), MPFROMSHORT(1));
+  gfx::Surface s = Shot();
+  struct Case { LONG row; gfx::Rgb fg, bg; } cases[] = {
+      {0, kBlack, kPaleGray}, {1, kWhite, kDarkGray}, {2, kDarkPink, kPaleGray}, {3, kWhite, kDarkPink}};
+  for (const Case& c : cases) {
+    Cell cell = CellColours(s, c.row, 0, c.fg, c.bg);
+    EXPECT_TRUE(cell.background) << c.row;
+    EXPECT_TRUE(cell.ink) << c.row;
+  }
+  // The colours the main window sends replace the defaults: blue directories, say.
+  WinSendMsg(list_, DWM_SETDIRCOLORS, MPFROM2SHORT(CLR_BLUE, CLR_PALEGRAY), MPFROM2SHORT(CLR_WHITE, CLR_DARKPINK));
+  WinSendMsg(list_, DWM_SETFILECOLORS, MPFROM2SHORT(CLR_BLACK, CLR_PALEGRAY), MPFROM2SHORT(CLR_WHITE, CLR_DARKGRAY));
+  s = Shot();
+  EXPECT_TRUE(CellColours(s, 2, 0, 0x0000FF, kPaleGray).ink);
+}
+
+TEST_F(DirWindowTest, TextSitsInEightByTwelveCells) {
+  Insert(0, "MMMMMMMMMM");
+  Insert(1, "M M M");
+  gfx::Surface s = Shot();
+  for (LONG col = 0; col < 10; ++col) EXPECT_TRUE(CellColours(s, 0, col, kBlack, kPaleGray).ink) << col;
+  for (LONG col = 0; col < 5; ++col) EXPECT_EQ(CellColours(s, 1, col, kBlack, kPaleGray).ink, col % 2 == 0) << col;
+  // Nothing of a row's text leaks out of its 12-pixel band.
+  EXPECT_FALSE(HasColour(s, 2, kHeight - 20 - 36, 280, kHeight - 20 - 24, kBlack));
+}
+
+TEST_F(DirWindowTest, AnotherFontDoesNotMoveTheText) {
+  Insert(0, "Hello, world");
+  Insert(1, "d", 1);
+  gfx::Surface before = Shot();
+  const char font[] = "24.Helv";
+  WinSetPresParam(list_, PP_FONTNAMESIZE, sizeof font, const_cast<char*>(font));
+  gfx::Surface after = Shot();
+  EXPECT_TRUE(before.pixels == after.pixels);
+}
+
+TEST_F(DirWindowTest, HeaderColoursFollowTheActiveState) {
+  WinSendMsg(list_, DWM_SETHEADER, MPFROMP("LABEL"), MPFROMP("FREE"));
+  gfx::Surface s = Shot();
+  EXPECT_EQ(s.Pixel(150, kHeight - 3), kPaleGray);
+  EXPECT_TRUE(HasColour(s, 3, kHeight - 15, 43, kHeight, kBlack));
+  WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  s = Shot();
+  EXPECT_EQ(s.Pixel(150, kHeight - 3), kDarkPink);
+  EXPECT_TRUE(HasColour(s, 3, kHeight - 15, 43, kHeight, kWhite));
+  EXPECT_FALSE(HasColour(s, 3, kHeight - 15, 43, kHeight, kBlack));
+}
+
+// A 300-pixel list's header holds 36 characters: an 8-character label at the left, 18 spaces
+// and a 10-character free-space text ending at the right edge.
+TEST_F(DirWindowTest, HeaderOfAThreeHundredPixelList) {
+  WinSendMsg(list_, DWM_SETHEADER, MPFROMP("VOLUME_1"), MPFROMP("1234567890"));
+  gfx::Surface s = Shot();
+  auto inkIn = [&](LONG col) { return HasColour(s, 3 + 8 * col, kHeight - 15, 11 + 8 * col, kHeight, kBlack); };
+  for (LONG col = 0; col < 8; ++col) EXPECT_TRUE(inkIn(col)) << col;
+  for (LONG col = 8; col < 26; ++col) EXPECT_FALSE(inkIn(col)) << col;
+  for (LONG col = 26; col < 36; ++col) EXPECT_TRUE(inkIn(col)) << col;
+  EXPECT_FALSE(HasColour(s, 3 + 8 * 36, kHeight - 15, kWidth, kHeight, kBlack));
+}
+
+TEST_F(DirWindowTest, AWideListPutsTheRightTextAtItsRightEdge) {
+  HWND wide = MakeList(1200, 60, 207);   // 149 characters, more than the original 111
+  WinSendMsg(wide, DWM_SETHEADER, MPFROMP("L"), MPFROMP("RIGHT"));
+  gfx::Surface s = Shot(wide);
+  EXPECT_TRUE(HasColour(s, 3 + 8 * 148, 30, 3 + 8 * 149, 60, kBlack));
+  EXPECT_FALSE(HasColour(s, 3 + 8 * 100, 30, 3 + 8 * 143, 60, kBlack));
+}
+
+TEST_F(DirWindowTest, ScrollingByPixelsMatchesARepaint) {
+  Fill(40, 5);
+  for (LONG row : {6L, 12L, 13L}) WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(1));
+  struct Case { USHORT command; SHORT pos; } cases[] = {
+      {SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_PAGEDOWN, 0}, {SB_LINEUP, 0}, {SB_SLIDERTRACK, 4}, {SB_SLIDERTRACK, 25}};
+  for (const Case& c : cases) {
+    WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(c.pos, c.command));
+    gfx::Surface scrolled = Shot();
+    WinInvalidateRect(list_, nullptr, TRUE);
+    gfx::Surface repainted = Shot();
+    EXPECT_TRUE(scrolled.pixels == repainted.pixels) << c.command << " top " << Top();
+  }
+}
+
+TEST_F(DirWindowTest, EditsRedrawWhatMoved) {
+  Fill(12);
+  Insert(2, "new");
+  WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(5), MPVOID);
+  WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(0), MPFROMP("changed"));
+  WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(1), MPFROMSHORT(1));
+  gfx::Surface edited = Shot();
+  WinInvalidateRect(list_, nullptr, TRUE);
+  EXPECT_TRUE(edited.pixels == Shot().pixels);
+}
+
+TEST_F(DirWindowTest, AFewDozenRowsLookRight) {
+  // A screenshot to look at: directories and files, some selected, the active header.
+  HWND list = MakeList(400, 400, 208);
+  Owner().list = list;
+  WinSendMsg(list, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  WinSendMsg(list, DWM_SETHEADER, MPFROMP("KORVANE"), MPFROMP("1,234,567 kB"));
+  for (int i = 0; i < 36; ++i) {
+    char line[80];
+    if (i < 6)
+      std::snprintf(line, sizeof line, "%-20s  <DIR>     ----  12:%02d  03-Dec-26", ("dir" + std::to_string(i)).c_str(), i);
+    else
+      std::snprintf(line, sizeof line, "%-20s %8d  -A--  12:%02d  03-Dec-26",
+                    ("file" + std::to_string(i) + ".txt").c_str(), i * 1000, i);
+    Insert(i, line, i < 6 ? 1 : 0, list);
+  }
+  for (LONG row : {2L, 8L, 9L}) WinSendMsg(list, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(1));
+  gfx::Surface s = Shot(list);
+  if (const char* dir = std::getenv("DIRWINDOW_SHOTS")) gfx::WritePng(s, std::string(dir) + "/dirwindow.png");
+  EXPECT_EQ(s.width, 400);
+}
+
+}  // namespace
+}  // namespace dwtest

@@ -5,9 +5,10 @@
 //   korvane::uitest::ProgramUnderTest program;
 //   ASSERT_TRUE(program.Start({.program = KORVANE_BINARY})) << program.LastError();
 //   auto& ui = program.Client();
-//   ASSERT_TRUE(ui.WaitIdle());
-//   auto ok = ui.FindById(1);                         // the first window with id 1
+//   // The channel may open before the first window exists: wait for the window itself.
+//   auto ok = ui.WaitForWindow([](const auto& w) { return w.id == 1 && w.visible; });
 //   ASSERT_TRUE(ok);
+//   ASSERT_TRUE(ui.WaitIdle());
 //   ASSERT_TRUE(ui.ClickCentre(*ok));
 //   ASSERT_TRUE(ui.WaitIdle());
 //   EXPECT_EQ(ui.Items(list->hwnd)["items"].size(), 3u);

@@ -142,7 +142,13 @@ void Worker(std::atomic<HWND>* window) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Only useful with the channel; anybody starting it by hand or with arguments gets told so
+  // rather than a window loop that never ends.
+  if (argc > 1 || std::getenv("KORVANE_AUTOMATION") == nullptr) {
+    std::fprintf(stderr, "usage: KORVANE_AUTOMATION=SOCKET %s   (a probe for the automation channel's tests)\n", argv[0]);
+    return 2;
+  }
   HAB hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   WinRegisterClass(hab, kProbeClass, ProbeProc, 0, 0);
@@ -167,7 +173,7 @@ int main() {
   while (workerWindow.load() == NULLHANDLE) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   // The channel opens once every window exists, so that a test's first look finds them all.
-  if (std::getenv("KORVANE_AUTOMATION") != nullptr && !StartAutomation()) return 2;
+  if (!StartAutomation()) return 2;
 
   QMSG qmsg;
   while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);

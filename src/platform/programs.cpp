@@ -314,11 +314,11 @@ std::string HostArgument(std::string_view word) {
 }
 
 // A file name handed to a program that takes files (the viewers, the editor, the emulator):
-// one that begins with "-" is written "./-name", so that it cannot be read as an option
-// (an editor's "-c" would run commands).
+// one that begins with "-" or "+" is written "./-name", so that it cannot be read as an
+// option (an editor's "-c" or "+cmd" would run commands).
 std::string FileArgument(std::string_view word) {
     std::string host = HostArgument(word);
-    if (!host.empty() && host[0] == '-') host = "./" + host;
+    if (!host.empty() && (host[0] == '-' || host[0] == '+')) host = "./" + host;
     return host;
 }
 

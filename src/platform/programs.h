@@ -100,7 +100,8 @@ bool IsDrivePath(std::string_view text);
 std::string HostArgument(std::string_view word);
 
 // A word that names a file for a program that takes files: as HostArgument, and a name that
-// begins with "-" gets "./" before it so that it cannot pass for an option.
+// begins with "-" or "+" gets "./" before it so that it cannot pass for an option or an
+// editor's "+command".
 std::string FileArgument(std::string_view word);
 
 // The first executable regular file called `name` in the directories of PATH.

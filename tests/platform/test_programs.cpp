@@ -331,6 +331,14 @@ TEST_F(ProgramsTest, TextProgramsGoIntoATerminal) {
                                                        "./-c:!touch PWNED"}));
     }
     {
+        // Editors and pagers take "+..." for a command or a place to go to as well.
+        ScopedEnv visual("VISUAL", "vi");
+        StartRequest view{"e.exe", QuoteParameter("+:!touch PWNED"), work, 0};
+        ASSERT_EQ(PlanStart(view, &plan), StartOk);
+        EXPECT_EQ(plan.argv, (std::vector<std::string>{bin + "/xterm", "-e", bin + "/vi",
+                                                       "./+:!touch PWNED"}));
+    }
+    {
         ScopedEnv editor("EDITOR", "vi");
         StartRequest view{"e.exe", "a.txt", work, 0};
         ASSERT_EQ(PlanStart(view, &plan), StartOk);

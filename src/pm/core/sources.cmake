@@ -1,5 +1,5 @@
 # Sources of the core area.
-foreach(_core_file classes defproc focus input paint position presparam queue rect windows)
+foreach(_core_file classes defproc focus input paint position presparam queue rect windows words)
   list(APPEND KORVANE_PM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/core/${_core_file}.cpp)
 endforeach()
 

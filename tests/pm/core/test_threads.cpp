@@ -13,6 +13,7 @@ namespace {
 constexpr ULONG kPost = WM_USER + 1;
 constexpr ULONG kSend = WM_USER + 2;
 constexpr ULONG kBounce = WM_USER + 3;
+constexpr ULONG kDone = WM_USER + 4;
 
 // Both halves of the exchange test count what their window received.
 struct Side {
@@ -20,6 +21,7 @@ struct Side {
   std::atomic<ULONG> posts{0};
   std::atomic<ULONG> sends{0};
   std::atomic<bool> outOfOrder{false};
+  std::atomic<bool> done{false};   // the other side posted its last message
 };
 Side g_sides[2];
 
@@ -34,6 +36,9 @@ MRESULT ExchangeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case kSend:
       me.sends++;
       return MRFROMLONG(LONGFROMMP(mp1) + 1);
+    case kDone:
+      me.done = true;
+      return nullptr;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -70,7 +75,10 @@ TEST(Threads, TwoThreadsExchangeAHundredThousandMessages) {
       if ((posted + sent) % 64 == 0)
         while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
     }
-    while (g_sides[self].posts.load() < kEach || g_sides[self].sends.load() < kEach) {
+    // The other side's last post comes after all its others; its sends have all been
+    // answered by then.
+    ASSERT_TRUE(WinPostMsg(other, kDone, 0, 0));
+    while (!g_sides[self].done.load()) {
       ASSERT_TRUE(WinGetMsg(hab, &q, 0, 0, 0));
       WinDispatchMsg(hab, &q);
     }

@@ -14,6 +14,7 @@
 #include "panels/panel.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
+#include "pm/automation.h"
 #include "resources/resources.h"
 
 namespace {
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
     DosBeep(60, 100);
     return 1;
   }
+  // With KORVANE_AUTOMATION set, tests and outside checkers drive the program through it.
+  korvane::pm::StartAutomation();
   UnscrambleTexts();
   mainQueue = WinCreateMsgQueue(mainAnchor, 0);
   if (mainQueue == NULLHANDLE) {

@@ -122,10 +122,14 @@ int main(int argc, char** argv) {
   if (largeLayout && settings.height < 500) settings.height = 500;
   // 13.
   configChanged = driveButtonsChanged = bindingsChanged = 0;
-  applyDriveButtons = applyFunctionButtons = applyPathBoxes = 1;
+  applyDriveButtons = 1;
+  applyFunctionButtons = 1;
+  applyPathBoxes = 1;
   applyLists = 0;
   WinSendMsg(objectWindow, WM_APPLYPRESENTATION, MPVOID, MPVOID);
-  applyDriveButtons = applyFunctionButtons = applyPathBoxes = 0;
+  applyDriveButtons = 0;
+  applyFunctionButtons = 0;
+  applyPathBoxes = 0;
   // 14. and 15.
   WinSetWindowPos(mainFrame, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
   WinSetWindowPos(mainFrame, HWND_TOP, settings.posX, settings.posY, settings.width, settings.height,

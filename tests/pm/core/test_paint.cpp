@@ -179,8 +179,7 @@ TEST_F(Paint, SizeRedrawRepaintsEverythingOtherwiseOnlyTheNewStrip) {
   Drain();
   ASSERT_EQ(g_painted.size(), 2u);
   for (auto& [h, r] : g_painted) {
-    if (h == a) EXPECT_EQ(r.xLeft, 0);
-    if (h == b) EXPECT_EQ(r.xLeft, 50);
+    EXPECT_EQ(r.xLeft, h == a ? 0 : 50);
     EXPECT_EQ(r.xRight, 60);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "app/globals.h"
 #include "config/settings.h"
+#include "ops/operation.h"
 #include "panels/dirwindow_msgs.h"
 #include "panels/panel.h"
 #include "panels/panelmodel.h"
@@ -141,6 +142,8 @@ void WorkerMain() {
 
 bool StartWorker() {
   RegisterProgramResources();
+  // Opening ".." from either thread (the parent command) goes through the full opener.
+  OpenEntryHook = OpenEntry;
   ready = false;
   try {
     // The default stack: the tree walks recurse once per directory level.

@@ -2,10 +2,22 @@
 
 const korvane::pm::MenuTemplate& MainMenuTemplate();
 const korvane::pm::DialogTemplate& AboutDialogTemplate();
+const korvane::pm::DialogTemplate& ErrorDialogTemplate();
+const korvane::pm::DialogTemplate& ProgressDialogTemplate();
+const korvane::pm::DialogTemplate& ArchiveNameDialogTemplate();
+const korvane::pm::DialogTemplate& EntryDialogTemplate();
+const korvane::pm::DialogTemplate& DirectoryNameDialogTemplate();
+void RegisterMessageTable();
 
 void RegisterProgramResources() {
   korvane::pm::RegisterMenuTemplate(&MainMenuTemplate());
   korvane::pm::RegisterDialogTemplate(&AboutDialogTemplate());
+  korvane::pm::RegisterDialogTemplate(&ErrorDialogTemplate());
+  korvane::pm::RegisterDialogTemplate(&ProgressDialogTemplate());
+  korvane::pm::RegisterDialogTemplate(&ArchiveNameDialogTemplate());
+  korvane::pm::RegisterDialogTemplate(&EntryDialogTemplate());
+  korvane::pm::RegisterDialogTemplate(&DirectoryNameDialogTemplate());
+  RegisterMessageTable();
   korvane::pm::RegisterString(IDS_NODIRECTORY, "<no directory read>");
   korvane::pm::RegisterString(IDS_OBJECTCLASS, "Object Class");
 }

@@ -1,0 +1,362 @@
+// The dispatcher: one request of the worker, from taking the source panel to refreshing both
+// panels. Operations without an entry loop run their own routine; the others walk the source
+// list's selected rows and hand each entry to its step.
+#include <cstdio>
+#include <cstring>
+
+#include "app/globals.h"
+#include "app/mainwindow.h"
+#include "config/settings.h"
+#include "ops/operation.h"
+#include "ops/progress.h"
+#include "ops/worker.h"
+#include "panels/dirwindow_msgs.h"
+#include "panels/itemline.h"
+#include "panels/panel.h"
+#include "panels/panelmodel.h"
+#include "platform/dos.h"
+
+namespace {
+
+bool IsUserFunction(LONG code) { return code >= kFnUserBase; }
+
+// The operations that keep the main window disabled while they run.
+bool IsLongOperation(LONG code) {
+  switch (code) {
+    case kFnArcList: case kFnCopy: case kFnCopyAs: case kFnDelete: case kFnMove:
+    case kFnMoveAs: case kFnUnarchive: case kFnUnarcB:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The operations that write into the target panel's directory.
+bool NeedsTarget(LONG code) {
+  switch (code) {
+    case kFnArchive: case kFnArchiveB: case kFnCopy: case kFnCopyAs: case kFnMove:
+    case kFnMoveAs: case kFnMoveCrossDrive: case kFnMoveAsCrossDrive: case kFnUnarchive: case kFnUnarcB:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The operations whose finished entries leave the source panel or change their row, so the
+// loop must not deselect the row left at their index.
+bool KeepsSelection(LONG code) {
+  switch (code) {
+    case kFnDelete: case kFnMove: case kFnMoveAs: case kFnMoveCrossDrive: case kFnMoveAsCrossDrive:
+    case kFnRename:
+      return true;
+    default:
+      return false;
+  }
+}
+
+PCSZ ProgressTitleFor(LONG code) {
+  switch (code) {
+    case kFnCopy: case kFnCopyAs: return "Copying:";
+    case kFnMove: case kFnMoveAs: return "Moving:";
+    case kFnDelete: return "Deleting:";
+    case kFnUnarchive: case kFnUnarcB: return "Unarchiving:";
+    case kFnArcList: return "Listing archives:";
+    default: return "";
+  }
+}
+
+LONG NextSelected(HWND list, LONG after) {
+  return ROWFROMMR(WinSendMsg(list, DWM_QUERYNEXTSELECTED, MPFROMROW(after), MPVOID));
+}
+
+void CloseProgressDialog() {
+  WinSendMsg(progressDialog, WM_COMMAND, MPFROMSHORT(kCloseProgress), MPVOID);
+}
+
+// Keeps the current entry in view. Consecutive entries scroll the list by a whole page when
+// they leave it; an entry further down than the next page becomes the top row, so it is shown
+// whatever the gaps in the selection.
+void KeepInView(const OperationContext& context) {
+  if (visibleLines < 1) return;
+  const LONG top = ROWFROMMR(WinSendMsg(context.sourceList, DWM_QUERYTOPINDEX, MPVOID, MPVOID));
+  if (top < 0) return;
+  LONG newTop = top;
+  if (top > context.current) {
+    newTop = context.current;
+  } else if (top + visibleLines - 1 < context.current) {
+    newTop = top + visibleLines;
+    if (newTop + visibleLines - 1 < context.current) newTop = context.current;
+  }
+  if (newTop != top) WinSendMsg(context.sourceList, DWM_SETTOPINDEX, MPFROMROW(newTop), MPVOID);
+}
+
+// The entry's name as its display line shows it. A name that ends in blanks cannot be read
+// back from the padded line, so when the panel's own entry at that row is the same name with
+// blanks after it, the entry's spelling is taken.
+void TakeEntryName(OperationContext& context) {
+  CHAR line[272] = "";
+  WinSendMsg(context.sourceList, DWM_QUERYITEMTEXT, MPFROMROW(context.current), MPFROMP(line));
+  line[sizeof line - 1] = '\0';
+  const Panel& panel = panels[context.sourceIndex];
+  NameFromDisplayLine(line, panel.nameWidth, context.name, sizeof context.name);
+  if (context.current < panel.stats.files + panel.stats.dirs &&
+      context.current < panel.entries.Count()) {
+    PCSZ stored = panel.entries[context.current].name;
+    if (stored[0] == kDirMarker) ++stored;
+    const size_t length = std::strlen(context.name);
+    if (length > 0 && std::strncmp(stored, context.name, length) == 0 &&
+        std::strspn(stored + length, " ") == std::strlen(stored + length) &&
+        std::strlen(stored) < sizeof context.name)
+      std::strcpy(context.name, stored);
+  }
+}
+
+enum class EntryKind { kMissing, kFile, kDirectory };
+
+// Looks the name up as an entry of the current directory with the attribute mask. The name
+// is matched exactly (or, failing that, without regard to case, as the services resolve
+// names), so a name with "*" or "?" in it is never taken for another entry it matches.
+bool FindExact(PCSZ name, ULONG mask, FILEFINDBUF3& found) {
+  const bool pattern = std::strpbrk(name, "*?") != nullptr;
+  HDIR handle = pattern ? HDIR_CREATE : HDIR_SYSTEM;
+  FILEFINDBUF3 entry{};
+  ULONG count = 1;
+  APIRET rc = DosFindFirst(name, &handle, mask, &entry, sizeof entry, &count, FIL_STANDARD);
+  bool matched = false;
+  while (rc == NO_ERROR && count == 1) {
+    if (std::strcmp(entry.achName, name) == 0) {
+      found = entry;
+      matched = true;
+      break;
+    }
+    if (!matched && CompareItems(entry.achName, name) == 0) {
+      found = entry;
+      matched = true;
+      if (!pattern) break;
+    }
+    if (!pattern) break;
+    count = 1;
+    rc = DosFindNext(handle, &entry, sizeof entry, &count);
+  }
+  DosFindClose(handle);
+  return matched;
+}
+
+// Directory or file. Hidden and system directories count too (every dot-name is hidden
+// here), and a symbolic link is a file even when it points at a directory, so no step ever
+// walks into the tree behind a link.
+EntryKind Classify(PCSZ name) {
+  FILEFINDBUF3 found{};
+  if (FindExact(name, MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM, found))
+    return found.fLink ? EntryKind::kFile : EntryKind::kDirectory;
+  if (FindExact(name, FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY, found))
+    return EntryKind::kFile;
+  return EntryKind::kMissing;
+}
+
+void AskAfterMissingEntry() {
+  const ULONG answer = WinMessageBox(HWND_DESKTOP, mainFrame,
+                                     "File not found!\nContinue with next file?",
+                                     "Korvane - Error!", 99, MB_YESNO | MB_WARNING | MB_MOVEABLE);
+  if (answer != MBID_YES) cancelAll = 1;
+}
+
+void RunStep(OperationContext& context, EntryKind kind) {
+  const bool directory = kind == EntryKind::kDirectory;
+  switch (context.code) {
+    case kFnArchive: case kFnArchiveB: ArchiveAddStep(context); break;
+    case kFnArcList: if (!directory) ArcListStep(context); break;
+    case kFnAttribute: if (!directory) AttributeStep(context); break;
+    case kFnCopy: case kFnCopyAs: case kFnMoveCrossDrive: case kFnMoveAsCrossDrive:
+      if (directory) TreeCopyStep(context); else CopyFileStep(context);
+      break;
+    case kFnClone: if (!directory) CloneStep(context); break;
+    case kFnMove: case kFnMoveAs:
+      if (directory) MoveDirectoryStep(context); else MoveFileStep(context);
+      break;
+    case kFnRename: RenameStep(context); break;
+    case kFnUnarchive: case kFnUnarcB: if (!directory) UnarchiveStep(context); break;
+    default:
+      if (IsUserFunction(context.code) &&
+          UserFunctionStep(context, context.code - kFnUserBase, context.name) == 1)
+        cancelAll = 1;
+      break;
+  }
+  if (context.code == kFnDelete ||
+      ((context.code == kFnMoveCrossDrive || context.code == kFnMoveAsCrossDrive) && skipEntry == 0))
+    DeleteStep(context);
+}
+
+// Phase B: the operations that do their own work once per request.
+bool RunWithoutLoop(OperationContext& context) {
+  switch (context.code) {
+    case kFnAll: SelectAllOperation(context); return true;
+    case kFnNone: DeselectAllOperation(context); return true;
+    case kFnWcSelect: WildcardSelectOperation(context, 1); return true;
+    case kFnWcDeselect: WildcardSelectOperation(context, 0); return true;
+    case kFnWcRename: WildcardRenameOperation(context); return true;
+    case kFnMakeDir: MakeDirOperation(context); return true;
+    case kFnRelabel: RelabelOperation(context); return true;
+    case kFnReRead: ReReadOperation(context); return true;
+    case kFnRoot: RootOperation(context); return true;
+    case kFnParent: ParentOperation(context); return true;
+    case kFnQuit: QuitOperation(context); return true;
+    default: return false;
+  }
+}
+
+void ShowArchiveNameDialog(OperationContext& context) {
+  WinDlgBox(HWND_DESKTOP, mainFrame, ArchiveNameDialogProc, NULLHANDLE, IDD_ARCHIVENAME, nullptr);
+  if (dialogMode < 0 || dialogMode >= kArchiveCancelled) {
+    cancelAll = 1;
+    return;
+  }
+  context.archiver = dialogMode;
+  const size_t length = std::strlen(context.targetPath);
+  const bool separator = length == 0 || context.targetPath[length - 1] != '\\';
+  const int written = std::snprintf(context.archivePath, sizeof context.archivePath, "%s%s%s",
+                                    context.targetPath, separator ? "\\" : "", dialogText);
+  if (written < 0 || written >= static_cast<int>(sizeof context.archivePath)) {
+    // A cut path would name a different archive: refuse it.
+    SetInfoLine("Filename length exceeds the filesystem's limit!");
+    cancelAll = 1;
+    return;
+  }
+  ArchiveBeginStep(context);
+}
+
+// Phase E: everything a request does at its end, whatever the loop did.
+void Finish(OperationContext& context) {
+  if (context.multi && context.progressOpened) ProgressStep(progressDialog, "");
+  if ((context.code == kFnArchive || context.code == kFnArchiveB) && cancelAll == 0) {
+    ArchiveRunStep(context, context.code == kFnArchive ? 0 : 1);
+    if (context.code == kFnArchive) panels[context.targetIndex].widthChanged = 1;
+  }
+  for (int side = 0; side < 2; ++side)
+    if (panels[side].widthChanged) ChangeDir(panels[side].path, panels[side].list);
+  overwriteAll = 0;
+  CountSelection(context.sourceList, context.sourceIndex);
+  CloseProgressDialog();
+  if (busy == 1) SetBusy(0);
+  for (int side = 0; side < 2; ++side)
+    if (panels[side].loaded) ShowFreeSpace(panels[side].list, panels[side].drive);
+  ShowInfoLine(context.sourceList);
+}
+
+int Dispatch(OperationContext& context) {
+  // Phase A: the source and the target, the current directory, the counters.
+  panels[0].widthChanged = 0;
+  panels[1].widthChanged = 0;
+  cancelAll = 0;
+  skipEntry = 0;
+  updateInfoLine = 0;
+  context.sourceIndex = context.sourceId == kLeftListId ? 0 : 1;
+  context.targetIndex = 1 - context.sourceIndex;
+  const Panel& source = panels[context.sourceIndex];
+  const Panel& target = panels[context.targetIndex];
+  context.sourceList = source.list;
+  context.targetList = target.list;
+  std::snprintf(context.targetPath, sizeof context.targetPath, "%s", target.path);
+  DosSetDefaultDisk(static_cast<ULONG>(source.drive));
+  DosSetCurrentDir(source.path);
+  std::snprintf(context.sourcePath, sizeof context.sourcePath, "%s", source.path);
+  context.selFiles = source.stats.selectedFiles;
+  context.selDirs = source.stats.selectedDirs;
+  context.entries = context.selFiles + context.selDirs;
+  context.multi = context.entries > 1;
+
+  // Phase B.
+  if (RunWithoutLoop(context)) return 0;
+
+  // Phase C.
+  const LONG first = NextSelected(context.sourceList, kNoRow);
+  if (first == kNoRow) {
+    if (IsUserFunction(context.code) &&
+        UserFunctionNeedsNoSelection(context.code - kFnUserBase))
+      UserFunctionStep(context, context.code - kFnUserBase, "");
+    cancelAll = 1;
+    Finish(context);
+    return 0;
+  }
+  if (context.code == kFnDelete) DeleteWarningStep(context);
+  if (IsLongOperation(context.code)) {
+    SetBusy(1);
+    if (context.selDirs > 0 || context.selFiles > 1) {
+      progressTotal = context.selFiles + context.selDirs;
+      WinSendMsg(context.mainWindow, WM_OPENPROGRESS, MPVOID, MPVOID);
+      context.progressOpened = 1;
+      ProgressTitle(progressDialog, ProgressTitleFor(context.code));
+    }
+  }
+  if (context.code == kFnArchive || context.code == kFnArchiveB) ShowArchiveNameDialog(context);
+  if (context.targetPath[0] != context.sourcePath[0]) {
+    if (context.code == kFnMove) context.code = kFnMoveCrossDrive;
+    else if (context.code == kFnMoveAs) context.code = kFnMoveAsCrossDrive;
+  }
+  if (cancelAll) {
+    Finish(context);
+    return 0;
+  }
+
+  // Phase D.
+  context.current = first;
+  do {
+    skipEntry = 0;
+    context.resume = context.current;
+    if (NeedsTarget(context.code) && !panels[context.targetIndex].loaded) {
+      SetInfoLine("Availible target dir required!");
+      updateInfoLine = 1;
+      SetBusy(0);
+      if (context.progressOpened) CloseProgressDialog();
+      return 1;
+    }
+    KeepInView(context);
+    TakeEntryName(context);
+    const EntryKind kind = context.name[0] != '\0' ? Classify(context.name) : EntryKind::kMissing;
+    if (kind == EntryKind::kMissing) {
+      AskAfterMissingEntry();
+    } else {
+      RunStep(context, kind);
+    }
+    if (!KeepsSelection(context.code) && skipEntry != 1)
+      WinSendMsg(context.sourceList, DWM_SETSELECTION, MPFROMROW(context.current),
+                 MPFROMSHORT(0));
+    context.current = NextSelected(context.sourceList, context.resume);
+  } while (context.current != kNoRow && cancelAll == 0);
+
+  Finish(context);
+  return 0;
+}
+
+}  // namespace
+
+int RunOperation(HWND mainWindow, ULONG sourceId, LONG code) {
+  if (panels == nullptr) return 0;
+  OperationContext context{};
+  context.mainWindow = mainWindow;
+  context.code = code;
+  context.sourceId = sourceId;
+  const int result = Dispatch(context);
+  updateInfoLine = 1;
+  return result;
+}
+
+bool IsValidName(PCSZ text) {
+  return text == nullptr || std::strpbrk(text, ":/\\\"|") == nullptr;
+}
+
+void NameFromDisplayLine(PCSZ line, LONG nameWidth, PSZ name, ULONG size) {
+  if (size == 0) return;
+  name[0] = '\0';
+  if (line == nullptr) return;
+  // Characters, not bytes: a UTF-8 name takes as many columns as it has code points.
+  size_t end = 0;
+  for (LONG characters = 0; line[end] != '\0' && characters <= nameWidth; ++characters) {
+    ++end;
+    while ((static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
+  }
+  while (end > 0 && line[end - 1] == ' ') --end;
+  if (end >= size) end = size - 1;
+  std::memcpy(name, line, end);
+  name[end] = '\0';
+}

@@ -1,0 +1,58 @@
+// The entry dialog (600): asks for one line of text under the prompt its caller put into
+// dialogText. An empty answer means the user would not answer.
+#include "app/globals.h"
+#include "app/mainwindow.h"
+#include "config/settings.h"
+#include "ops/progress.h"
+#include "ops/worker.h"
+
+namespace {
+
+constexpr ULONG kPromptText = 101;
+constexpr ULONG kAnswerField = 102;
+constexpr LONG kAnswerLimit = 256;
+
+MRESULT InitEntryDialog(HWND dialog) {
+  CentreWindow(dialog, mainFrame);
+  WinSendDlgItemMsg(dialog, kAnswerField, EM_SETTEXTLIMIT, MPFROMSHORT(kAnswerLimit), MPVOID);
+  WinSetActiveWindow(HWND_DESKTOP, dialog);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, kAnswerField));
+  WinSetDlgItemText(dialog, kPromptText, dialogText);
+  WinSetDlgItemText(dialog, kAnswerField, "");
+  return MRFROMLONG(TRUE);
+}
+
+void PaintEntryDialog(HWND dialog) {
+  FillDialogBackground(dialog);
+  PaintDialogFrame(dialog, true);
+  if (settings.boxes3D == 0) return;
+  if (largeLayout)
+    Draw3DBox(dialog, 11, 98, 343, 25, kSunken);
+  else
+    Draw3DBox(dialog, 8, 78, 254, 20, kSunken);
+}
+
+}  // namespace
+
+MRESULT EntryDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      return InitEntryDialog(dialog);
+    case WM_PAINT:
+      PaintEntryDialog(dialog);
+      return 0;
+    case WM_COMMAND:
+      if (SHORT1FROMMP(mp1) == DID_OK) {
+        cancelAll = 0;
+        WinQueryDlgItemText(dialog, kAnswerField, kAnswerLimit + 1, dialogText);
+        WinDismissDlg(dialog, DID_OK);
+      } else if (SHORT1FROMMP(mp1) == DID_CANCEL) {
+        cancelAll = 1;
+        dialogText[0] = '\0';
+        WinDismissDlg(dialog, DID_CANCEL);
+      }
+      return 0;
+    default:
+      return WinDefDlgProc(dialog, msg, mp1, mp2);
+  }
+}

@@ -1,0 +1,101 @@
+// Opening a panel's entry: a double-click on a row (message 3002 to the worker) or the parent
+// command. A directory is read into its panel; a file is looked up and handed on.
+#include <cstdio>
+#include <cstring>
+
+#include "app/mainwindow.h"
+#include "ops/operation.h"
+#include "ops/progress.h"
+#include "ops/worker.h"
+#include "panels/itemline.h"
+#include "panels/panel.h"
+#include "panels/panelmodel.h"
+#include "platform/dos.h"
+
+namespace {
+
+bool IsRoot(PCSZ path) { return std::strlen(path) == 3 && path[1] == ':' && path[2] == '\\'; }
+
+// The parent of a panel path: "C:\DATA\SUB" gives "C:\DATA", "C:\DATA" gives "C:\".
+void CutToParent(PSZ path) {
+  LONG i = static_cast<LONG>(std::strlen(path)) - 1;
+  while (i > 2 && path[i] != '\\') --i;
+  if (i >= 1 && path[i - 1] == ':') path[i + 1] = '\0';
+  else if (i >= 0) path[i] = '\0';
+}
+
+}  // namespace
+
+int OpenEntry(ULONG listId, PCSZ name) {
+  skipEntry = 0;
+  if (panels == nullptr || name == nullptr) return 3;
+  const int side = listId == kRightListId ? 1 : 0;
+  Panel& panel = panels[side];
+  if (name[0] == kDirMarker) ++name;
+  if (DosSetDefaultDisk(static_cast<ULONG>(panel.drive)) != NO_ERROR) {
+    SetInfoLine("Unable to set current disk!");
+    skipEntry = 1;
+    return 4;
+  }
+  if (DosSetCurrentDir(panel.path) != NO_ERROR) {
+    SetInfoLine("Unable to set current dir!");
+    skipEntry = 1;
+    return 5;
+  }
+  const bool parent = std::strcmp(name, "..") == 0;
+  // A root has no parent, whatever the services make of ".." there.
+  if (!(parent && IsRoot(panel.path)) && name[0] != '\0' && DosSetCurrentDir(name) == NO_ERROR) {
+    if (name[0] == '.' && name[1] == '.') {
+      CutToParent(panel.path);
+    } else {
+      CHAR path[CCHMAXPATH];
+      const int written = std::snprintf(path, sizeof path, "%s%s%s", panel.path,
+                                        IsRoot(panel.path) ? "" : "\\", name);
+      if (written < 0 || written >= static_cast<int>(sizeof path)) {
+        // The panel cannot hold a longer path; a cut one would show another directory.
+        DosSetCurrentDir(panel.path);
+        SetInfoLine("Unable to set current dir!");
+        skipEntry = 1;
+        return 5;
+      }
+      std::memcpy(panel.path, path, static_cast<size_t>(written) + 1);
+    }
+    ChangeDir(panel.path, panel.list);
+    CountSelection(panel.list, side);
+    updateInfoLine = 1;
+    ShowInfoLine(panel.list);
+    return 0;
+  }
+  if (parent) {
+    SetInfoLine("Can't do a parent in the root dir!");
+    skipEntry = 1;
+    return 0;
+  }
+  FILEFINDBUF3 found{};
+  ULONG count = 1;
+  HDIR handle = HDIR_SYSTEM;
+  const APIRET rc = DosFindFirst(name, &handle, FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN, &found,
+                                 sizeof found, &count, FIL_STANDARD);
+  DosFindClose(handle);
+  if (rc != NO_ERROR || count != 1 || name[0] == '\0') {
+    SetInfoLine("The file does not exist on disk!");
+    skipEntry = 1;
+    return 3;
+  }
+  return OpenFileStep(listId, name);
+}
+
+void OpenRequestedEntry() {
+  if (panels == nullptr) return;
+  // Both values are read now, so two opens in quick succession both use the second click.
+  const ULONG listId = openListId == static_cast<LONG>(kRightListId) ? kRightListId : kLeftListId;
+  const Panel& panel = panels[listId == kRightListId ? 1 : 0];
+  const LONG index = openIndex;
+  if (!panel.loaded || index < 0 || index >= panel.stats.files + panel.stats.dirs ||
+      index >= panel.entries.Count())
+    return;
+  // A copy: entering the directory reads the panel again and overwrites its entries.
+  CHAR name[kEntryNameSize];
+  std::snprintf(name, sizeof name, "%s", panel.entries[index].name);
+  OpenEntry(listId, name);
+}

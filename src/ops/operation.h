@@ -1,0 +1,98 @@
+// The dispatcher's working state for one request, the per-entry steps it calls, the operations
+// that run without an entry loop, the dialogs they show, and opening an entry.
+#pragma once
+
+#include "config/settings.h"
+#include "pm/pm.h"
+
+
+// Dialog ids of the operations shown here.
+constexpr ULONG IDD_ARCHIVENAME = 500;
+constexpr ULONG IDD_DIRECTORYNAME = 900;
+
+// The archive-name dialog's results in dialogMode: the archiver's row, or Cancel.
+constexpr SHORT kArchiveCancelled = 5;
+
+struct OperationContext {
+  HWND  mainWindow;               // the main client, which serves the requests made of it
+  LONG  code;
+  ULONG sourceId;                 // 203 or 204
+  int   sourceIndex, targetIndex; // 0 or 1
+  HWND  sourceList, targetList;
+  CHAR  sourcePath[CCHMAXPATH];
+  CHAR  targetPath[CCHMAXPATH];
+  LONG  selFiles, selDirs;
+  LONG  entries;                  // selFiles + selDirs at the start
+  int   multi;                    // entries > 1
+  LONG  current;                  // row of the entry being worked on
+  LONG  resume;                   // the next selected row is searched after this one
+  CHAR  name[CCHMAXPATH];         // the entry's bare name, relative to the current directory
+  CHAR  fullSource[272];
+  CHAR  fullTarget[272];
+  CHAR  text[272];
+  int   forceOverwrite;
+  int   deleteTargetFirst;
+  int   progressOpened;           // the progress dialog was asked for
+  // The archiver command being assembled for Archive and Archive (B).
+  SHORT archiver;
+  CHAR  archivePath[CCHMAXPATH];
+  LONG  archiveCommandLength;
+};
+
+// The per-entry steps of the entry loop. Each runs with the source directory current and the
+// entry in context.name, and reports through skipEntry, cancelAll and context.resume.
+void CopyFileStep(OperationContext& context);
+void TreeCopyStep(OperationContext& context);
+void MoveFileStep(OperationContext& context);
+void MoveDirectoryStep(OperationContext& context);
+void CloneStep(OperationContext& context);
+void DeleteStep(OperationContext& context);
+void RenameStep(OperationContext& context);
+void AttributeStep(OperationContext& context);
+void ArchiveAddStep(OperationContext& context);
+void ArcListStep(OperationContext& context);
+void UnarchiveStep(OperationContext& context);
+// Runs user function number for one entry (an empty name: once, without a selection).
+// 1 asks the dispatcher to stop.
+int  UserFunctionStep(OperationContext& context, LONG number, PCSZ name);
+// Before and after the loop.
+void DeleteWarningStep(OperationContext& context);
+void ArchiveBeginStep(OperationContext& context);
+void ArchiveRunStep(OperationContext& context, int variant);
+// True when user function number may run without a selected entry.
+bool UserFunctionNeedsNoSelection(LONG number);
+
+// The operations without an entry loop.
+void SelectAllOperation(const OperationContext& context);
+void DeselectAllOperation(const OperationContext& context);
+void WildcardSelectOperation(const OperationContext& context, int select);
+void WildcardRenameOperation(OperationContext& context);
+void MakeDirOperation(OperationContext& context);
+void RelabelOperation(OperationContext& context);
+void ReReadOperation(const OperationContext& context);
+void RootOperation(const OperationContext& context);
+void ParentOperation(const OperationContext& context);
+void QuitOperation(const OperationContext& context);
+
+// True when text holds none of the characters that would make it more than one name
+// (colon, slash, backslash, double quote, vertical bar). Wildcards and the empty text pass.
+bool IsValidName(PCSZ text);
+
+// The archive-name dialog (500): dialogText the name, dialogMode the archiver or Cancel.
+MRESULT ArchiveNameDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The directory-name dialog (900): dialogText the name, empty after Cancel.
+MRESULT DirectoryNameDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Opens a panel's entry: a directory is entered, ".." goes to the parent. The list id is 203
+// or 204; the name may carry the directory marker. 0 done, 3 not found, 4 drive or 5
+// directory not made current; later kinds of files answer from OpenFileStep.
+int OpenEntry(ULONG listId, PCSZ name);
+// What opening a file that exists does, by its name (relative to the current directory).
+int OpenFileStep(ULONG listId, PCSZ name);
+
+// The name of an entry from its display line: the first nameWidth + 1 characters (UTF-8 code
+// points) without the spaces that end them.
+void NameFromDisplayLine(PCSZ line, LONG nameWidth, PSZ name, ULONG size);
+
+// The progress bar's position (0 to 100) before the step after previous of total entries.
+LONG ProgressPosition(LONG previous, LONG total);

@@ -1,0 +1,135 @@
+// The progress dialog (300): modeless on the main thread, so that its Cancel works while the
+// worker copies. The worker changes its controls through synchronous sends.
+#include <cstdio>
+#include <cstring>
+
+#include "app/globals.h"
+#include "app/mainwindow.h"
+#include "config/settings.h"
+#include "launch/startprogram.h"
+#include "ops/operation.h"
+#include "ops/progress.h"
+#include "ops/worker.h"
+
+namespace {
+
+constexpr ULONG kTitleText = 101;
+constexpr ULONG kCounterText = 102;
+constexpr ULONG kFileText = 103;
+constexpr ULONG kBar = 104;
+
+struct ScaleMark {
+  USHORT tick;
+  PCSZ   text;
+};
+constexpr ScaleMark kScale[] = {{0, "0%"}, {24, "25%"}, {49, "50%"}, {74, "75%"}, {99, "100%"}};
+
+MRESULT InitProgressDialog(HWND dialog) {
+  CentreWindow(dialog, mainFrame);
+  const HWND bar = WinWindowFromID(dialog, kBar);
+  static const CHAR font[] = "8.Helv.Normal";
+  WinSetPresParam(bar, PP_FONTNAMESIZE, sizeof font, const_cast<PSZ>(font));
+  WinSendMsg(bar, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SHAFTDIMENSIONS, 0), MPFROMLONG(20));
+  WinSendMsg(bar, SLM_SETTICKSIZE, MPFROM2SHORT(SMA_SETALLTICKS, 3), MPVOID);
+  for (const ScaleMark& mark : kScale)
+    WinSendMsg(bar, SLM_SETTICKSIZE, MPFROM2SHORT(mark.tick, 6), MPVOID);
+  for (const ScaleMark& mark : kScale)
+    WinSendMsg(bar, SLM_SETSCALETEXT, MPFROMSHORT(mark.tick), MPFROMP(mark.text));
+  return 0;
+}
+
+// The bar's ribbon strip is blue; the slider draws every other part itself.
+MRESULT DrawItem(MPARAM mp2) {
+  const POWNERITEM item = static_cast<POWNERITEM>(PVOIDFROMMP(mp2));
+  if (item == nullptr || item->idItem != SDA_RIBBONSTRIP) return MRFROMLONG(FALSE);
+  WinFillRect(item->hps, &item->rclItem, CLR_BLUE);
+  return MRFROMLONG(TRUE);
+}
+
+void PaintProgressDialog(HWND dialog) {
+  FillDialogBackground(dialog);
+  PaintDialogFrame(dialog, false);
+  if (settings.boxes3D == 0) return;
+  if (largeLayout) {
+    Draw3DBox(dialog, 20, 135, 405, 25, kSunken);
+    Draw3DBox(dialog, 20, 100, 405, 25, kSunken);
+  } else {
+    Draw3DBox(dialog, 15, 108, 300, 20, kSunken);
+    Draw3DBox(dialog, 15, 80, 300, 20, kSunken);
+  }
+}
+
+// A closed dialog's handle is let go at once: the window itself goes a moment later.
+void Close(HWND dialog, ULONG result) {
+  if (progressDialog == dialog) progressDialog = NULLHANDLE;
+  WinDismissDlg(dialog, result);
+}
+
+// Cancel stops the operation after its current entry. A started program that the worker
+// waits for cannot be stopped that way, so then the wait itself ends and the dialog closes.
+void Cancel(HWND dialog) {
+  cancelAll = 1;
+  if (!awaitingProgram) {
+    WinEnableWindow(WinWindowFromID(dialog, DID_CANCEL), FALSE);
+    return;
+  }
+  SetInfoLine("Operation canceled!");
+  WinPostMsg(objectWindow, WM_ENDWAIT, MPVOID, MPVOID);
+  awaitingProgram = 0;
+  SetBusy(0);
+  Close(dialog, DID_CANCEL);
+}
+
+}  // namespace
+
+MRESULT ProgressDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      return InitProgressDialog(dialog);
+    case WM_DRAWITEM:
+      return DrawItem(mp2);
+    case WM_CONTROLPOINTER:
+      return MRFROMLONG(waitPointer);
+    case WM_PAINT:
+      PaintProgressDialog(dialog);
+      return 0;
+    case WM_COMMAND:
+      if (SHORT1FROMMP(mp1) == kCloseProgress) Close(dialog, kCloseProgress);
+      else if (SHORT1FROMMP(mp1) == DID_CANCEL) Cancel(dialog);
+      return 0;
+    case WM_DESTROY:
+      if (progressDialog == dialog) progressDialog = NULLHANDLE;
+      return WinDefDlgProc(dialog, msg, mp1, mp2);
+    default:
+      return WinDefDlgProc(dialog, msg, mp1, mp2);
+  }
+}
+
+void ProgressTitle(HWND dialog, PCSZ text) {
+  WinSetDlgItemText(dialog, kTitleText, text);
+  progressDone = 0;
+}
+
+LONG ProgressPosition(LONG previous, LONG total) {
+  if (total <= 0 || previous >= total) return 100;
+  // Up to a thousand entries the integer steps of the percentage are kept as they always
+  // were. Beyond that 10000 div total loses too much: the bar would stop short of its end
+  // (at 69% for 7000 entries) or never move at all, so the share is taken exactly.
+  if (total <= 1000) return ((10000 / total) * previous) / 100;
+  return static_cast<LONG>((static_cast<long long>(previous) * 100) / total);
+}
+
+void ProgressStep(HWND dialog, PCSZ text) {
+  const LONG previous = progressDone;
+  progressDone = previous + 1;
+  LONG arm = ProgressPosition(previous, progressTotal) - 1;
+  if (arm < 0) arm = 0;
+  WinSendDlgItemMsg(dialog, kBar, SLM_SETSLIDERINFO,
+                    MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(arm));
+  if (progressDone > progressTotal) progressDone = progressTotal;
+  CHAR counter[48];
+  std::snprintf(counter, sizeof counter, "File %d of %d", static_cast<int>(progressDone),
+                static_cast<int>(progressTotal));
+  WinSetDlgItemText(dialog, kCounterText, counter);
+  if (text != nullptr && text[0] != '\0') WinSetDlgItemText(dialog, kFileText, text);
+}

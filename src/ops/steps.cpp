@@ -1,0 +1,64 @@
+// The per-entry steps that the dispatcher's loop calls, and the few calls it makes before and
+// after the loop for Delete and the archivers. The copy, move, delete, rename, attribute,
+// archiver and user-function work arrives with those operations; until then each step here
+// does nothing and reports the entry as done (skipEntry stays 0, resume stays at the entry),
+// so the loop around them can already be run and checked. None of them touches the disk.
+#include "ops/operation.h"
+
+#include "config/settings.h"
+
+// Copies a file to the target directory (Copy, Copy as, and the copy half of a cross-drive
+// move).
+void CopyFileStep(OperationContext&) {}
+
+// Copies a directory tree to the target directory.
+void TreeCopyStep(OperationContext&) {}
+
+// Moves a file within one drive.
+void MoveFileStep(OperationContext&) {}
+
+// Moves a directory within one drive.
+void MoveDirectoryStep(OperationContext&) {}
+
+// Copies a file under a new name in its own directory.
+void CloneStep(OperationContext&) {}
+
+// Deletes the entry: for Delete, and for a cross-drive move once its copy is whole.
+void DeleteStep(OperationContext&) {}
+
+// Renames the entry with a name or an edit pattern.
+void RenameStep(OperationContext&) {}
+
+// Shows and sets a file's attributes.
+void AttributeStep(OperationContext&) {}
+
+// Adds the entry's name to the archiver command being assembled.
+void ArchiveAddStep(OperationContext&) {}
+
+// Lists an archive into the viewer.
+void ArcListStep(OperationContext&) {}
+
+// Unpacks an archive into the target directory.
+void UnarchiveStep(OperationContext&) {}
+
+// Runs a user function; 0 goes on with the next entry.
+int UserFunctionStep(OperationContext&, LONG, PCSZ) { return 0; }
+
+// The question before deleting; its No sets cancelAll.
+void DeleteWarningStep(OperationContext&) {}
+
+// Starts the archiver command for context.archiver and context.archivePath.
+void ArchiveBeginStep(OperationContext&) {}
+
+// Runs the assembled archiver command (variant 0 for Archive, 1 for Archive (B)).
+void ArchiveRunStep(OperationContext&, int) {}
+
+bool UserFunctionNeedsNoSelection(LONG number) {
+  if (number < 0 || number >= settings.userFunctionCount ||
+      static_cast<size_t>(number) >= settings.userFunctions.size())
+    return false;
+  return settings.userFunctions[number].ReqSelection == 0;
+}
+
+// Opening a file by its extension (programs, command files, archives, user functions).
+int OpenFileStep(ULONG, PCSZ) { return 0; }

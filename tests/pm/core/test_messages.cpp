@@ -174,3 +174,34 @@ TEST(NoQueue, CallsThatNeedAQueueFail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Messages, BroadcastReachesChildrenAndOnRequestTheirDescendants) {
+  HWND top = MakeTop(0);
+  HWND a = MakeChild(top, 1, 0, 0, 5, 5, 0);
+  HWND deep = MakeChild(a, 2, 0, 0, 5, 5, 0);
+  Log::Take();
+  ASSERT_TRUE(WinBroadcastMsg(top, WM_USER + 9, 0, 0, BMSG_SEND));
+  EXPECT_TRUE(SameSequence({{a, WM_USER + 9}}, Log::Take(), {WM_USER + 9}));
+  ASSERT_TRUE(WinBroadcastMsg(top, WM_USER + 9, 0, 0, BMSG_SEND | BMSG_DESCENDANTS));
+  EXPECT_TRUE(SameSequence({{a, WM_USER + 9}, {deep, WM_USER + 9}}, Log::Take(), {WM_USER + 9}));
+  ASSERT_TRUE(WinBroadcastMsg(top, WM_USER + 9, 0, 0, BMSG_POST | BMSG_DESCENDANTS));
+  EXPECT_TRUE(Log::Take().empty());   // posted: nothing until the loop takes them
+  Drain();
+  EXPECT_TRUE(SameSequence({{a, WM_USER + 9}, {deep, WM_USER + 9}}, Log::Take(), {WM_USER + 9}));
+  EXPECT_FALSE(WinBroadcastMsg(0x12345678, WM_USER, 0, 0, BMSG_SEND));
+}
+
+TEST_F(Messages, ATimerWithoutAWindowGetsAnIdOfItsOwn) {
+  Watchdog dog(20, "queue timer");
+  ULONG id = WinStartTimer(hab_, NULLHANDLE, 0, 1);
+  ASSERT_NE(id, 0u);
+  QMSG q;
+  ASSERT_TRUE(WinGetMsg(hab_, &q, 0, WM_TIMER, WM_TIMER));
+  EXPECT_EQ(q.hwnd, 0u);
+  EXPECT_EQ(SHORT1FROMMP(q.mp1), id);
+  EXPECT_TRUE(WinStopTimer(hab_, NULLHANDLE, id));
+}
+
+}  // namespace

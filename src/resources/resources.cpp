@@ -8,6 +8,7 @@ const korvane::pm::DialogTemplate& ArchiveNameDialogTemplate();
 const korvane::pm::DialogTemplate& EntryDialogTemplate();
 const korvane::pm::DialogTemplate& DirectoryNameDialogTemplate();
 void RegisterMessageTable();
+const korvane::pm::DialogTemplate& ExecuteDialogTemplate();
 
 void RegisterProgramResources() {
   korvane::pm::RegisterMenuTemplate(&MainMenuTemplate());
@@ -18,6 +19,7 @@ void RegisterProgramResources() {
   korvane::pm::RegisterDialogTemplate(&EntryDialogTemplate());
   korvane::pm::RegisterDialogTemplate(&DirectoryNameDialogTemplate());
   RegisterMessageTable();
+  korvane::pm::RegisterDialogTemplate(&ExecuteDialogTemplate());
   korvane::pm::RegisterString(IDS_NODIRECTORY, "<no directory read>");
   korvane::pm::RegisterString(IDS_OBJECTCLASS, "Object Class");
 }

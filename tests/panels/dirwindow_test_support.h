@@ -114,9 +114,9 @@ class DirWindowTest : public ::testing::Test {
     ASSERT_TRUE(hmq_);
     ASSERT_EQ(RegisterDirWindowClass(hab_), 1);
     WinRegisterClass(hab_, "DirWinTestOwner", OwnerProc, CS_SIZEREDRAW, 0);
-    frame_ = WinCreateWindow(HWND_DESKTOP, "DirWinTestOwner", "frame", WS_VISIBLE, 10, 10, 700, 560,
+    frame_ = WinCreateWindow(HWND_DESKTOP, "DirWinTestOwner", "frame", WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1020, 700,
                              NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
-    client_ = WinCreateWindow(frame_, "DirWinTestOwner", "client", WS_VISIBLE, 0, 0, 700, 560, frame_,
+    client_ = WinCreateWindow(frame_, "DirWinTestOwner", "client", WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1020, 700, frame_,
                               HWND_TOP, 2, nullptr, nullptr);
     ASSERT_TRUE(client_);
     list_ = MakeList(kWidth, kHeight);
@@ -184,7 +184,8 @@ class DirWindowTest : public ::testing::Test {
   }
   std::vector<std::string> Rows(HWND list = NULLHANDLE) {
     std::vector<std::string> out;
-    for (auto& row : Items(list)["rows"]) out.push_back(row["text"].get<std::string>());
+    const nlohmann::json items = Items(list);
+    for (const auto& row : items["rows"]) out.push_back(row["text"].get<std::string>());
     return out;
   }
   LONG Top() { return ROWFROMMR(WinSendMsg(list_, DWM_QUERYTOPINDEX, MPVOID, MPVOID)); }
@@ -198,6 +199,11 @@ class DirWindowTest : public ::testing::Test {
   void Up(LONG x, LONG y, int button = 1) { Mouse(x, y, 2, button); }
   void Move(LONG x, LONG y) { Mouse(x, y, 0); }
   void Click(LONG x, LONG y, int button = 1) { Down(x, y, button); Up(x, y, button); }
+  // A click elsewhere, so that the next click on the list is not taken for a double-click.
+  void ClickElsewhere() {
+    Mouse(1000, 680, 1, 1, client_);
+    Mouse(1000, 680, 2, 1, client_);
+  }
   // The y of visible row k's middle, and an x on the rows.
   static LONG RowY(LONG k) { return kHeight - 27 - 12 * k; }
 
@@ -224,6 +230,17 @@ class DirWindowTest : public ::testing::Test {
   }
 
  public:
+  // The first pixel where two pictures differ, for failure messages.
+  static std::string FirstDifference(const gfx::Surface& a, const gfx::Surface& b) {
+    if (a.width != b.width || a.height != b.height) return "sizes differ";
+    for (LONG y = 0; y < a.height; ++y)
+      for (LONG x = 0; x < a.width; ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y))
+          return "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(a.Pixel(x, y)) +
+                 " vs " + std::to_string(b.Pixel(x, y));
+    return "none";
+  }
+
   // Whether any pixel of the cell rectangle [x0, x1) x [y0, y1) has the colour.
   static bool HasColour(const gfx::Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, gfx::Rgb colour) {
     for (LONG y = y0; y < y1; ++y)

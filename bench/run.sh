@@ -10,3 +10,10 @@ bash "$here/copy/run.sh" "$build"
 
 # --- panels: reading 100,000 entries vs ls -l, 10,000 AddItem vs two reads, panel memory ---
 bash "$here/panels/run.sh" "$build"
+
+# --- startup: the whole program until idle at 10,000 and 100,000 entries vs ls -l, one page
+# of scrolling in 100,000 rows, resident memory ---
+bash "$here/startup/run.sh" "$build"
+
+# --- dirwindow: 100,000 rows appended, 10,000 inserted in the middle, page scrolling, memory ---
+bash "$here/dirwindow/run.sh" "$build"

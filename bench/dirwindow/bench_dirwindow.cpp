@@ -1,0 +1,114 @@
+// The DirWindow control with a big list, on the headless window system: appending 100,000
+// rows as a directory reading does, inserting 10,000 rows into the middle of that list (which
+// must not move the whole list each time), one page and one line of scrolling (pixels moved,
+// only the new rows drawn), and the resident memory of two such lists.
+//
+//   bench_dirwindow [ROWS] [PAGES]
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "panels/dirwindow.h"
+
+namespace {
+
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double ResidentMegabytes() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  long size = 0, resident = 0;
+  if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+MRESULT OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_MEASUREITEM) return MRFROM2SHORT(0, 80);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// A line as long as the panel's lines of a normal layout.
+std::string Line(long i) {
+  char line[96];
+  std::snprintf(line, sizeof line, "file%07ld.txt                    %10ld  -A--  12:34  03-Dec-26", i, i * 7);
+  return line;
+}
+
+void Drain(HAB hab) {
+  QMSG q;
+  while (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
+  const long pages = argc > 2 ? std::atol(argv[2]) : 200;
+  setenv("KORVANE_BACKEND", "headless", 0);
+  HAB hab = WinInitialize(0);
+  WinCreateMsgQueue(hab, 0);
+  RegisterDirWindowClass(hab);
+  WinRegisterClass(hab, "BenchOwner", OwnerProc, 0, 0);
+  HWND top = WinCreateWindow(HWND_DESKTOP, "BenchOwner", "", WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1016, 702,
+                             NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+  HWND lists[2];
+  const char font[] = "10.System VIO";
+  for (int side = 0; side < 2; ++side) {
+    lists[side] = WinCreateWindow(top, "DirWindow", nullptr, WS_VISIBLE, 4 + 505 * side, 110, 501, 570, top,
+                                  HWND_TOP, 203 + side, nullptr, nullptr);
+    WinSetPresParam(lists[side], PP_FONTNAMESIZE, sizeof font, const_cast<char*>(font));
+  }
+  Drain(hab);
+  const double before = ResidentMegabytes();
+
+  double start = Now();
+  for (long i = 0; i < rows; ++i)
+    WinSendMsg(lists[0], DWM_INSERTITEM, MPFROMROW(i), MPFROMP(Line(i).c_str()));
+  const double append = Now() - start;
+  Drain(hab);
+  const double oneList = ResidentMegabytes();
+  for (long i = 0; i < rows; ++i)
+    WinSendMsg(lists[1], DWM_INSERTITEM, MPFROMROW(i), MPFROMP(Line(i).c_str()));
+  Drain(hab);
+  const double twoLists = ResidentMegabytes();
+
+  const long middle = 10000;
+  start = Now();
+  for (long i = 0; i < middle; ++i)
+    WinSendMsg(lists[0], DWM_INSERTITEM, MPFROMROW(rows / 2 + i), MPFROMP(Line(i).c_str()));
+  const double insertMiddle = Now() - start;
+
+  WinSendMsg(lists[0], DWM_SETTOPINDEX, MPFROMROW(0), MPVOID);
+  Drain(hab);
+  start = Now();
+  for (long i = 0; i < pages; ++i) WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_PAGEDOWN));
+  const double page = (Now() - start) / double(pages);
+  start = Now();
+  for (long i = 0; i < pages; ++i) WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_LINEDOWN));
+  const double line = (Now() - start) / double(pages);
+  start = Now();
+  for (long i = 0; i < pages; ++i) {
+    WinSendMsg(lists[0], DWM_SETTOPINDEX, MPFROMROW((i * 7919) % rows), MPVOID);
+  }
+  const double jump = (Now() - start) / double(pages);
+
+  const LONG visible = SHORT1FROMMR(WinSendMsg(lists[0], DWM_QUERYROWS, MPVOID, MPVOID));
+  std::printf("dirwindow: %ld rows, %d rows visible\n", rows, int(visible));
+  std::printf("  append %ld rows:              %8.1f ms (%.2f us a row)\n", rows, append * 1e3, append * 1e6 / double(rows));
+  std::printf("  insert %ld rows in the middle: %8.1f ms (%.2f us a row)\n", middle, insertMiddle * 1e3,
+              insertMiddle * 1e6 / double(middle));
+  std::printf("  one page down:                 %8.3f ms\n", page * 1e3);
+  std::printf("  one line down:                 %8.3f ms\n", line * 1e3);
+  std::printf("  jump and repaint (SETTOPINDEX): %7.3f ms\n", jump * 1e3);
+  std::printf("  resident: %.1f MB before, +%.1f MB for one list, +%.1f MB for two lists of %ld rows\n", before,
+              oneList - before, twoLists - before, rows);
+  WinDestroyWindow(top);
+  return 0;
+}

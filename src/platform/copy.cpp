@@ -131,7 +131,10 @@ struct TreeCopier {
                                                                   options.ignoreAttributeFailures);
         if (rc == NO_ERROR && options.preserveOwner)
             (void)!fchown(out, status.st_uid, status.st_gid);
-        if (rc == NO_ERROR && fchmod(out, status.st_mode & 07777) != 0) rc = Failure(errno);
+        // A copy that does not keep the owner belongs to whoever makes it, so set-user and
+        // set-group bits are not carried, as for a single file.
+        mode_t mode = status.st_mode & (options.preserveOwner ? 07777 : 01777);
+        if (rc == NO_ERROR && fchmod(out, mode) != 0) rc = Failure(errno);
         struct timespec times[2] = {status.st_atim, status.st_mtim};
         if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);
         if (rc == NO_ERROR) {

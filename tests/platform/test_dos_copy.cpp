@@ -169,6 +169,12 @@ TEST_F(Copies, DirectoryTreeToANewName) {
     EXPECT_TRUE(S_ISLNK(status.st_mode));
     ASSERT_EQ(stat(Host("copy").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0750u);
+    // As with a single file, a copy belongs to whoever makes it: no set-user or set-group bit.
+    WriteFile(Host("tree/tool"), "#!/bin/sh\n");
+    chmod(Host("tree/tool").c_str(), 06755);
+    ASSERT_EQ(DosCopy("tree", "copy2", kCopy), NO_ERROR);
+    ASSERT_EQ(stat(Host("copy2/tool").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
     EXPECT_EQ(DosCopy("tree", "copy", kReplace), ERROR_ACCESS_DENIED);
     EXPECT_EQ(DosCopy("tree", "tree\\sub\\inside", kCopy), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(List(Host("tree/sub")), std::vector<std::string>{"file"});

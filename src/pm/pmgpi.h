@@ -99,7 +99,7 @@ BOOL  GpiQueryTextBox(HPS hps, LONG count, PCCH text, LONG pointCount, PPOINTL p
 #define TXTBOX_CONCAT      4
 #define TXTBOX_COUNT       5
 
-// Fonts: a space starts with its window's PP_FONTNAMESIZE (inherited from the owners, else the
+// Fonts: a space starts with its window's PP_FONTNAMESIZE (inherited through its parents, else the
 // system's default "8.Helv"); this changes it for the space alone.
 BOOL  GpiSetFontNameSize(HPS hps, PCSZ pointsDotFace);
 

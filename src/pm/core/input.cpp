@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "pm/automation.h"
 #include "pm/core/core.h"
 #include "pm/gfx/gfx.h"
 #include "pm/pmctl.h"
@@ -345,6 +346,13 @@ void EnsureBackend() {
     slot->SetHitTester(&HitTestFrame);
     slot->SetInputSink(&TheRouter());
     g_backend.store(slot.get());
+    // The fonts of a first frame load on a thread of their own while windows are created.
+    gfx::WarmUpFonts();
+#ifdef KORVANE_HAVE_BACKEND
+    // Every program of the window system can be driven through the channel when
+    // KORVANE_AUTOMATION names a socket; without it this does nothing.
+    StartAutomation();
+#endif
   });
 }
 
@@ -385,7 +393,7 @@ LONG WinQuerySysValue(HWND desktop, LONG index) {
     case SV_CYSCREEN: { Lock lk(Core().lock); return Core().screenCy; }
     case SV_CXVSCROLL: return 16;
     case SV_CYHSCROLL: return 16;
-    case SV_CYTITLEBAR: return 20;
+    case SV_CYTITLEBAR: return FrameTitleBarHeight();
     case SV_CXSIZEBORDER: return kSizeBorder;
     case SV_CYSIZEBORDER: return kSizeBorder;
     case SV_CYMENU: return 20;

@@ -114,4 +114,9 @@ bool WindowDesktopOrigin(HWND hwnd, POINTL* origin);
 // action: 0 move, 1 down, 2 up; button 1..3.
 bool InjectMouse(HWND hwnd, LONG x, LONG y, int action, int button, unsigned modifiers);
 
+namespace core {
+// Sets the calling thread's WinGetLastError code; for calls of other areas that fail.
+void SetError(ULONG code);
+}  // namespace core
+
 }  // namespace korvane::pm

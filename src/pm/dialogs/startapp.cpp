@@ -4,12 +4,9 @@
 
 #include "platform/dos.h"
 #include "platform/programs.h"
+#include "pm/core/internal.h"
 #include "pm/pmstart.h"
 #include "pm/pmwin.h"
-
-namespace korvane::pm::core {
-void SetError(ULONG code);   // the calling thread's WinGetLastError
-}
 
 namespace {
 

@@ -88,8 +88,15 @@ APIRET QueryAppTypeOfHostPath(const std::string& hostPath, ULONG& flags) {
     struct stat status;
     if (stat(hostPath.c_str(), &status) != 0) return ResultFromErrno(errno);
     if (S_ISDIR(status.st_mode)) return ERROR_ACCESS_DENIED;
-    int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file can be a program. A pipe or a device is not opened at all: a pipe
+    // without a writer would hold the caller forever, and a device could react to the read.
+    if (!S_ISREG(status.st_mode)) return ERROR_BAD_EXE_FORMAT;
+    int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return ResultFromErrno(errno);
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return ERROR_BAD_EXE_FORMAT;   // replaced between looking and opening
+    }
     unsigned char head[64] = {};
     ssize_t got = pread(fd, head, sizeof head, 0);
     std::string extension = LowerExtension(hostPath);

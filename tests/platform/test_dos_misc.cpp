@@ -1,6 +1,9 @@
 // Plain file access, program types, the exit list, beep and sleep.
 #include "dos_test_support.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -119,6 +122,32 @@ TEST_F(ScratchDrive, ProgramTypesFromTheFilesFirstBytes) {
     EXPECT_EQ(flags & 0xF, ULONG(FAPPTYP_WINDOWCOMPAT));
     EXPECT_EQ(DosQueryAppType("ls.exe", &flags), NO_ERROR);
     EXPECT_EQ(flags & 0xF, ULONG(FAPPTYP_WINDOWCOMPAT));
+}
+
+// A pipe or a device is never opened to look at its first bytes: opening a pipe without a
+// writer would never return. The query runs in a child that is killed if it hangs.
+TEST_F(ScratchDrive, ProgramTypeOfAPipeAnswersAtOnce) {
+    ASSERT_EQ(mkfifo(Host("pipe.exe").c_str(), 0755), 0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        ULONG flags = 0;
+        APIRET rc = DosQueryAppType("pipe.exe", &flags);
+        (void)!write(fds[1], &rc, sizeof rc);
+        _exit(0);
+    }
+    close(fds[1]);
+    struct pollfd wait = {fds[0], POLLIN, 0};
+    bool answered = poll(&wait, 1, 20000) == 1;
+    APIRET rc = NO_ERROR;
+    if (answered) answered = read(fds[0], &rc, sizeof rc) == sizeof rc;
+    if (!answered) kill(child, SIGKILL);
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(answered) << "DosQueryAppType hung on a pipe";
+    EXPECT_EQ(rc, ERROR_BAD_EXE_FORMAT);
 }
 
 TEST_F(ScratchDrive, GraphicalProgramWhenOneIsInstalled) {

@@ -1,0 +1,563 @@
+// The main window of the running program, driven only through the automation channel: the
+// first reading, the layout, the drive pages, button-2 tracking of the function buttons, the
+// keys, the counters of the information line, the About box, saving the placement, Exit and
+// the bad-input cases. One program serves each group of tests; each test puts the panels back
+// where it found them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "tests/ui/test_ui_main_harness.h"
+
+namespace {
+
+using namespace korvane::uitest;
+
+constexpr uint32_t kDrive1 = 11;
+constexpr uint32_t kFunction1 = 20;
+
+// Bindings of the first function buttons: button 1 / button 2.
+//   20  All / None     21  Copy / All     22  w/c Select / w/c Deselect     23  ReRead / nothing
+const char kBindings[] =
+    "Button.0.Type=1\nButton.0.Index=0\nButton.24.Type=1\nButton.24.Index=12\n"
+    "Button.1.Type=1\nButton.1.Index=5\nButton.25.Type=1\nButton.25.Index=0\n"
+    "Button.2.Type=1\nButton.2.Index=23\nButton.26.Type=1\nButton.26.Index=21\n"
+    "Button.3.Type=1\nButton.3.Index=17\nButton.27.Type=3\nButton.27.Index=0\n";
+
+std::string DriveButtons() {
+  std::string out;
+  for (int n = 1; n <= 12; ++n) {
+    out += "DRV" + std::to_string(n) + "T=Drv" + std::to_string(n) + "\n";
+    out += "DRV" + std::to_string(n) + "P=C:\\right\\r" + std::to_string(n) + "\n";
+  }
+  return out;
+}
+
+// The left directory: three directories and two dozen files of known sizes; the right one a
+// few of its own, and one directory per drive button.
+void FillDrive(const std::string& c) {
+  for (const char* dir : {"docs", "sub", "gone"}) fs::create_directories(c + "/left/" + dir);
+  WriteFile(c + "/left/sub/inner.txt", "inner");
+  for (int i = 1; i <= 24; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "file%02d.%s", i, i % 4 == 0 ? "log" : "txt");
+    WriteFile(c + "/left/" + name, std::string(static_cast<size_t>(i * 10), 'x'));
+  }
+  WriteFile(c + "/left/victim.txt", "doomed");
+  for (int n = 1; n <= 12; ++n) fs::create_directories(c + "/right/r" + std::to_string(n));
+  for (int i = 1; i <= 8; ++i) WriteFile(c + "/right/right" + std::to_string(i) + ".dat", std::string(7, 'y'));
+}
+
+// The screenshots for the note go where KORVANE_SCREENSHOT_DIR says, if it is set.
+std::string ScreenshotPath(const std::string& name) {
+  const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR");
+  return dir && *dir ? std::string(dir) + "/" + name : std::string();
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    window_ = new MainWindow;
+    StartSettings settings;
+    settings.extraIni = std::string(kBindings) + DriveButtons();
+    if (!window_->Start(settings, FillDrive)) startError_ = window_->error + "\n" + window_->program.Log();
+  }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(startError_.empty()) << startError_;
+    ASSERT_TRUE(w().program.Running()) << w().program.Log();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(w().program.Running()) << "the program ended:\n" << w().program.Log();
+  }
+
+  MainWindow& w() { return *window_; }
+  AutomationClient& ui() { return w().ui(); }
+
+  // Both panels read again (nothing selected), the left one the source, the focus in the client.
+  void ResetPanels() {
+    ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right")) << ui().LastError();
+    ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left")) << ui().LastError();
+    ASSERT_EQ(w().Active(kLeftList), 1);
+    ASSERT_EQ(w().Active(kRightList), 0);
+  }
+
+  std::string Counters(int selDirs, int dirs, int selFiles, int files, long long selBytes, long long bytes) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Dirs: %03d/%03d    Files: %03d/%03d    Bytes: %08lld/%08lld", selDirs, dirs,
+                  selFiles, files, selBytes, bytes);
+    return text;
+  }
+
+  // The left panel's counters, from its rows and the sizes the test wrote.
+  struct Totals { int dirs = 0, files = 0; long long bytes = 0; };
+  Totals LeftTotals() {
+    Totals t;
+    for (const auto& entry : fs::directory_iterator(w().c + "/left")) {
+      if (entry.is_directory()) ++t.dirs;
+      else ++t.files, t.bytes += static_cast<long long>(entry.file_size());
+    }
+    return t;
+  }
+
+  static MainWindow* window_;
+  static std::string startError_;
+};
+MainWindow* MainWindowTest::window_ = nullptr;
+std::string MainWindowTest::startError_;
+
+// Both panels are read before any input is handled, the right one first; the left one is the
+// source, and the welcome text stays in the information line until the first refresh.
+TEST_F(MainWindowTest, FirstReadingFillsBothPanels) {
+  EXPECT_EQ(w().InfoLine(), "Welcome to Korvane!");
+  EXPECT_EQ(w().Text(kLeftPath), "C:\\left");
+  EXPECT_EQ(w().Text(kRightPath), "C:\\right");
+  EXPECT_EQ(w().Active(kLeftList), 1);
+  EXPECT_EQ(w().Active(kRightList), 0);
+
+  Json left = w().Items(kLeftList);
+  ASSERT_TRUE(left.contains("rows")) << left.dump();
+  std::vector<std::string> names = w().Names(kLeftList);
+  ASSERT_FALSE(names.empty());
+  // Directories first, then files, each group in name order.
+  std::vector<std::string> dirs, files;
+  for (const Json& row : left["rows"]) {
+    std::string name = row.value("text", "").substr(0, row.value("text", "").find("  "));
+    (row.value("dir", 0) ? dirs : files).push_back(name);
+  }
+  for (const char* dir : {"docs", "gone", "sub"})
+    EXPECT_NE(std::find(dirs.begin(), dirs.end(), dir), dirs.end()) << dir;
+  EXPECT_EQ(files.size(), 25u);
+  EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+  size_t lastDir = 0, firstFile = left["rows"].size();
+  for (size_t i = 0; i < left["rows"].size(); ++i) {
+    if (left["rows"][i].value("dir", 0)) lastDir = i;
+    else firstFile = std::min(firstFile, i);
+  }
+  EXPECT_LT(lastDir, firstFile) << "directories come first";
+  EXPECT_EQ(w().Rows(kRightList).size(), 12u + 8u + (w().RowOf(kRightList, "..") >= 0 ? 1u : 0u));
+
+  if (std::string shot = ScreenshotPath("korvane-main-large.png"); !shot.empty()) {
+    EXPECT_TRUE(ui().Screenshot(shot)) << ui().LastError();
+  }
+}
+
+// Every child's place for a client of 1016 x 702.
+TEST_F(MainWindowTest, LayoutAt1016x702) {
+  ASSERT_TRUE(w().Refresh());
+  ASSERT_EQ(w().client.cx, 1016) << "frame " << w().frame.cx << " x " << w().frame.cy;
+  ASSERT_EQ(w().client.cy, 702) << "frame " << w().frame.cx << " x " << w().frame.cy;
+  struct Place { uint32_t id; int x, y, cx, cy; };
+  std::vector<Place> expected = {
+      {203, 4, 110, 501, 570},   {204, 509, 110, 501, 570},  {205, 4, 93, 471, 13},
+      {206, 541, 93, 471, 13},   {212, 477, 89, 22, 21},     {211, 497, 89, 22, 21},
+      {210, 517, 89, 22, 21},    {209, 7, 686, 1002, 12},
+  };
+  for (int i = 0; i < 4; ++i) expected.push_back({kDrive1 + i, 0, 66 - 22 * i, 147, 24});
+  const int columns[] = {145, 290, 435, 580, 725, 870};
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 6; ++col)
+      expected.push_back({kFunction1 + 6 * row + col, columns[col], 66 - 22 * row, 147, 24});
+  for (const Place& p : expected) {
+    auto child = w().Child(p.id);
+    ASSERT_TRUE(child) << p.id;
+    EXPECT_EQ(child->x, p.x) << "id " << p.id;
+    EXPECT_EQ(child->y, p.y) << "id " << p.id;
+    EXPECT_EQ(child->cx, p.cx) << "id " << p.id;
+    EXPECT_EQ(child->cy, p.cy) << "id " << p.id;
+    EXPECT_TRUE(child->visible) << "id " << p.id;
+  }
+  EXPECT_EQ(w().Text(212), "<");
+  EXPECT_EQ(w().Text(211), "<>");
+  EXPECT_EQ(w().Text(210), ">");
+  EXPECT_EQ(w().Text(kFunction1), "All");
+  EXPECT_EQ(w().Text(kFunction1 + 1), "Copy");
+  EXPECT_EQ(w().Text(kFunction1 + 2), "w/c Select");
+  // (570 - 35) / 12 rows fit.
+  EXPECT_EQ(w().Items(kLeftList).value("rows_visible", 0), 44);
+}
+
+// Button 2 on the drive column turns the page: 4 to 7, 8 to 11, then 0 to 3 again; button 1
+// on the second button of the third page opens the target of drive button 9 (from 0).
+TEST_F(MainWindowTest, DrivePagesFlipWithButton2) {
+  auto labels = [&] {
+    std::vector<std::string> out;
+    for (uint32_t id = kDrive1; id < kDrive1 + 4; ++id) out.push_back(w().Text(id));
+    return out;
+  };
+  using Labels = std::vector<std::string>;
+  EXPECT_EQ(labels(), (Labels{"Drv1", "Drv2", "Drv3", "Drv4"}));
+  ASSERT_TRUE(w().ClickChild(kDrive1 + 2, "click2"));
+  EXPECT_EQ(labels(), (Labels{"Drv5", "Drv6", "Drv7", "Drv8"}));
+  ASSERT_TRUE(w().ClickChild(kDrive1, "click2"));
+  EXPECT_EQ(labels(), (Labels{"Drv9", "Drv10", "Drv11", "Drv12"}));
+
+  ASSERT_TRUE(w().ClickChild(kDrive1 + 1));
+  EXPECT_EQ(w().Text(kLeftPath), "C:\\right\\r10");
+  EXPECT_EQ(w().Active(kLeftList), 1);
+  EXPECT_EQ(w().Text(kRightPath), "C:\\right") << "the target panel stays";
+
+  ASSERT_TRUE(w().ClickChild(kDrive1 + 3, "click2"));
+  EXPECT_EQ(labels(), (Labels{"Drv1", "Drv2", "Drv3", "Drv4"}));
+  ResetPanels();
+}
+
+// Button 2 held on a function button shows its button-2 function; dragged off, the button-1
+// name comes back; released over the button, the button-2 request runs (here "All").
+TEST_F(MainWindowTest, Button2TracksAFunctionButton) {
+  ResetPanels();
+  const uint32_t button = kFunction1 + 1;   // Copy / All
+  auto b = w().Child(button);
+  ASSERT_TRUE(b);
+  auto hilite = [&] { return ui().Items(b->hwnd).value("hilite", false); };
+
+  ASSERT_TRUE(ui().Mouse(b->hwnd, b->cx / 2, b->cy / 2, "down2") && ui().WaitIdle());
+  EXPECT_EQ(w().Text(button), "All");
+  EXPECT_TRUE(hilite());
+  ASSERT_TRUE(ui().Mouse(b->hwnd, b->cx / 2, b->cy + 40, "move") && ui().WaitIdle());
+  EXPECT_EQ(w().Text(button), "Copy");
+  EXPECT_FALSE(hilite());
+  ASSERT_TRUE(ui().Mouse(b->hwnd, b->cx / 2, b->cy / 2, "move") && ui().WaitIdle());
+  EXPECT_EQ(w().Text(button), "All");
+  EXPECT_TRUE(hilite());
+  EXPECT_TRUE(w().Selected(kLeftList).empty()) << "nothing runs while the button is held";
+  ASSERT_TRUE(ui().Mouse(b->hwnd, b->cx / 2, b->cy / 2, "up2") && ui().WaitIdle());
+  EXPECT_EQ(w().Text(button), "Copy");
+  EXPECT_FALSE(hilite());
+  EXPECT_EQ(w().Selected(kLeftList).size(), w().Rows(kLeftList).size()) << "All selected every row";
+
+  // None on button 2 of the first button; then a release away from the button runs nothing.
+  ASSERT_TRUE(w().ClickChild(kFunction1, "click2"));
+  EXPECT_TRUE(w().Selected(kLeftList).empty());
+  ASSERT_TRUE(ui().Mouse(b->hwnd, b->cx / 2, b->cy / 2, "down2") && ui().WaitIdle());
+  ASSERT_TRUE(ui().Mouse(b->hwnd, b->cx / 2, b->cy + 40, "move") && ui().WaitIdle());
+  ASSERT_TRUE(ui().Mouse(b->hwnd, b->cx / 2, b->cy + 40, "up2") && ui().WaitIdle());
+  EXPECT_EQ(w().Text(button), "Copy");
+  EXPECT_FALSE(hilite());
+  EXPECT_TRUE(w().Selected(kLeftList).empty());
+
+  // A button bound to nothing for button 2 shows an empty text while held and runs nothing.
+  auto reread = w().Child(kFunction1 + 3);
+  ASSERT_TRUE(reread);
+  ASSERT_TRUE(ui().Mouse(reread->hwnd, 10, 10, "down2") && ui().WaitIdle());
+  EXPECT_EQ(w().Text(kFunction1 + 3), "");
+  ASSERT_TRUE(ui().Mouse(reread->hwnd, 10, 10, "up2") && ui().WaitIdle());
+  EXPECT_EQ(w().Text(kFunction1 + 3), "ReRead");
+}
+
+TEST_F(MainWindowTest, TabAndArrowsSwitchTheSource) {
+  ResetPanels();
+  struct Step { std::string key; int leftActive; } steps[] = {
+      {"Tab", 0}, {"Tab", 1}, {"Left", 1}, {"Right", 0}, {"Right", 0}, {"Left", 1},
+  };
+  for (const Step& s : steps) {
+    ASSERT_TRUE(w().Press(s.key)) << s.key;
+    EXPECT_EQ(w().Active(kLeftList), s.leftActive) << s.key;
+    EXPECT_EQ(w().Active(kRightList), 1 - s.leftActive) << s.key;
+  }
+  // The information line shows the counters of the panel that became the source.
+  ASSERT_TRUE(w().Press("Tab"));
+  EXPECT_EQ(w().InfoLine(), Counters(0, 12, 0, 8, 0, 56));
+  ASSERT_TRUE(w().Press("Tab"));
+  const Totals left = LeftTotals();
+  EXPECT_EQ(w().InfoLine(), Counters(0, left.dirs, 0, left.files, 0, left.bytes));
+}
+
+// Enter with no path box focused goes into the source panel's path box; a typed path and Enter
+// read it into that panel, which becomes the source.
+TEST_F(MainWindowTest, EnterInAndOutOfThePathBoxes) {
+  ResetPanels();
+  ASSERT_TRUE(w().Press("Enter"));
+  EXPECT_TRUE(w().Child(kLeftPath)->focus);
+  ASSERT_TRUE(w().Press("End"));
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(ui().Key("Backspace"));
+  ASSERT_TRUE(w().Type("C:\\left\\sub"));
+  ASSERT_TRUE(w().Press("Enter"));
+  EXPECT_FALSE(w().Child(kLeftPath)->focus);
+  EXPECT_EQ(w().Text(kLeftPath), "C:\\left\\sub");
+  EXPECT_GE(w().RowOf(kLeftList, "inner.txt"), 0);
+  EXPECT_EQ(w().Active(kLeftList), 1);
+
+  ASSERT_TRUE(w().Press("Tab"));
+  ASSERT_TRUE(w().Press("Enter"));
+  EXPECT_TRUE(w().Child(kRightPath)->focus);
+  ASSERT_TRUE(w().Press("End"));
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(ui().Key("Backspace"));
+  ASSERT_TRUE(w().Type("C:\\left"));
+  ASSERT_TRUE(w().Press("Enter"));
+  EXPECT_GE(w().RowOf(kRightList, "file01.txt"), 0);
+  EXPECT_EQ(w().Active(kRightList), 1);
+  EXPECT_EQ(w().Active(kLeftList), 0);
+
+  // A path typed into the inactive panel's box makes that panel the source.
+  ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left"));
+  EXPECT_EQ(w().Active(kLeftList), 1);
+  EXPECT_EQ(w().Active(kRightList), 0);
+  ResetPanels();
+}
+
+// The selected counters follow clicks, drags and the wildcard commands.
+TEST_F(MainWindowTest, CountersFollowClicksDragsAndWildcards) {
+  ResetPanels();
+  const Totals t = LeftTotals();
+  const int file01 = w().RowOf(kLeftList, "file01.txt");
+  const int docs = w().RowOf(kLeftList, "docs");
+  ASSERT_GE(file01, 0);
+  ASSERT_GE(docs, 0);
+
+  ASSERT_TRUE(w().ClickRow(kLeftList, file01));
+  EXPECT_EQ(w().InfoLine(), Counters(0, t.dirs, 1, t.files, 10, t.bytes));
+  EXPECT_EQ(w().Selected(kLeftList), std::vector<int>{file01});
+  ASSERT_TRUE(w().ClickRow(kLeftList, docs));
+  EXPECT_EQ(w().InfoLine(), Counters(1, t.dirs, 1, t.files, 10, t.bytes));
+  ASSERT_TRUE(w().ClickRow(kLeftList, file01));
+  ASSERT_TRUE(w().ClickRow(kLeftList, docs));
+  EXPECT_EQ(w().InfoLine(), Counters(0, t.dirs, 0, t.files, 0, t.bytes));
+
+  // A drag from file02 down over file05 selects the four; dragging back up keeps them.
+  const int file02 = w().RowOf(kLeftList, "file02.txt");
+  ASSERT_TRUE(w().MouseOnRow(kLeftList, file02, "down1"));
+  ASSERT_TRUE(w().MouseOnRow(kLeftList, file02 + 3, "move"));
+  ASSERT_TRUE(w().MouseOnRow(kLeftList, file02 + 1, "move"));
+  ASSERT_TRUE(w().MouseOnRow(kLeftList, file02 + 1, "up1"));
+  EXPECT_EQ(w().Selected(kLeftList), (std::vector<int>{file02, file02 + 1, file02 + 2, file02 + 3}));
+  EXPECT_EQ(w().InfoLine(), Counters(0, t.dirs, 4, t.files, 20 + 30 + 40 + 50, t.bytes));
+
+  // w/c Select adds the .log files (4, 8 ... 24, and file04 was selected already).
+  ASSERT_TRUE(w().ClickChild(kFunction1 + 2));
+  auto prompt = w().TopLevel(600);
+  ASSERT_TRUE(prompt) << "the entry dialog asks for the pattern";
+  ASSERT_TRUE(w().Type("*.LOG"));
+  ASSERT_TRUE(w().Press("Enter"));
+  EXPECT_FALSE(w().TopLevel(600));
+  std::set<std::string> selected;
+  for (int row : w().Selected(kLeftList)) selected.insert(w().Names(kLeftList)[row]);
+  EXPECT_EQ(selected, (std::set<std::string>{"file02.txt", "file03.txt", "file04.log", "file05.txt", "file08.log",
+                                             "file12.log", "file16.log", "file20.log", "file24.log"}));
+  EXPECT_EQ(w().InfoLine(), Counters(0, t.dirs, 9, t.files, 20 + 30 + 40 + 50 + 80 + 120 + 160 + 200 + 240, t.bytes));
+
+  // w/c Deselect (button 2 of the same button) takes the .txt files away again.
+  ASSERT_TRUE(w().ClickChild(kFunction1 + 2, "click2"));
+  ASSERT_TRUE(w().TopLevel(600));
+  ASSERT_TRUE(w().Type("*.txt"));
+  ASSERT_TRUE(w().Press("Enter"));
+  EXPECT_EQ(w().Selected(kLeftList).size(), 6u);
+  EXPECT_EQ(w().InfoLine(), Counters(0, t.dirs, 6, t.files, 40 + 80 + 120 + 160 + 200 + 240, t.bytes));
+
+  // A cancelled prompt changes nothing.
+  ASSERT_TRUE(w().ClickChild(kFunction1 + 2));
+  ASSERT_TRUE(w().TopLevel(600));
+  ASSERT_TRUE(w().Press("Esc"));
+  EXPECT_EQ(w().Selected(kLeftList).size(), 6u);
+  ResetPanels();
+}
+
+// A click into the inactive list makes it the source and shows its counters.
+TEST_F(MainWindowTest, AClickIntoTheOtherListMakesItTheSource) {
+  ResetPanels();
+  const int row = w().RowOf(kRightList, "right1.dat");
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(w().ClickRow(kRightList, row));
+  EXPECT_EQ(w().Active(kRightList), 1);
+  EXPECT_EQ(w().Active(kLeftList), 0);
+  EXPECT_EQ(w().InfoLine(), Counters(0, 12, 1, 8, 7, 56));
+  ResetPanels();
+}
+
+TEST_F(MainWindowTest, AboutBoxOpensCentredAndEscCloses) {
+  ASSERT_TRUE(w().MenuCommand("~Help", "~About")) << w().error;
+  auto box = w().TopLevel(1001);
+  ASSERT_TRUE(box) << "the About box";
+  EXPECT_EQ(box->text, "Korvane general information");
+  auto desktop = ui().Desktop();
+  EXPECT_EQ(box->x, (desktop.value("width", 0) - box->cx) / 2);
+  EXPECT_EQ(box->y, (desktop.value("height", 0) - box->cy) / 2);
+  auto field = [&](uint32_t id) {
+    auto f = ui().FindDescendant(box->hwnd, id);
+    return f ? f->text : std::string("<none>");
+  };
+  EXPECT_FALSE(field(1005).empty());
+  EXPECT_FALSE(field(1006).empty());
+  EXPECT_EQ(field(1007), "Mar  6 1994");
+  EXPECT_EQ(field(1008), "02:04:14");
+  if (std::string shot = ScreenshotPath("korvane-about-large.png"); !shot.empty()) {
+    EXPECT_TRUE(ui().Screenshot(shot)) << ui().LastError();
+  }
+  ASSERT_TRUE(w().Press("Esc"));
+  EXPECT_FALSE(w().TopLevel(1001));
+}
+
+// "~Save window config" writes the frame's position and size and nothing else.
+TEST_F(MainWindowTest, SaveWindowConfigWritesThePlacement) {
+  const std::string before = w().IniText();
+  ASSERT_TRUE(w().MenuCommand("~Korvane", "~Save window config")) << w().error;
+  ASSERT_TRUE(w().Refresh());
+  const std::string after = w().IniText();
+  auto value = [&](const std::string& text, const std::string& key) {
+    size_t at = text.find("\n" + key + "=");
+    if (at == std::string::npos) return std::string("<none>");
+    at += key.size() + 2;
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  EXPECT_EQ(value(after, "POSX"), std::to_string(w().frame.x));
+  EXPECT_EQ(value(after, "POSY"), std::to_string(w().frame.y));
+  EXPECT_EQ(value(after, "CX"), std::to_string(w().frame.cx));
+  EXPECT_EQ(value(after, "CY"), std::to_string(w().frame.cy));
+  // Every other line is as it was.
+  auto others = [](const std::string& text) {
+    std::set<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("POSX=", 0) && line.rfind("POSY=", 0) && line.rfind("CX=", 0) && line.rfind("CY=", 0))
+        lines.insert(line);
+    return lines;
+  };
+  EXPECT_EQ(others(after), others(before));
+}
+
+// A path that does not exist, a drive that is not mapped and a directory that cannot be read:
+// the panel shows "<no directory read>", the typed text stays, nothing changes on disk.
+TEST_F(MainWindowTest, PathsThatCannotBeRead) {
+  ResetPanels();
+  fs::create_directories(w().c + "/locked");
+  ::chmod((w().c + "/locked").c_str(), 0);
+  const auto disk = Snapshot(w().program.ScratchDir() + "/c");
+  std::vector<std::string> paths = {"C:\\nosuch", "C:\\left\\file01.txt\\x", "Q:\\", "C:\\nosuch\\deeper"};
+  if (::geteuid() != 0) paths.push_back("C:\\locked");
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(w().EnterPath(kLeftPath, path));
+    EXPECT_EQ(w().Text(kLeftPath), path);
+    EXPECT_TRUE(w().Rows(kLeftList).empty());
+    EXPECT_EQ(w().Items(kLeftList)["header"][0], "<no directory read>");
+    EXPECT_EQ(w().Active(kLeftList), 1);
+    ASSERT_TRUE(w().ClickRow(kLeftList, 0));   // a click on the empty list changes nothing
+    EXPECT_TRUE(w().Selected(kLeftList).empty());
+  }
+  // Copy with the target unreadable: the operation ends before it touches any entry.
+  ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\nosuch"));
+  ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left"));
+  ASSERT_TRUE(w().ClickRow(kLeftList, w().RowOf(kLeftList, "file01.txt")));
+  ASSERT_TRUE(w().ClickChild(kFunction1 + 1));
+  EXPECT_EQ(w().InfoLine(), "Availible target dir required!");
+  EXPECT_TRUE(w().Child(kClientId) || true);
+  ::chmod((w().c + "/locked").c_str(), 0755);
+  EXPECT_EQ(Snapshot(w().program.ScratchDir() + "/c"), disk);
+  ResetPanels();
+}
+
+// A directory deleted behind the program's back and then clicked and opened.
+TEST_F(MainWindowTest, ADirectoryDeletedWhileShown) {
+  ResetPanels();
+  const int row = w().RowOf(kLeftList, "gone");
+  ASSERT_GE(row, 0);
+  fs::remove(w().c + "/left/gone");
+  const auto disk = Snapshot(w().program.ScratchDir() + "/c");
+  ASSERT_TRUE(w().ClickRow(kLeftList, row));
+  ASSERT_TRUE(w().MouseOnRow(kLeftList, row, "dbl1"));
+  ASSERT_TRUE(ui().WaitIdle());
+  // Whatever the panel shows now, the program answers and any box it shows can be closed.
+  for (int i = 0; i < 3; ++i) {
+    if (auto box = w().TopLevel(99)) {
+      ASSERT_TRUE(w().Press("Enter"));
+    }
+  }
+  EXPECT_TRUE(w().program.Running());
+  EXPECT_EQ(Snapshot(w().program.ScratchDir() + "/c"), disk);
+  fs::create_directories(w().c + "/left/gone");
+  ResetPanels();
+}
+
+// While a long operation runs the client is disabled: list clicks and keys change nothing.
+// The "File not found!" question of a Copy whose entry was deleted holds the operation.
+TEST_F(MainWindowTest, BusyWhileAnOperationAsks) {
+  ResetPanels();
+  const int row = w().RowOf(kLeftList, "victim.txt");
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(w().ClickRow(kLeftList, row));
+  fs::remove(w().c + "/left/victim.txt");
+  const auto disk = Snapshot(w().program.ScratchDir() + "/c");
+  ASSERT_TRUE(w().ClickChild(kFunction1 + 1));   // Copy
+  auto box = w().TopLevel(99);
+  ASSERT_TRUE(box) << "the File not found! question";
+  auto text = ui().FindDescendant(box->hwnd, 100);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text, "File not found!\nContinue with next file?");
+  EXPECT_EQ(box->text, "Korvane - Error!");
+  auto client = w().Child(kClientId);
+  EXPECT_FALSE(ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; })->enabled);
+  // A click into the list is ignored while busy.
+  ASSERT_TRUE(w().ClickRow(kLeftList, w().RowOf(kLeftList, "file01.txt")));
+  EXPECT_EQ(w().Selected(kLeftList), std::vector<int>{row});
+
+  ASSERT_TRUE(w().Press("Esc"));   // no Cancel button: Esc does nothing
+  ASSERT_TRUE(w().TopLevel(99));
+  auto no = ui().FindDescendant(box->hwnd, 7);   // MBID_NO
+  ASSERT_TRUE(no);
+  ASSERT_TRUE(ui().ClickCentre(*no) && ui().WaitIdle());
+  EXPECT_FALSE(w().TopLevel(99));
+  EXPECT_TRUE(ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; })->enabled);
+  EXPECT_EQ(Snapshot(w().program.ScratchDir() + "/c"), disk);
+  (void)client;
+  WriteFile(w().c + "/left/victim.txt", "doomed");
+  ResetPanels();
+}
+
+// Exit ends the program with code 0 and deletes the temporary files, and only those.
+TEST(MainWindowExit, ExitEndsAndDeletesTheTemporaryFiles) {
+  MainWindow w;
+  ASSERT_TRUE(w.Start(StartSettings{}, [](const std::string& c) {
+    for (const char* name : {"KXMulti.Cmd", "KXAdd.Cmd", "Korvex.$$$", "keep.txt"}) WriteFile(c + "/tmp/" + name, "t");
+  })) << w.error << w.program.Log();
+  ASSERT_TRUE(w.MenuCommand("~Korvane", "E~xit")) << w.error;
+  ASSERT_TRUE(w.program.WaitExit(std::chrono::milliseconds(10000))) << "still running";
+  ASSERT_TRUE(w.program.ExitStatus().has_value());
+  EXPECT_TRUE(WIFEXITED(*w.program.ExitStatus()));
+  EXPECT_EQ(WEXITSTATUS(*w.program.ExitStatus()), 0);
+  for (const char* name : {"KXMulti.Cmd", "KXAdd.Cmd", "Korvex.$$$"}) EXPECT_FALSE(fs::exists(w.c + "/tmp/" + name)) << name;
+  EXPECT_TRUE(fs::exists(w.c + "/tmp/keep.txt"));
+}
+
+// The normal layout on an 800 x 600 desktop: every child where the layout puts it for the
+// client's size.
+TEST(MainWindowNormalLayout, ChildrenFollowTheClientSize) {
+  MainWindow w;
+  StartSettings settings;
+  settings.desktop = "800x600";
+  settings.posX = 20;
+  settings.posY = 30;
+  settings.cx = 760;
+  settings.cy = 540;
+  ASSERT_TRUE(w.Start(settings, FillDrive)) << w.error << w.program.Log();
+  const int W = w.client.cx, H = w.client.cy;
+  EXPECT_EQ(w.frame.cx, 760);
+  EXPECT_EQ(w.frame.cy, 540);
+  const int unit = W / 7, bw = unit + 2, pw = (W - 14) / 2;
+  struct Place { uint32_t id; int x, y, cx, cy; } expected[] = {
+      {203, 4, 110, pw, H - 132},        {204, pw + 8, 110, pw, H - 132}, {205, 4, 93, pw - 30, 13},
+      {206, pw + 40, 93, pw - 30, 13},   {212, pw - 24, 89, 22, 21},      {211, pw - 4, 89, 22, 21},
+      {210, pw + 16, 89, 22, 21},        {209, 7, H - 16, W - 14, 12},    {11, 0, 66, bw, 24},
+      {14, 0, 0, bw, 24},                {20, unit, 66, bw, 24},          {43, unit * 6, 0, bw, 24},
+  };
+  for (const Place& p : expected) {
+    auto child = w.Child(p.id);
+    ASSERT_TRUE(child) << p.id;
+    EXPECT_EQ(child->x, p.x) << "id " << p.id;
+    EXPECT_EQ(child->y, p.y) << "id " << p.id;
+    EXPECT_EQ(child->cx, p.cx) << "id " << p.id;
+    EXPECT_EQ(child->cy, p.cy) << "id " << p.id;
+  }
+  if (std::string shot = ScreenshotPath("korvane-main-normal.png"); !shot.empty()) {
+    EXPECT_TRUE(w.ui().Screenshot(shot)) << w.ui().LastError();
+  }
+}
+
+}  // namespace

@@ -418,10 +418,42 @@ TEST_F(DirWindowTest, AClickBringsTheMainFrameToTheTop) {
   WinDestroyWindow(other);
 }
 
-TEST_F(DirWindowTest, MouseMovesAskTheOwnerForThePointer) {
+TEST_F(DirWindowTest, MouseMovesShowThePointerTheOwnerAnswers) {
+  static HPOINTER answer;
+  answer = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
+  PFNWP old = WinSubclassWindow(client_, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+    if (msg == WM_CONTROLPOINTER) {
+      OwnerProc(hwnd, msg, mp1, mp2);
+      return MRFROMLONG(answer);
+    }
+    return OwnerProc(hwnd, msg, mp1, mp2);
+  });
   Move(30, 30);
   Move(40, 40);
   EXPECT_GE(Owner().pointerAsks, 2);
+  EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), answer);
+  WinSubclassWindow(client_, old);
+}
+
+TEST_F(DirWindowTest, RowsVanishingDuringADragAreSkipped) {
+  Fill(20);
+  Down(20, RowY(2));
+  WinSendMsg(list_, DWM_CLEAR, MPVOID, MPVOID);
+  Fill(3);
+  Move(20, RowY(8));
+  Move(20, 5);
+  Up(20, 5);
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+  // Deleting rows while a drag runs leaves it working on what is there.
+  WinSendMsg(list_, DWM_CLEAR, MPVOID, MPVOID);
+  Fill(20);
+  Down(20, RowY(9));
+  for (int i = 0; i < 15; ++i) WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(0), MPVOID);
+  Move(20, RowY(0));
+  Up(20, RowY(0));
+  EXPECT_EQ(Count(), 5);
+  EXPECT_EQ(Selected(), std::vector<int>({0, 1, 2, 3, 4}));
 }
 
 TEST_F(DirWindowTest, TheOwnerMayDestroyTheListWhileItNotifies) {
@@ -558,6 +590,23 @@ TEST_F(DirWindowTest, ScrollingByPixelsMatchesARepaint) {
     EXPECT_TRUE(scrolled.pixels == repainted.pixels) << c.command << " top " << Top() << " "
                                                      << FirstDifference(scrolled, repainted);
   }
+}
+
+// Scrolled sideways by three characters, a row shows as though its first three were not there.
+TEST_F(DirWindowTest, HorizontalOffsetHidesLeadingCharacters) {
+  Owner().maxLen = 60;
+  Insert(0, "123defgh");
+  WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(3, SB_SLIDERTRACK));
+  gfx::Surface shifted = Shot();
+  WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(0), MPFROMP("defgh"));
+  WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(0, SB_SLIDERTRACK));
+  gfx::Surface plain = Shot();
+  for (LONG y = kHeight - 32; y < kHeight - 20; ++y)
+    for (LONG x = 2; x < kWidth - 14; ++x) ASSERT_EQ(shifted.Pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
+  // A text shorter than the offset shows nothing but its background.
+  WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(0), MPFROMP("12"));
+  WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(3, SB_SLIDERTRACK));
+  EXPECT_FALSE(HasColour(Shot(), 2, kHeight - 32, kWidth - 14, kHeight - 20, kBlack));
 }
 
 TEST_F(DirWindowTest, EditsRedrawWhatMoved) {

@@ -5,5 +5,8 @@
 #include "panels/dirwindow_msgs.h"
 #include "pm/pm.h"
 
-// Makes the class "DirWindow" known; 1 on success, 0 on failure.
+// Makes the class "DirWindow" known; 1 on success, 0 on failure. It also registers the class's
+// answer to the automation channel's "items" request:
+//   {"rows":[{"text":S,"dir":0|1,"selected":0|1},...],"top":N,"rows_visible":N,
+//    "header":[LEFT,RIGHT],"active":0|1}
 BOOL RegisterDirWindowClass(HAB hab);

@@ -325,6 +325,8 @@ TEST_F(DirWindowTest, HoldingBelowTheListScrollsToTheEndSelectingEveryRow) {
   Fill(30);
   Down(20, RowY(0));
   Move(20, 5);   // below the rows, over the horizontal bar
+  // One row scrolls at once and a timer paces the rest: the list has not raced to its end.
+  EXPECT_LT(Top(), 20);
   ASSERT_TRUE(RunUntil([&] { return Top() == 20 && Selected().size() == 30; }));
   EXPECT_EQ(Items()["top"], 20);
   // Nothing more happens at the end, and the release ends the drag.

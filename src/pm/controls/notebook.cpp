@@ -138,6 +138,14 @@ void PlaceAll(Notebook* nb) {
 
 void Redraw(Notebook* nb) { WinInvalidateRect(nb->hwnd, nullptr, FALSE); }
 
+// Whether window is `outer` or lies inside it.
+bool Contains(HWND outer, HWND window) {
+  for (HWND w = window; w != NULLHANDLE && w != HWND_DESKTOP; w = WinQueryWindow(w, QW_PARENT)) {
+    if (w == outer) return true;
+  }
+  return false;
+}
+
 // Turns to a page, with the owner's say. Answers TRUE when that page is on top afterwards.
 BOOL TurnTo(Notebook* nb, ULONG id) {
   if (IndexOf(nb, id) < 0) return FALSE;
@@ -149,6 +157,11 @@ BOOL TurnTo(Notebook* nb, ULONG id) {
   ULONG old = nb->top;
   nb->top = id;
   Geometry g = Measure(nb);
+  // The focus does not stay behind in a page that goes out of sight: the tab takes it.
+  if (Page* before = PageOf(nb, old); before && before->window && Contains(before->window, WinQueryFocus(HWND_DESKTOP))) {
+    WinSetFocus(HWND_DESKTOP, self);
+    if (!Alive(self)) return FALSE;
+  }
   if (Page* before = PageOf(nb, old)) PlacePageWindow(nb, *before, g);
   if (Page* now = PageOf(nb, id)) PlacePageWindow(nb, *now, g);
   if (!Alive(self)) return FALSE;
@@ -380,6 +393,16 @@ MRESULT Char(Notebook* nb, MPARAM mp1, MPARAM mp2) {
       }
       if (nb->focused && !(fs & (KC_ALT | KC_CTRL | KC_SHIFT))) {
         switch (vk) {
+          case VK_TAB:
+            // From the tab into the top page, at its first tab stop.
+            if (Page* top = PageOf(nb, nb->top); top && top->window && WinIsWindowVisible(top->window)) {
+              HWND first = WinEnumDlgItem(top->window, NULLHANDLE, EDI_FIRSTTABITEM);
+              if (first != NULLHANDLE) {
+                WinSetFocus(HWND_DESKTOP, first);
+                return MRFROMLONG(TRUE);
+              }
+            }
+            break;
           case VK_UP: case VK_LEFT: TurnTo(nb, NeighbourTab(nb, -1)); return MRFROMLONG(TRUE);
           case VK_DOWN: case VK_RIGHT: TurnTo(nb, NeighbourTab(nb, +1)); return MRFROMLONG(TRUE);
           case VK_HOME: if (!nb->pages.empty()) TurnTo(nb, nb->pages.front().id); return MRFROMLONG(TRUE);

@@ -135,8 +135,33 @@ bool MatchMnemonic(HWND focusItem, const std::vector<HWND>& items, char c) {
   return false;
 }
 
+// A notebook page: a dialog that a notebook shows as one of its pages.
+HWND NotebookOfPage(HWND dialog) {
+  HWND parent = WinQueryWindow(dialog, QW_PARENT);
+  return parent != NULLHANDLE && ClassOf(parent) == "WC_NOTEBOOK" ? parent : NULLHANDLE;
+}
+
+bool HasDefaultPushButton(const std::vector<HWND>& items) {
+  for (HWND item : items) {
+    if (IsPushButton(item) && (StyleOf(item) & BS_DEFAULT)) return true;
+  }
+  return false;
+}
+
+// Whether Tab from `from` to `target` went round past the end (or the start) of the dialog.
+bool TabWentRound(const std::vector<HWND>& items, HWND from, HWND target, bool forward) {
+  size_t at = IndexOf(items, from), to = IndexOf(items, target);
+  if (at == items.size() || to == items.size()) return false;
+  return forward ? to <= at : to >= at;
+}
+
+// A page's keys that belong to the dialog around the notebook (Esc, Enter, Tab past the last
+// control, keys the page does not use) go on to the notebook, which hands what it does not
+// use to its owner. Without this Esc would end the page itself and leave the notebook empty.
+MRESULT PassToNotebook(HWND notebook, MPARAM mp1, MPARAM mp2) { return WinSendMsg(notebook, WM_CHAR, mp1, mp2); }
+
 // WM_CHAR: TRUE when the key was used. Keys nobody uses stop here, so that a key pressed in a
-// dialog never reaches the dialog's owner (the main window).
+// dialog never reaches the dialog's owner (the main window); a notebook page passes them on.
 MRESULT OnChar(HWND dialog, MPARAM mp1, MPARAM mp2) {
   USHORT flags = CHARMSG_FS(mp1);
   if (flags & KC_KEYUP) return MRFROMSHORT(FALSE);
@@ -144,19 +169,33 @@ MRESULT OnChar(HWND dialog, MPARAM mp1, MPARAM mp2) {
   USHORT ch = (flags & KC_CHAR) ? CHARMSG_CHR(mp2) : 0;
   std::vector<HWND> items = DialogItems(dialog);
   HWND focusItem = DialogItemOf(dialog, WinQueryFocus(HWND_DESKTOP));
+  HWND notebook = NotebookOfPage(dialog);
 
   switch (vk) {
     case VK_ESC:
+      if (notebook != NULLHANDLE) return PassToNotebook(notebook, mp1, mp2);
       SendCommand(dialog, DID_CANCEL);
       return MRFROMSHORT(TRUE);
     case VK_NEWLINE:
     case VK_ENTER:
+      if (notebook != NULLHANDLE && !(focusItem != NULLHANDLE && IsPushButton(focusItem)) &&
+          !HasDefaultPushButton(items)) {
+        return PassToNotebook(notebook, mp1, mp2);
+      }
       PressDefault(dialog, focusItem, items);
       return MRFROMSHORT(TRUE);
     case VK_TAB:
     case VK_BACKTAB: {
       bool forward = vk == VK_TAB && !(flags & KC_SHIFT);
       HWND target = NextTabItem(items, focusItem, forward);
+      if (notebook != NULLHANDLE && (target == NULLHANDLE || TabWentRound(items, focusItem, target, forward))) {
+        // Out of the page: Shift+Tab to the notebook's tab, Tab on to the dialog around it.
+        if (!forward) {
+          WinSetFocus(HWND_DESKTOP, notebook);
+          return MRFROMSHORT(TRUE);
+        }
+        if (PassToNotebook(notebook, mp1, mp2)) return MRFROMSHORT(TRUE);
+      }
       if (target != NULLHANDLE) FocusItem(CheckedRadioOfGroup(items, target));
       return MRFROMSHORT(TRUE);
     }
@@ -168,7 +207,7 @@ MRESULT OnChar(HWND dialog, MPARAM mp1, MPARAM mp2) {
         MoveInGroup(focusItem, items, vk == VK_RIGHT || vk == VK_DOWN);
         return MRFROMSHORT(TRUE);
       }
-      return MRFROMSHORT(FALSE);
+      break;
     default:
       break;
   }
@@ -178,6 +217,7 @@ MRESULT OnChar(HWND dialog, MPARAM mp1, MPARAM mp2) {
       if (MatchMnemonic(focusItem, items, static_cast<char>(ch))) return MRFROMSHORT(TRUE);
     }
   }
+  if (notebook != NULLHANDLE) return PassToNotebook(notebook, mp1, mp2);
   return MRFROMSHORT(FALSE);
 }
 

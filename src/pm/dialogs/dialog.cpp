@@ -209,10 +209,13 @@ HWND CreateDialogWindow(HWND parent, HWND owner, PFNWP proc, const PixelDialog& 
     Records()[frame].frameProc = frameProc;
   }
 
-  // TRUE from WM_INITDLG means the procedure has set the focus itself.
+  // TRUE from WM_INITDLG means the procedure has set the focus itself. A dialog made hidden
+  // inside another window (a notebook page) takes no focus now: the window it would get lies
+  // out of sight, and the keys typed meanwhile would go nowhere.
   MRESULT focusSet = WinSendMsg(frame, WM_INITDLG, MPFROMHWND(proposed), createParams);
   if (!WinIsWindow(NULLHANDLE, frame)) return NULLHANDLE;   // destroyed by its own procedure
-  if (!focusSet && proposed != NULLHANDLE && WinIsWindow(NULLHANDLE, proposed)) {
+  bool hiddenChild = parent != HWND_DESKTOP && !(dialog.style & WS_VISIBLE);
+  if (!focusSet && !hiddenChild && proposed != NULLHANDLE && WinIsWindow(NULLHANDLE, proposed)) {
     WinSetFocus(HWND_DESKTOP, proposed);
   }
   bool dismissed = false;

@@ -60,7 +60,24 @@ const DialogTemplate kNoDefault = {
         {WC_BUTTON, "Go", 110, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 10, 5, 50, 14},
     }};
 
+// A settings dialog: a notebook, a default button and Cancel; its page is a dialog of its own.
+const DialogTemplate kBook = {
+    1700, "Settings", kFrameFlags, 0, 20, 20, 260, 150, nullptr,
+    {
+        {WC_NOTEBOOK, "", 1, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BKS_BACKPAGESBR | BKS_MAJORTABRIGHT, 5, 22, 250, 124},
+        {WC_BUTTON, "Use", 110, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT, 5, 4, 50, 14},
+        {WC_BUTTON, "Cancel", 2, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 60, 4, 50, 14},
+    }};
+const DialogTemplate kBookPage = {
+    1710, nullptr, 0, 0, 0, 0, 150, 80, nullptr,
+    {
+        {WC_BUTTON, "~Warn", 201, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 8, 60, 80, 10},
+        {WC_ENTRYFIELD, "", 202, WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_MARGIN, 10, 40, 100, 8},
+    }};
+
 const bool kRegistered = [] {
+  RegisterDialogTemplate(&kBook);
+  RegisterDialogTemplate(&kBookPage);
   RegisterDialogTemplate(&kAbout);
   RegisterDialogTemplate(&kUntitled);
   RegisterDialogTemplate(&kKeys);
@@ -678,5 +695,93 @@ TEST_F(DialogTest, TwoModalLoopsShareAnOwner) {
   EXPECT_TRUE(WinIsWindowEnabled(mainFrame));
   WinDestroyWindow(mainFrame);
 }
+
+// A page loaded hidden into a window takes no focus: the keys would go to a window nobody sees.
+TEST_F(LoadDlgTest, AHiddenPageTakesNoFocus) {
+  HWND owner = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "owner", WS_VISIBLE, 0, 0, 300, 200, NULLHANDLE,
+                               HWND_TOP, 79, nullptr, nullptr);
+  HWND entry = WinCreateWindow(owner, WC_ENTRYFIELD, "path", WS_VISIBLE | ES_MARGIN, 10, 10, 100, 16, owner,
+                               HWND_TOP, 205, nullptr, nullptr);
+  WinSetActiveWindow(HWND_DESKTOP, owner);
+  WinSetFocus(HWND_DESKTOP, entry);
+  HWND page = WinLoadDlg(owner, owner, PlainProc, NULLHANDLE, 1710, nullptr);
+  ASSERT_NE(page, NULLHANDLE);
+  EXPECT_FALSE(WinIsWindowVisible(page));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), entry);
+  WinDestroyWindow(owner);
+}
+
+// The keyboard in a notebook page: the page's own controls take what they use, the keys that
+// end or answer the dialog (Esc, Enter) reach the dialog around the notebook, and Tab leads into
+// the page and out of it again. Nothing the user types ends the page itself.
+enum class Where { Notebook, Check, Entry, Use };
+
+struct PageKeyCase {
+  const char* name;
+  Where start;
+  std::vector<Key> keys;
+  ULONG result;   // 0: still open after the keys
+  Where focus;    // where the focus is after them (when still open)
+};
+
+class PageKeysTest : public DialogTest, public ::testing::WithParamInterface<PageKeyCase> {};
+
+TEST_P(PageKeysTest, ReachTheRightWindow) {
+  const PageKeyCase& c = GetParam();
+  HWND page = NULLHANDLE, focus = NULLHANDLE;
+  HWND windows[4] = {};
+  bool pageShown = false, secondShown = true;
+  ULONG result = RunScripted(1700, NULLHANDLE, [&](HWND dialog) {
+    HWND book = WinWindowFromID(dialog, 1);
+    HWND second = NULLHANDLE;
+    for (int i = 0; i < 2; ++i) {
+      ULONG id = LONGFROMMR(WinSendMsg(book, BKM_INSERTPAGE, MPVOID, MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
+      WinSendMsg(book, BKM_SETTABTEXT, MPFROMLONG(id), MPFROMP(i == 0 ? "~General" : "~Drives"));
+      HWND loaded = WinLoadDlg(dialog, dialog, PlainProc, NULLHANDLE, 1710, nullptr);
+      WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(loaded));
+      (i == 0 ? page : second) = loaded;
+    }
+    windows[0] = book;
+    windows[1] = WinWindowFromID(page, 201);
+    windows[2] = WinWindowFromID(page, 202);
+    windows[3] = WinWindowFromID(dialog, 110);
+    WinSetFocus(HWND_DESKTOP, windows[static_cast<int>(c.start)]);
+    for (const Key& key : c.keys) {
+      if (key.vk) PressKey(key.vk, key.flags);
+      else PressChar(key.ch, key.flags);
+    }
+    focus = WinQueryFocus(HWND_DESKTOP);
+    // The style, not the screen: a dismissed dialog hides its pages with itself.
+    pageShown = WinIsWindow(NULLHANDLE, page) && (WinQueryWindowULong(page, QWL_STYLE) & WS_VISIBLE);
+    secondShown = WinQueryWindowULong(second, QWL_STYLE) & WS_VISIBLE;
+    WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(99), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+  }, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+    if (msg == WM_COMMAND && (SHORT1FROMMP(mp1) == 99 || SHORT1FROMMP(mp1) == 110)) {
+      WinDismissDlg(hwnd, SHORT1FROMMP(mp1) == 110 ? 110 : 0);
+      return 0;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  });
+  EXPECT_EQ(result, c.result);
+  if (c.result == 0) {
+    EXPECT_EQ(focus, windows[static_cast<int>(c.focus)]);
+    EXPECT_TRUE(pageShown || secondShown) << "a page is on show";
+  } else {
+    EXPECT_TRUE(pageShown) << "the page is still there";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PageKeysTest, ::testing::Values(
+    PageKeyCase{"EscInAPageCancelsTheDialog", Where::Entry, {{VK_ESC, 0, 0}}, DID_CANCEL, Where::Entry},
+    PageKeyCase{"EnterInAPagePressesTheDefaultButton", Where::Entry, {{VK_NEWLINE, 0, 0}}, 110, Where::Entry},
+    PageKeyCase{"TabFromTheTabEntersThePage", Where::Notebook, {{VK_TAB, 0, 0}}, 0, Where::Check},
+    PageKeyCase{"TabGoesThroughThePage", Where::Check, {{VK_TAB, 0, 0}}, 0, Where::Entry},
+    PageKeyCase{"TabFromTheLastControlLeavesThePage", Where::Entry, {{VK_TAB, 0, 0}}, 0, Where::Use},
+    PageKeyCase{"ShiftTabFromTheFirstControlIsTheTab", Where::Check, {{VK_TAB, KC_SHIFT, 0}}, 0, Where::Notebook},
+    PageKeyCase{"ShiftTabFromTheButtonsIsTheTab", Where::Use, {{VK_TAB, KC_SHIFT, 0}}, 0, Where::Notebook},
+    PageKeyCase{"AMnemonicOfThePageStaysInIt", Where::Entry, {{0, KC_ALT, 'w'}}, 0, Where::Check},
+    PageKeyCase{"TurningThePageTakesTheFocusOutOfIt", Where::Entry, {{VK_PAGEDOWN, KC_ALT, 0}}, 0,
+                Where::Notebook}),
+    [](const ::testing::TestParamInfo<PageKeyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

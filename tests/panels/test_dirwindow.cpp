@@ -521,7 +521,9 @@ TEST_F(DirWindowTest, RowsShowInTheirFourColourKinds) {
     EXPECT_TRUE(cell.ink) << c.row;
   }
   // The colours the main window sends replace the defaults: blue directories, say.
+  // Directory colours alone do not repaint; the file colours that follow do.
   WinSendMsg(list_, DWM_SETDIRCOLORS, MPFROM2SHORT(CLR_BLUE, CLR_PALEGRAY), MPFROM2SHORT(CLR_WHITE, CLR_DARKPINK));
+  EXPECT_TRUE(CellColours(Shot(), 2, 0, kDarkPink, kPaleGray).ink);
   WinSendMsg(list_, DWM_SETFILECOLORS, MPFROM2SHORT(CLR_BLACK, CLR_PALEGRAY), MPFROM2SHORT(CLR_WHITE, CLR_DARKGRAY));
   s = Shot();
   EXPECT_TRUE(CellColours(s, 2, 0, 0x0000FF, kPaleGray).ink);

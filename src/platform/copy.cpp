@@ -517,6 +517,12 @@ APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
         // it would destroy the very data being copied.
         if (to.status.st_dev == from.status.st_dev && to.status.st_ino == from.status.st_ino)
             return ERROR_SHARING_VIOLATION;
+        // A link is copied as a link: put over the file it points to, it would replace that
+        // file with a link to itself.
+        struct stat pointedTo;
+        if (S_ISLNK(from.status.st_mode) && stat(from.host.c_str(), &pointedTo) == 0 &&
+            pointedTo.st_dev == to.status.st_dev && pointedTo.st_ino == to.status.st_ino)
+            return ERROR_SHARING_VIOLATION;
         if (!(options & DCPY_EXISTING)) return ERROR_ACCESS_DENIED;
         if (S_ISDIR(to.status.st_mode)) return ERROR_ACCESS_DENIED;
         if (S_ISREG(to.status.st_mode) && !(to.status.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;

@@ -157,6 +157,23 @@ TEST_F(Copies, LinksAreCopiedAsLinksAndNeverWrittenThrough) {
     EXPECT_EQ(ReadFile(Host("real")), "real data");
 }
 
+TEST_F(Copies, LinkOntoTheFileItPointsToIsRefused) {
+    // Replacing the file a link points to with the link itself would leave a link to itself
+    // and lose the file: that is a copy onto itself.
+    mkdir(Host("a").c_str(), 0755);
+    mkdir(Host("b").c_str(), 0755);
+    WriteFile(Host("b/notes.txt"), "the only copy");
+    symlink("../b/notes.txt", Host("a/notes.txt").c_str());
+    for (ULONG flags : {kCopy, kReplace}) {
+        EXPECT_EQ(DosCopy("a\\notes.txt", "b\\notes.txt", flags), ERROR_SHARING_VIOLATION);
+        struct stat status;
+        ASSERT_EQ(lstat(Host("b/notes.txt").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(ReadFile(Host("b/notes.txt")), "the only copy");
+    }
+    EXPECT_EQ(List(Host("b")), std::vector<std::string>{"notes.txt"});
+}
+
 TEST_F(Copies, DirectoryTreeToANewName) {
     mkdir(Host("tree").c_str(), 0750);
     mkdir(Host("tree/sub").c_str(), 0700);

@@ -77,8 +77,8 @@ MRESULT InitExecuteDialog(HWND dialog) {
 struct UnitBox { LONG x, y, cx, cy; };
 constexpr UnitBox kExecuteBoxes[] = {
     {5, 72, 230, 34},   // File and Args
-    {5, 25, 112, 44},   // session kinds
-    {121, 25, 114, 44}, // options
+    {5, 21, 112, 48},   // session kinds
+    {121, 21, 114, 48}, // options
 };
 
 void PaintExecuteDialog(HWND dialog) {

@@ -28,6 +28,12 @@ TEST(EndToEnd, AClickWithXdotoolSelectsARow) {
   const int screenHeight = desktop.value("height", 0);
   ASSERT_GT(screenHeight, 0);
 
+  // The window must be on the X screen before a click can reach it; the program's idle state
+  // says nothing about the X server's.
+  ToolResult mapped = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Korvane"}, x.Display());
+  ASSERT_TRUE(mapped.finished && mapped.exitCode == 0) << "the main window never showed: " << mapped.output;
+  ASSERT_TRUE(w.ui().WaitIdle());
+
   const int row = w.RowOf(kLeftList, "row3.txt");
   ASSERT_GE(row, 0);
   auto list = w.Child(kLeftList);

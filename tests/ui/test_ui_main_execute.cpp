@@ -495,3 +495,52 @@ TEST_F(ExecuteTest, TheProgramRunsWithItsArguments) {
   }
   EXPECT_EQ(text, "[one]\n[two three]\n");
 }
+
+// In both layouts every control of the dialog lies inside it, below its title bar, and no two
+// controls overlap. With KORVANE_SCREENSHOT_DIR set the dialog is also photographed.
+TEST_F(ExecuteTest, ControlsFitInBothLayouts) {
+  for (bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large layout" : "normal layout");
+    korvane::pm::SetLargeDialogUnits(large);
+    largeLayout = large ? 1 : 0;
+    std::snprintf(dialogText, sizeof dialogText, "C:\\tool.exe");
+    dialogMode = 2;
+    std::optional<DialogView> view;
+    std::thread driver([&] {
+      view = FindDialog(IDD_EXECUTE);
+      const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR");
+      if (view && dir && *dir)
+        Ask(std::string("screenshot ") + dir + "/korvane-execute-" + (large ? "large" : "normal") + ".png " +
+            std::to_string(view->dialog.value("hwnd", 0u)));
+      Ask("key Esc");
+    });
+    WinDlgBox(HWND_DESKTOP, mainFrame, ExecuteDialogProc, NULLHANDLE, IDD_EXECUTE, nullptr);
+    driver.join();
+    ASSERT_TRUE(view.has_value());
+    const int cx = view->dialog.value("cx", 0), cy = view->dialog.value("cy", 0);
+    const int titleBar = large ? 23 : 19;
+    std::vector<const Json*> controls;
+    for (const Json& c : view->controls)
+      if (c.value("id", 0u) < 0x8000) controls.push_back(&c);   // not the frame's own parts
+    ASSERT_GE(controls.size(), 13u);
+    for (const Json* c : controls) {
+      const int x = c->value("x", 0), y = c->value("y", 0), w = c->value("cx", 0), h = c->value("cy", 0);
+      EXPECT_GE(x, 2) << c->dump();
+      EXPECT_GE(y, 2) << c->dump();
+      EXPECT_LE(x + w, cx - 2) << c->dump();
+      EXPECT_LE(y + h, cy - titleBar) << c->dump();
+    }
+    for (size_t i = 0; i < controls.size(); ++i)
+      for (size_t j = i + 1; j < controls.size(); ++j) {
+        const Json& a = *controls[i];
+        const Json& b = *controls[j];
+        const bool apart = a.value("x", 0) + a.value("cx", 0) <= b.value("x", 0) ||
+                           b.value("x", 0) + b.value("cx", 0) <= a.value("x", 0) ||
+                           a.value("y", 0) + a.value("cy", 0) <= b.value("y", 0) ||
+                           b.value("y", 0) + b.value("cy", 0) <= a.value("y", 0);
+        EXPECT_TRUE(apart) << a.value("id", 0u) << " overlaps " << b.value("id", 0u);
+      }
+  }
+  korvane::pm::SetLargeDialogUnits(false);
+  largeLayout = 0;
+}

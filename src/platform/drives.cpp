@@ -254,6 +254,9 @@ APIRET FindComponent(const std::string& directory, const std::string& component,
     if (!hasLetters) return NO_ERROR;
     std::string best;
     APIRET rc = internal::FindNameIgnoringCase(directory, component, best);
+    // A directory that may be entered but not listed (a drop box) has no other spelling to
+    // offer: the name stands as written and is missing, which is not "the target exists".
+    if (rc == ERROR_ACCESS_DENIED) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
     if (best.empty()) return NO_ERROR;
     candidate = directory == "/" ? "/" + best : directory + "/" + best;

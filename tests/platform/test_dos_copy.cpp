@@ -130,6 +130,18 @@ TEST_F(Copies, UnreadableSourceAndReadOnlyTargetDirectory) {
     }
 }
 
+TEST_F(Copies, IntoADirectoryThatCannotBeListed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    // A drop box: others may enter and write, not list. A new name there cannot be matched
+    // without regard to case, so it is taken as written, and the copy is made.
+    WriteFile(Host("readable"), "r");
+    mkdir(Host("dropbox").c_str(), 0733);
+    chmod(Host("dropbox").c_str(), 0733);
+    EXPECT_EQ(AsNobody([] { return DosCopy("S:\\readable", "S:\\dropbox\\Copy", kCopy); }),
+              NO_ERROR);
+    EXPECT_EQ(ReadFile(Host("dropbox/Copy")), "r");
+}
+
 TEST_F(Copies, NamesTooLongAndMissingPlaces) {
     WriteFile(Host("a"), "a");
     EXPECT_EQ(DosCopy("a", std::string(300, 'n').c_str(), kCopy), ERROR_FILENAME_EXCED_RANGE);

@@ -206,7 +206,10 @@ void PaintCheckOrRadio(HWND hwnd, HPS hps, const ButtonData* d, ULONG kind) {
   RECTL textBox{box.xLeft + size + kTextGap, box.yBottom, box.xRight, box.yTop};
   ULONG flags = DT_LEFT | DT_VCENTER | DT_MNEMONIC | (enabled ? 0 : DT_HALFTONE);
   WinDrawText(hps, (LONG)text.size(), text.c_str(), &textBox, fg, bg, flags);
-  if (d->focus && !text.empty()) DrawFocusAroundText(hps, text, textBox, flags, fg);
+  // The focus mark keeps a pixel clear of the first letter: it may reach into the gap after the box.
+  RECTL focusBox = textBox;
+  focusBox.xLeft -= 2;
+  if (d->focus && !text.empty()) DrawFocusAroundText(hps, text, focusBox, flags, fg);
 }
 
 MRESULT Paint(HWND hwnd) {

@@ -113,6 +113,26 @@ TEST_F(ButtonTest, BevelDefaultFrameAndPressedLook) {
   EXPECT_EQ((LONG)Shot(def).Pixel(1, 12), 0xFFFFFF);
 }
 
+// The dotted focus mark of a check box or a radio button stands clear of the first letter: its
+// left edge in the gap after the box, one blank column, then the text (which starts 18 pixels in).
+TEST_F(ButtonTest, TheFocusMarkOfACheckBoxKeepsClearOfItsText) {
+  Watchdog dog(20);
+  for (ULONG kind : {BS_AUTOCHECKBOX, BS_AUTORADIOBUTTON}) {
+    HWND b = Make(WC_BUTTON, "Text", kind, 10, 40, 100, 20, 8);
+    WinSetFocus(HWND_DESKTOP, b);
+    gfx::Surface s = Shot(b);
+    auto darkIn = [&](LONG x) {
+      int n = 0;
+      for (LONG y = 2; y < 18; ++y) n += ((s.Pixel(x, y) >> 16) & 0xFF) < 0x50;
+      return n;
+    };
+    EXPECT_GT(darkIn(16), 0) << "the mark, kind " << kind;
+    EXPECT_EQ(darkIn(17), 0) << "the clear column, kind " << kind;
+    EXPECT_GT(darkIn(18), 0) << "the T, kind " << kind;
+    WinDestroyWindow(b);
+  }
+}
+
 TEST_F(ButtonTest, DisabledButtonIgnoresClicksAndDrawsHalftoneText) {
   Watchdog dog(20);
   HWND b = Make(WC_BUTTON, "WWWW", BS_PUSHBUTTON, 10, 10, 80, 24, 7);

@@ -26,6 +26,8 @@ void CutToParent(PSZ path) {
 
 }  // namespace
 
+// A failure is marked in skipEntry before its text is shown: the main thread may refresh the
+// information line the moment the text is there, and the mark is what makes it keep the text.
 int OpenEntry(ULONG listId, PCSZ name) {
   skipEntry = 0;
   if (panels == nullptr || name == nullptr) return 3;
@@ -33,13 +35,13 @@ int OpenEntry(ULONG listId, PCSZ name) {
   Panel& panel = panels[side];
   if (name[0] == kDirMarker) ++name;
   if (DosSetDefaultDisk(static_cast<ULONG>(panel.drive)) != NO_ERROR) {
-    SetInfoLine("Unable to set current disk!");
     skipEntry = 1;
+    SetInfoLine("Unable to set current disk!");
     return 4;
   }
   if (DosSetCurrentDir(panel.path) != NO_ERROR) {
-    SetInfoLine("Unable to set current dir!");
     skipEntry = 1;
+    SetInfoLine("Unable to set current dir!");
     return 5;
   }
   const bool parent = std::strcmp(name, "..") == 0;
@@ -54,8 +56,8 @@ int OpenEntry(ULONG listId, PCSZ name) {
       if (written < 0 || written >= static_cast<int>(sizeof path)) {
         // The panel cannot hold a longer path; a cut one would show another directory.
         DosSetCurrentDir(panel.path);
-        SetInfoLine("Unable to set current dir!");
         skipEntry = 1;
+        SetInfoLine("Unable to set current dir!");
         return 5;
       }
       std::memcpy(panel.path, path, static_cast<size_t>(written) + 1);
@@ -67,8 +69,8 @@ int OpenEntry(ULONG listId, PCSZ name) {
     return 0;
   }
   if (parent) {
-    SetInfoLine("Can't do a parent in the root dir!");
     skipEntry = 1;
+    SetInfoLine("Can't do a parent in the root dir!");
     return 0;
   }
   FILEFINDBUF3 found{};
@@ -78,8 +80,8 @@ int OpenEntry(ULONG listId, PCSZ name) {
                                  sizeof found, &count, FIL_STANDARD);
   DosFindClose(handle);
   if (rc != NO_ERROR || count != 1 || name[0] == '\0') {
-    SetInfoLine("The file does not exist on disk!");
     skipEntry = 1;
+    SetInfoLine("The file does not exist on disk!");
     return 3;
   }
   return OpenFileStep(listId, name);

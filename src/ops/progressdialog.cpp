@@ -65,12 +65,28 @@ void Close(HWND dialog, ULONG result) {
   WinDismissDlg(dialog, result);
 }
 
+// The click on Cancel brought this dialog to the front. When the operation is asking a
+// question at that moment (its boxes open over the main frame, like this dialog, which has
+// no title bar to be moved by), the question would stay hidden behind it and the operation
+// could never be answered: it is brought back in front.
+void ReturnToQuestion(HWND dialog) {
+  for (HWND window = WinQueryWindow(HWND_DESKTOP, QW_TOP); window != NULLHANDLE;
+       window = WinQueryWindow(window, QW_NEXT)) {
+    if (window == dialog || window == mainFrame || !WinIsWindowVisible(window)) continue;
+    if (WinQueryWindow(window, QW_OWNER) != mainFrame) continue;
+    WinSetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    WinSetActiveWindow(HWND_DESKTOP, window);
+    return;
+  }
+}
+
 // Cancel stops the operation after its current entry. A started program that the worker
 // waits for cannot be stopped that way, so then the wait itself ends and the dialog closes.
 void Cancel(HWND dialog) {
   cancelAll = 1;
   if (!awaitingProgram) {
     WinEnableWindow(WinWindowFromID(dialog, DID_CANCEL), FALSE);
+    ReturnToQuestion(dialog);
     return;
   }
   SetInfoLine("Operation canceled!");

@@ -22,7 +22,7 @@ const DialogTemplate& ProgressDialogTemplate() {
       kDialogId,
       nullptr,
       FCF_DLGBORDER,
-      0,
+      WS_VISIBLE,   // modeless: shown as soon as it is loaded
       0, 0, 220, 68,
       "8.Helv",
       {

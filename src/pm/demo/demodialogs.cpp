@@ -30,22 +30,23 @@ const DialogTemplate kSettings = {
         {WC_BUTTON, "Cancel", DID_CANCEL, kStop | BS_PUSHBUTTON, 76, 6, 60, 14},
     }};
 
-// The notebook's pages, sized by the notebook; their boxes are drawn for its page area.
+// The notebook's pages, sized by the notebook; their boxes are drawn for its page area, which
+// is 221 pixels wide in the demo's window: the controls end short of the box's right edge.
 const DialogTemplate kPage1 = {
     kPageOne, nullptr, 0, 0, 0, 0, 200, 100, nullptr,
     {
-        {WC_BUTTON, "~Warn before deleting", 201, kGroupStop | BS_AUTOCHECKBOX, 8, 80, 150, 10},
-        {WC_BUTTON, "Show ~3-D boxes", 202, kGroupStop | BS_AUTOCHECKBOX, 8, 68, 150, 10},
+        {WC_BUTTON, "~Warn before deleting", 201, kGroupStop | BS_AUTOCHECKBOX, 8, 80, 130, 10},
+        {WC_BUTTON, "Show ~3-D boxes", 202, kGroupStop | BS_AUTOCHECKBOX, 8, 68, 130, 10},
         {WC_STATIC, "Temporary ~directory:", 203, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 52, 100, 8},
-        {WC_ENTRYFIELD, "c:\\", 204, kGroupStop | ES_MARGIN | ES_AUTOSCROLL, 10, 40, 150, 8},
+        {WC_ENTRYFIELD, "c:\\", 204, kGroupStop | ES_MARGIN | ES_AUTOSCROLL, 10, 40, 128, 8},
     }};
 
 const DialogTemplate kPage2 = {
     kPageTwo, nullptr, 0, 0, 0, 0, 200, 100, nullptr,
     {
-        {WC_LISTBOX, "", 301, kGroupStop, 8, 10, 80, 80},
-        {WC_STATIC, "Label:", 302, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 96, 80, 40, 8},
-        {WC_ENTRYFIELD, "", 303, kGroupStop | ES_MARGIN, 98, 68, 80, 8},
+        {WC_LISTBOX, "", 301, kGroupStop, 8, 10, 70, 80},
+        {WC_STATIC, "Label:", 302, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 82, 80, 40, 8},
+        {WC_ENTRYFIELD, "", 303, kGroupStop | ES_MARGIN, 84, 68, 56, 8},
     }};
 
 // The About box of the program, with its pixel box around the value fields.
@@ -171,7 +172,7 @@ MRESULT AboutDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinSetPresParam(WinWindowFromID(hwnd, id), PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
       }
       WinSetWindowText(hwnd, "Korvane general information");
-      WinSetDlgItemText(hwnd, 1005, "Window-system demo");
+      WinSetDlgItemText(hwnd, 1005, "1.0 (demo)");   // the field holds a version number
       WinSetDlgItemText(hwnd, 1006, "The Korvane developers");
       WinSetDlgItemText(hwnd, 1007, "Mar  6 1994");
       WinSetDlgItemText(hwnd, 1008, "02:04:14");

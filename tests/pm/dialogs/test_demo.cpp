@@ -97,4 +97,46 @@ TEST_F(DemoTest, TheFileDialogOpensAndCancels) {
   EXPECT_TRUE(FrameEnabled());
 }
 
+// At start the focus is on a window one can see, so F10 reaches the menu bar; Esc in a notebook
+// page leaves the page where it is.
+TEST_F(DemoTest, KeysReachTheMenuAndEscKeepsThePage) {
+  auto focused = ui().Find([](const WindowEntry& w) { return w.focus; });
+  ASSERT_TRUE(focused);
+  EXPECT_TRUE(focused->visible) << focused->className << " " << focused->id;
+  auto menu = ui().Find([&](const WindowEntry& w) { return w.parent == frame_.hwnd && w.id == FID_MENU; });
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(ui().Key("F10"));
+  ASSERT_TRUE(ui().WaitIdle());
+  EXPECT_TRUE(ui().Items(menu->hwnd).value("menumode", false));
+  ASSERT_TRUE(ui().Key("Esc"));
+  ASSERT_TRUE(ui().WaitIdle());
+
+  auto field = ui().Find([](const WindowEntry& w) { return w.id == 204 && w.visible; });
+  ASSERT_TRUE(field);
+  ASSERT_TRUE(ui().ClickCentre(*field));
+  ASSERT_TRUE(ui().Key("Esc"));
+  ASSERT_TRUE(ui().WaitIdle());
+  auto page = ui().Find([](const WindowEntry& w) { return w.id == 2100 && w.className == "WC_FRAME"; });
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->visible);
+}
+
+// The controls of the notebook's pages lie inside the sunken box each page draws 4 pixels
+// inside its edges.
+TEST_F(DemoTest, ThePagesHoldTheirControls) {
+  std::vector<WindowEntry> windows = ui().Tree();
+  int pages = 0;
+  for (const WindowEntry& page : windows) {
+    if (page.className != "WC_FRAME" || (page.id != 2100 && page.id != 2200)) continue;
+    ++pages;
+    for (const WindowEntry& control : windows) {
+      if (control.parent != page.hwnd) continue;
+      EXPECT_GE(control.x, 4) << page.id << "/" << control.id;
+      EXPECT_LE(control.x + control.cx, page.cx - 4) << page.id << "/" << control.id;
+      EXPECT_LE(control.y + control.cy, page.cy - 3) << page.id << "/" << control.id;
+    }
+  }
+  EXPECT_EQ(pages, 2);
+}
+
 }  // namespace

@@ -113,43 +113,14 @@ void TakeEntryName(OperationContext& context) {
 
 enum class EntryKind { kMissing, kFile, kDirectory };
 
-// Looks the name up as an entry of the current directory with the attribute mask. The name
-// is matched exactly (or, failing that, without regard to case, as the services resolve
-// names), so a name with "*" or "?" in it is never taken for another entry it matches.
-bool FindExact(PCSZ name, ULONG mask, FILEFINDBUF3& found) {
-  const bool pattern = std::strpbrk(name, "*?") != nullptr;
-  HDIR handle = pattern ? HDIR_CREATE : HDIR_SYSTEM;
-  FILEFINDBUF3 entry{};
-  ULONG count = 1;
-  APIRET rc = DosFindFirst(name, &handle, mask, &entry, sizeof entry, &count, FIL_STANDARD);
-  bool matched = false;
-  while (rc == NO_ERROR && count == 1) {
-    if (std::strcmp(entry.achName, name) == 0) {
-      found = entry;
-      matched = true;
-      break;
-    }
-    if (!matched && CompareItems(entry.achName, name) == 0) {
-      found = entry;
-      matched = true;
-      if (!pattern) break;
-    }
-    if (!pattern) break;
-    count = 1;
-    rc = DosFindNext(handle, &entry, sizeof entry, &count);
-  }
-  DosFindClose(handle);
-  return matched;
-}
-
 // Directory or file. Hidden and system directories count too (every dot-name is hidden
 // here), and a symbolic link is a file even when it points at a directory, so no step ever
 // walks into the tree behind a link.
 EntryKind Classify(PCSZ name) {
   FILEFINDBUF3 found{};
-  if (FindExact(name, MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM, found))
+  if (FindEntryExactly(name, MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM, found))
     return found.fLink ? EntryKind::kFile : EntryKind::kDirectory;
-  if (FindExact(name, FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY, found))
+  if (FindEntryExactly(name, FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY, found))
     return EntryKind::kFile;
   return EntryKind::kMissing;
 }
@@ -359,4 +330,30 @@ void NameFromDisplayLine(PCSZ line, LONG nameWidth, PSZ name, ULONG size) {
   if (end >= size) end = size - 1;
   std::memcpy(name, line, end);
   name[end] = '\0';
+}
+
+bool FindEntryExactly(PCSZ name, ULONG mask, FILEFINDBUF3& found) {
+  const bool pattern = std::strpbrk(name, "*?") != nullptr;
+  HDIR handle = pattern ? HDIR_CREATE : HDIR_SYSTEM;
+  FILEFINDBUF3 entry{};
+  ULONG count = 1;
+  APIRET rc = DosFindFirst(name, &handle, mask, &entry, sizeof entry, &count, FIL_STANDARD);
+  bool matched = false;
+  while (rc == NO_ERROR && count == 1) {
+    if (std::strcmp(entry.achName, name) == 0) {
+      found = entry;
+      matched = true;
+      break;
+    }
+    if (!matched && CompareItems(entry.achName, name) == 0) {
+      found = entry;
+      matched = true;
+      if (!pattern) break;
+    }
+    if (!pattern) break;
+    count = 1;
+    rc = DosFindNext(handle, &entry, sizeof entry, &count);
+  }
+  DosFindClose(handle);
+  return matched;
 }

@@ -19,6 +19,10 @@ MRESULT InitEntryDialog(HWND dialog) {
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, kAnswerField));
   WinSetDlgItemText(dialog, kPromptText, dialogText);
   WinSetDlgItemText(dialog, kAnswerField, "");
+  // Until OK the answer is a refusal: a dialog that ends any other way (the program closing)
+  // must not hand its prompt back as if it had been typed.
+  dialogText[0] = '\0';
+  cancelAll = 1;
   return MRFROMLONG(TRUE);
 }
 

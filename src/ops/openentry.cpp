@@ -74,12 +74,8 @@ int OpenEntry(ULONG listId, PCSZ name) {
     return 0;
   }
   FILEFINDBUF3 found{};
-  ULONG count = 1;
-  HDIR handle = HDIR_SYSTEM;
-  const APIRET rc = DosFindFirst(name, &handle, FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN, &found,
-                                 sizeof found, &count, FIL_STANDARD);
-  DosFindClose(handle);
-  if (rc != NO_ERROR || count != 1 || name[0] == '\0') {
+  if (name[0] == '\0' ||
+      !FindEntryExactly(name, FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN, found)) {
     skipEntry = 1;
     SetInfoLine("The file does not exist on disk!");
     return 3;

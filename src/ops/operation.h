@@ -90,6 +90,12 @@ int OpenEntry(ULONG listId, PCSZ name);
 // What opening a file that exists does, by its name (relative to the current directory).
 int OpenFileStep(ULONG listId, PCSZ name);
 
+// Looks name up in the current directory with the search's attribute mask. The name is
+// matched exactly (or, failing that, without regard to case, as the services resolve names),
+// so a name with "*" or "?" in it is never taken for another entry that it matches.
+struct FILEFINDBUF3;
+bool FindEntryExactly(PCSZ name, ULONG mask, FILEFINDBUF3& found);
+
 // The name of an entry from its display line: the first nameWidth + 1 characters (UTF-8 code
 // points) without the spaces that end them.
 void NameFromDisplayLine(PCSZ line, LONG nameWidth, PSZ name, ULONG size);

@@ -177,7 +177,10 @@ TEST_F(NavigationTest, OpeningAFileOnlyLooksItUp) {
 
 TEST_F(NavigationTest, OpeningAnEntryDeletedBehindTheProgramsBack) {
   mkdir(Host("data/gone").c_str(), 0755);
-  for (const char* name : {"gone", "one.txt"}) {
+  // "x*" is gone although "xyz" would match it as a pattern.
+  paneltest::MakeFile(Host("data/x*"), 1);
+  paneltest::MakeFile(Host("data/xyz"), 1);
+  for (const char* name : {"gone", "one.txt", "x*"}) {
     SCOPED_TRACE(name);
     Read(0, "data");
     openListId = 203;

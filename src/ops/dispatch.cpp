@@ -260,10 +260,7 @@ int Dispatch(OperationContext& context) {
     }
   }
   if (context.code == kFnArchive || context.code == kFnArchiveB) ShowArchiveNameDialog(context);
-  if (context.targetPath[0] != context.sourcePath[0]) {
-    if (context.code == kFnMove) context.code = kFnMoveCrossDrive;
-    else if (context.code == kFnMoveAs) context.code = kFnMoveAsCrossDrive;
-  }
+  context.code = MoveAcrossDrives(context.code, context.sourcePath, context.targetPath);
   if (cancelAll) {
     Finish(context);
     return 0;
@@ -356,4 +353,13 @@ bool FindEntryExactly(PCSZ name, ULONG mask, FILEFINDBUF3& found) {
   }
   DosFindClose(handle);
   return matched;
+}
+
+// A plain byte comparison of the drive letters: "c:" and "C:" count as two drives, so such a
+// move runs as a copy followed by a delete, which is slower but never loses the source.
+LONG MoveAcrossDrives(LONG code, PCSZ sourcePath, PCSZ targetPath) {
+  if (sourcePath[0] == targetPath[0]) return code;
+  if (code == kFnMove) return kFnMoveCrossDrive;
+  if (code == kFnMoveAs) return kFnMoveAsCrossDrive;
+  return code;
 }

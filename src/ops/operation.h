@@ -90,6 +90,10 @@ int OpenEntry(ULONG listId, PCSZ name);
 // What opening a file that exists does, by its name (relative to the current directory).
 int OpenFileStep(ULONG listId, PCSZ name);
 
+// Move and Move as become their cross-drive forms when the two paths begin with different
+// drive letters; every other code stays.
+LONG MoveAcrossDrives(LONG code, PCSZ sourcePath, PCSZ targetPath);
+
 // Looks name up in the current directory with the search's attribute mask. The name is
 // matched exactly (or, failing that, without regard to case, as the services resolve names),
 // so a name with "*" or "?" in it is never taken for another entry that it matches.

@@ -277,6 +277,26 @@ TEST(NameFromDisplayLine, TakesTheNameColumn) {
   }
 }
 
+TEST(MoveAcrossDrives, ByTheFirstCharacterOfThePaths) {
+  struct Case {
+    LONG code;
+    const char* source;
+    const char* target;
+    LONG effective;
+  };
+  const Case cases[] = {
+      {kFnMove, "C:\\data", "C:\\tmp", kFnMove},
+      {kFnMove, "C:\\data", "D:\\tmp", kFnMoveCrossDrive},
+      {kFnMoveAs, "C:\\data", "D:\\", kFnMoveAsCrossDrive},
+      {kFnMove, "c:\\data", "C:\\tmp", kFnMoveCrossDrive},
+      {kFnMove, "C:\\data", "", kFnMoveCrossDrive},
+      {kFnCopy, "C:\\data", "D:\\tmp", kFnCopy},
+      {kFnUserBase, "C:\\", "D:\\", kFnUserBase},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MoveAcrossDrives(c.code, c.source, c.target), c.effective) << c.source << " " << c.target;
+}
+
 TEST(IsValidName, RefusesPathCharacters) {
   for (const char* good : {"", "name", "*.txt", "a?b", "my notes", ".hidden", "a<b>"})
     EXPECT_TRUE(IsValidName(good)) << good;

@@ -192,6 +192,13 @@ MRESULT DropListProc(HWND list, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
+// A drop-down list's field with the focus shows its whole text highlighted, never a cursor
+// in it: there is nothing to edit.
+void HighlightWholeText(HWND field) {
+  if (Alive(field) && WinQueryFocus(HWND_DESKTOP) == field)
+    WinSendMsg(field, EM_SETSEL, MPFROM2SHORT(0, 0x7FFF), MPVOID);
+}
+
 // The field of a drop-down list: a click drops the list, a typed character picks an item.
 MRESULT ListOnlyFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
   HWND combo = WinQueryWindow(field, QW_PARENT);
@@ -209,7 +216,15 @@ MRESULT ListOnlyFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if ((fs & KC_CHAR) && !(fs & (KC_CTRL | KC_ALT | KC_KEYUP)) && CHARMSG_CHR(mp2) > ' ' &&
           !((fs & KC_VIRTUALKEY) && CHARMSG_VKEY(mp2) != VK_SPACE))
         return WinSendMsg(d->list, WM_CHAR, mp1, mp2);
-      return EntryFieldWindowProc(field, msg, mp1, mp2);
+      MRESULT used = EntryFieldWindowProc(field, msg, mp1, mp2);
+      HighlightWholeText(field);
+      return used;
+    }
+    case WM_SETFOCUS:
+    case WM_SETWINDOWPARAMS: {
+      MRESULT result = EntryFieldWindowProc(field, msg, mp1, mp2);
+      HighlightWholeText(field);
+      return result;
     }
     default: return EntryFieldWindowProc(field, msg, mp1, mp2);
   }

@@ -208,7 +208,8 @@ MRESULT Paint(HWND hwnd) {
     Fill(hps, RECTL{xa, baseline - font->descender, xb, baseline + font->ascender}, hiBg);
     gfx::DrawText(hps, font, xa, baseline, Slice(shown, lo, hi), (gfx::Rgb)hiFg);
   }
-  if (d->focus && enabled) {
+  // A read-only field with its text selected shows the selection alone, as a drop-down list does.
+  if (d->focus && enabled && !(d->readOnly && hi > lo)) {
     LONG xc = XOf(hwnd, d, font, d->cursor);
     LONG width = d->insert ? 1 : 2;
     Fill(hps, RECTL{xc, baseline - font->descender, xc + width, baseline + font->ascender}, fg);

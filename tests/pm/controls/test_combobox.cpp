@@ -113,6 +113,35 @@ TEST_F(ComboBoxTest, UpAndDownChangeTheSelectionWithoutDropping) {
   EXPECT_TRUE(Sequence({Control(703, CBN_SHOWLIST), Control(703, CBN_ENTER)}, {WM_CONTROL}));
 }
 
+// With the focus a drop-down list's field shows its text highlighted, whichever item it shows,
+// and no text cursor: nothing in it can be edited. Black would be the cursor or unselected text.
+TEST_F(ComboBoxTest, ADropDownListHighlightsItsTextInsteadOfACursor) {
+  Watchdog dog(20);
+  HWND h = Combo();
+  WinSendMsg(h, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+  WinSetFocus(HWND_DESKTOP, h);
+  Drain();
+  auto blackPixels = [&] {
+    korvane::pm::gfx::Surface s = Shot(Field(h));
+    int n = 0;
+    for (LONG y = 0; y < s.height; ++y)
+      for (LONG x = 0; x < s.width; ++x) n += s.Pixel(x, y) == 0x000000;
+    return n;
+  };
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(Field(h), EM_QUERYSEL, MPVOID, MPVOID)), LONGFROMMR(MRFROM2SHORT(0, 7)));
+  EXPECT_EQ(blackPixels(), 0);
+  Key(VK_DOWN);
+  EXPECT_EQ(Text(h), "Move");
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(Field(h), EM_QUERYSEL, MPVOID, MPVOID)), LONGFROMMR(MRFROM2SHORT(0, 4)));
+  Key(VK_HOME);
+  EXPECT_EQ(blackPixels(), 0);
+  // Without the focus the text is plain again.
+  HWND other = Make(WC_BUTTON, "Other", BS_PUSHBUTTON, 200, 10, 60, 24, 704);
+  WinSetFocus(HWND_DESKTOP, other);
+  Drain();
+  EXPECT_GT(blackPixels(), 0);
+}
+
 TEST_F(ComboBoxTest, TypingInADropDownListPicksAnItem) {
   Watchdog dog(20);
   HWND h = Combo();

@@ -352,6 +352,13 @@ TEST_F(MainWindowTest, CountersFollowClicksDragsAndWildcards) {
   EXPECT_EQ(w().Selected(kLeftList).size(), 6u);
   EXPECT_EQ(w().InfoLine(), Counters(0, t.dirs, 6, t.files, 40 + 80 + 120 + 160 + 200 + 240, t.bytes));
 
+  // With a directory selected too, this is the picture of selected rows for the note.
+  if (std::string shot = ScreenshotPath("korvane-main-large-selected.png"); !shot.empty()) {
+    ASSERT_TRUE(w().ClickRow(kLeftList, docs));
+    EXPECT_TRUE(ui().Screenshot(shot)) << ui().LastError();
+    ASSERT_TRUE(w().ClickRow(kLeftList, docs, 40));
+  }
+
   // A cancelled prompt changes nothing.
   ASSERT_TRUE(w().ClickChild(kFunction1 + 2));
   ASSERT_TRUE(w().TopLevel(600));
@@ -397,7 +404,16 @@ TEST_F(MainWindowTest, AboutBoxOpensCentredAndEscCloses) {
 
 // "~Save window config" writes the frame's position and size and nothing else.
 TEST_F(MainWindowTest, SaveWindowConfigWritesThePlacement) {
-  const std::string before = w().IniText();
+  // The placement keys are taken out of the file first, so that only a write can bring them
+  // back; the program reads the file only at start-up.
+  std::string before;
+  {
+    std::istringstream in(w().IniText());
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("POSX=", 0) && line.rfind("POSY=", 0) && line.rfind("CX=", 0) && line.rfind("CY=", 0))
+        before += line + "\n";
+    WriteFile(w().program.HomeDir() + "/Korvex.ini", before);
+  }
   ASSERT_TRUE(w().MenuCommand("~Korvane", "~Save window config")) << w().error;
   ASSERT_TRUE(w().Refresh());
   const std::string after = w().IniText();
@@ -454,7 +470,8 @@ TEST_F(MainWindowTest, PathsThatCannotBeRead) {
   ResetPanels();
 }
 
-// A directory deleted behind the program's back and then clicked and opened.
+// A directory deleted behind the program's back, then clicked and opened: the row still
+// shows, the click only selects it, and opening it finds nothing and says so.
 TEST_F(MainWindowTest, ADirectoryDeletedWhileShown) {
   ResetPanels();
   const int row = w().RowOf(kLeftList, "gone");
@@ -462,15 +479,15 @@ TEST_F(MainWindowTest, ADirectoryDeletedWhileShown) {
   fs::remove(w().c + "/left/gone");
   const auto disk = Snapshot(w().program.ScratchDir() + "/c");
   ASSERT_TRUE(w().ClickRow(kLeftList, row));
-  ASSERT_TRUE(w().MouseOnRow(kLeftList, row, "dbl1"));
+  EXPECT_EQ(w().Selected(kLeftList), std::vector<int>{row});
+  EXPECT_NE(w().InfoLine().find("Dirs: 001/"), std::string::npos) << w().InfoLine();
+  ASSERT_TRUE(w().MouseOnRow(kLeftList, row, "dbl1", 40));
   ASSERT_TRUE(ui().WaitIdle());
-  // Whatever the panel shows now, the program answers and any box it shows can be closed.
-  for (int i = 0; i < 3; ++i) {
-    if (auto box = w().TopLevel(99)) {
-      ASSERT_TRUE(w().Press("Enter"));
-    }
-  }
   EXPECT_TRUE(w().program.Running());
+  EXPECT_EQ(w().InfoLine(), "The file does not exist on disk!");
+  EXPECT_EQ(w().Text(kLeftPath), "C:\\left");
+  EXPECT_GE(w().RowOf(kLeftList, "gone"), 0) << "the panel is not read again by itself";
+  EXPECT_FALSE(w().TopLevel(99)) << "no box to answer";
   EXPECT_EQ(Snapshot(w().program.ScratchDir() + "/c"), disk);
   fs::create_directories(w().c + "/left/gone");
   ResetPanels();
@@ -524,6 +541,32 @@ TEST(MainWindowExit, ExitEndsAndDeletesTheTemporaryFiles) {
   EXPECT_EQ(WEXITSTATUS(*w.program.ExitStatus()), 0);
   for (const char* name : {"KXMulti.Cmd", "KXAdd.Cmd", "Korvex.$$$"}) EXPECT_FALSE(fs::exists(w.c + "/tmp/" + name)) << name;
   EXPECT_TRUE(fs::exists(w.c + "/tmp/keep.txt"));
+}
+
+// A frame too small for the layout is made at least 640 x 480 (500 high in the large layout,
+// where a saved height below 500 is raised to 500 at start-up).
+TEST(MainWindowMinimumSize, TooSmallFramesGrow) {
+  struct Case { std::string desktop; int cx, cy, expectCx, expectCy; } cases[] = {
+      {"800x600", 400, 300, 640, 480},
+      {"800x600", 700, 300, 692, 480},   // a height correction takes the client's width
+      {"1024x768", 800, 480, 800, 500},
+      {"1024x768", 500, 450, 640, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.desktop + " " + std::to_string(c.cx) + " x " + std::to_string(c.cy));
+    MainWindow w;
+    StartSettings settings;
+    settings.desktop = c.desktop;
+    settings.posX = 10;
+    settings.posY = 20;
+    settings.cx = c.cx;
+    settings.cy = c.cy;
+    ASSERT_TRUE(w.Start(settings)) << w.error << w.program.Log();
+    EXPECT_EQ(w.frame.cx, c.expectCx);
+    EXPECT_EQ(w.frame.cy, c.expectCy);
+    EXPECT_GE(w.client.cx, 632);
+    EXPECT_GE(w.client.cy, 434);
+  }
 }
 
 // The normal layout on an 800 x 600 desktop: every child where the layout puts it for the

@@ -152,14 +152,16 @@ class MainWindow {
     const int T = H - (H - 35) % 12;
     return {20, T - 27 - 12 * k};
   }
-  bool MouseOnRow(uint32_t listId, int row, const std::string& event) {
+  // xOffset moves the point along the row: two clicks at one place in quick succession would
+  // make a double-click.
+  bool MouseOnRow(uint32_t listId, int row, const std::string& event, int xOffset = 0) {
     auto list = Child(listId);
     if (!list) return Fail("no list");
     const int top = Items(listId).value("top", 0);
     auto [x, y] = RowPoint(*list, row - top);
-    return ui().Mouse(list->hwnd, x, y, event) && ui().WaitIdle();
+    return ui().Mouse(list->hwnd, x + xOffset, y, event) && ui().WaitIdle();
   }
-  bool ClickRow(uint32_t listId, int row) { return MouseOnRow(listId, row, "click1"); }
+  bool ClickRow(uint32_t listId, int row, int xOffset = 0) { return MouseOnRow(listId, row, "click1", xOffset); }
 
   bool Press(const std::string& key) { return ui().Key(key) && ui().WaitIdle(); }
   bool Type(const std::string& text) { return ui().Text(text) && ui().WaitIdle(); }

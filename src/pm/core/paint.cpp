@@ -356,6 +356,18 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL invalid) {
   SetInvalidLocked(w, gfx::Region());
   w->beganPaint = true;
   if (invalid) *invalid = region.BoundingBox();
+  // A window that does not clip its children paints over them: whatever of a child lies in
+  // this paint is painted again after it, even when the child painted itself (synchronously)
+  // while this paint was still waiting.
+  if (!ClipsChildren(w)) {
+    for (const RECTL& r : region.Rects()) {
+      for (Window* k : w->children) {
+        if (!(k->style & WS_VISIBLE)) continue;
+        RECTL kr{r.xLeft - k->x, r.yBottom - k->y, r.xRight - k->x, r.yTop - k->y};
+        InvalidateLocked(lk, k, &kr, false);
+      }
+    }
+  }
   POINTL o = SurfaceOriginLocked(w);
   region.Offset(o.x, o.y);
   gfx::Region clip = VisibleRegionLocked(w);

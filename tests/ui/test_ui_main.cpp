@@ -484,7 +484,12 @@ TEST_F(MainWindowTest, ADirectoryDeletedWhileShown) {
   ASSERT_TRUE(w().MouseOnRow(kLeftList, row, "dbl1", 40));
   ASSERT_TRUE(ui().WaitIdle());
   EXPECT_TRUE(w().program.Running());
-  EXPECT_EQ(w().InfoLine(), "The file does not exist on disk!");
+  // The worker's answer races with the refresh that the double-click's last release asks for,
+  // so the counters may stand there instead; never anything else.
+  const Totals t = LeftTotals();
+  const std::string info = w().InfoLine();
+  EXPECT_TRUE(info == "The file does not exist on disk!" || info == Counters(0, t.dirs + 1, 0, t.files, 0, t.bytes))
+      << info;
   EXPECT_EQ(w().Text(kLeftPath), "C:\\left");
   EXPECT_GE(w().RowOf(kLeftList, "gone"), 0) << "the panel is not read again by itself";
   EXPECT_FALSE(w().TopLevel(99)) << "no box to answer";

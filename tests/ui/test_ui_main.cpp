@@ -516,6 +516,12 @@ TEST_F(MainWindowTest, BusyWhileAnOperationAsks) {
   EXPECT_EQ(box->text, "Korvane - Error!");
   auto client = w().Child(kClientId);
   EXPECT_FALSE(ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; })->enabled);
+  // The question is modal to the main frame, so the frame, its menu and the client take no
+  // input: a Tab goes to the question and leaves the source panel as it was.
+  EXPECT_FALSE(ui().Find([&](const WindowEntry& e) { return e.hwnd == w().frame.hwnd; })->enabled);
+  ASSERT_TRUE(w().Press("Tab"));
+  EXPECT_EQ(w().Active(kLeftList), 1);
+  EXPECT_EQ(w().Active(kRightList), 0);
   // A click into the list is ignored while busy.
   ASSERT_TRUE(w().ClickRow(kLeftList, w().RowOf(kLeftList, "file01.txt")));
   EXPECT_EQ(w().Selected(kLeftList), std::vector<int>{row});

@@ -38,6 +38,7 @@ struct DragState {
   LONG current = -1;  // the row under the pointer
   int autoScroll = 0; // +1 towards the end, -1 towards the start, 0 not scrolling
   bool timer = false;
+  bool openedByDoubleClick = false;   // the next release ends a double-click
 };
 
 // Colour kinds: selected + 2 * directory.

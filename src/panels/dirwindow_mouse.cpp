@@ -125,6 +125,7 @@ void EndDrag(HWND hwnd, DirWindowData* d) {
 }
 
 MRESULT Button1Down(HWND hwnd, DirWindowData* d, MPARAM mp1) {
+  d->drag.openedByDoubleClick = false;
   BringFrameToTop(d);
   if (!Alive(hwnd)) return MRFROMLONG(TRUE);
   if (!d->active) {
@@ -151,8 +152,15 @@ MRESULT Button1Down(HWND hwnd, DirWindowData* d, MPARAM mp1) {
   return MRFROMLONG(TRUE);
 }
 
+// The release that ends a double-click asks for no refresh: the first release already did, and
+// a second one would wipe the failure text that opening the entry may just have put into the
+// information line.
 MRESULT Button1Up(HWND hwnd, DirWindowData* d) {
   EndDrag(hwnd, d);
+  if (d->drag.openedByDoubleClick) {
+    d->drag.openedByDoubleClick = false;
+    return MRFROMLONG(TRUE);
+  }
   WinPostMsg(d->owner, DWN_INFO, MPFROM2SHORT(1, 1), MPVOID);
   return MRFROMLONG(TRUE);
 }
@@ -161,6 +169,7 @@ MRESULT Button1Up(HWND hwnd, DirWindowData* d) {
 MRESULT Button1DoubleClick(HWND hwnd, DirWindowData* d, MPARAM mp1) {
   const LONG k = HitVisibleRow(d, MouseX(mp1), MouseY(mp1));
   const LONG row = k < 0 ? -1 : d->top + k;
+  d->drag.openedByDoubleClick = true;
   if (d->Exists(row)) WinSendMsg(d->owner, DWN_OPEN, MPFROMROW(row), MPFROMSHORT(d->id));
   return MRFROMLONG(TRUE);
 }

@@ -54,6 +54,16 @@ APIRET MoveAcrossFileSystems(const internal::ResolvedPath& from, const internal:
     }
     internal::NoteEntryAdded(to.parentHost, to.name);
     internal::NoteDirectoryChanged(from.parentHost);
+    // The new name must be on the disk too before the source goes: after a power loss the
+    // copy would otherwise survive only under its temporary name. If that cannot be made sure
+    // of, both stay.
+    {
+        int directory = open(to.parentHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool durable = directory >= 0 && fsync(directory) == 0;
+        int error = errno;
+        if (directory >= 0) close(directory);
+        if (!durable) return ResultFromErrno(error, ErrnoUse::Transfer);
+    }
     if (!isDirectory) {
         // A single entry is undone whole when its source cannot be removed.
         if (unlink(from.host.c_str()) != 0) {

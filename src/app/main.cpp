@@ -89,7 +89,17 @@ int main(int argc, char** argv) {
   // 6. and 7. The program's own path as the original desktop would have given it.
   heldButton = 0;
   const std::string programPath = korvane::platform::ProgramPathAsDrivePath();
-  DeriveProgramDir(programPath.empty() ? (argc > 0 ? argv[0] : "") : programPath.c_str());
+  if (!programPath.empty()) {
+    DeriveProgramDir(programPath.c_str());
+  } else {
+    // No drive holds the program's home: its files are still found by their host path.
+    std::string home = korvane::platform::ProgramHomeHostDir();
+    if (home.empty() || home.back() != '/') home += '/';
+    if (home.size() < CCHMAXPATH)
+      std::snprintf(programDir, CCHMAXPATH, "%s", home.c_str());
+    else
+      DeriveProgramDir(argc > 0 ? argv[0] : "");
+  }
   // 8.
   LoadSettings();
   // 9.

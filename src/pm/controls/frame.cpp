@@ -47,6 +47,8 @@ struct FrameData {
   POINTL anchor{0, 0};
   POINTL keyed{0, 0};             // how far the arrow keys moved it beyond the pointer
   SWP start{};
+  HWND focusBeforeTracking = NULLHANDLE;   // tracking by keys holds the focus, then gives it back
+  HWND focusWhileTracking = NULLHANDLE;    // the frame, or the client it handed the focus to
   // Where a restore puts the frame back: its place before it was maximised or minimised.
   bool haveRestore = false;
   SWP restore{};
@@ -198,6 +200,16 @@ void StartTracking(FrameData* f, USHORT edges, bool untilClick) {
   f->keyed = POINTL{0, 0};
   WinQueryPointerPos(HWND_DESKTOP, &f->anchor);
   WinSetCapture(HWND_DESKTOP, f->hwnd);
+  // Started from the system menu or its keys: the arrows, Enter and Esc are the frame's until it
+  // ends, whichever control had the focus (a list or an entry field would take the arrows).
+  f->focusBeforeTracking = NULLHANDLE;
+  if (untilClick) {
+    HWND focus = WinQueryFocus(HWND_DESKTOP);
+    if (focus != f->hwnd && WinSetFocus(HWND_DESKTOP, f->hwnd)) {
+      f->focusBeforeTracking = focus;
+      f->focusWhileTracking = WinQueryFocus(HWND_DESKTOP);
+    }
+  }
 }
 
 void Track(FrameData* f) {
@@ -231,6 +243,12 @@ void EndTracking(FrameData* f, bool cancel) {
   if (cancel) WinSetWindowPos(f->hwnd, NULLHANDLE, f->start.x, f->start.y, f->start.cx, f->start.cy, SWP_MOVE | SWP_SIZE);
   f->track = 0;
   if (WinQueryCapture(HWND_DESKTOP) == f->hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+  HWND focus = f->focusBeforeTracking;
+  f->focusBeforeTracking = NULLHANDLE;
+  if (focus != NULLHANDLE && WinQueryFocus(HWND_DESKTOP) == f->focusWhileTracking && WinIsWindow(NULLHANDLE, focus) &&
+      WinIsWindowVisible(focus) && WinIsWindowEnabled(focus)) {
+    WinSetFocus(HWND_DESKTOP, focus);
+  }
 }
 
 // WM_MINMAXFRAME: the SWP about to apply, adjusted for the frame's border or parking place.

@@ -167,9 +167,19 @@ MRESULT OnChar(HWND dialog, MPARAM mp1, MPARAM mp2) {
   if (flags & KC_KEYUP) return MRFROMSHORT(FALSE);
   USHORT vk = (flags & KC_VIRTUALKEY) ? CHARMSG_VKEY(mp2) : 0;
   USHORT ch = (flags & KC_CHAR) ? CHARMSG_CHR(mp2) : 0;
+  HWND notebook = NotebookOfPage(dialog);
+  // The frame's own keys come first: Alt+F4 closes, Alt+Space opens the system menu, and while
+  // the dialog is moved or sized from its system menu the arrows, Enter and Esc do that.
+  if (notebook == NULLHANDLE && WinWindowFromID(dialog, FID_SYSMENU) != NULLHANDLE) {
+    QMSG key{};
+    key.hwnd = dialog;
+    key.msg = WM_CHAR;
+    key.mp1 = mp1;
+    key.mp2 = mp2;
+    if (CallFrameProc(dialog, WM_TRANSLATEACCEL, MPFROMP(&key), MPVOID)) return MRFROMSHORT(TRUE);
+  }
   std::vector<HWND> items = DialogItems(dialog);
   HWND focusItem = DialogItemOf(dialog, WinQueryFocus(HWND_DESKTOP));
-  HWND notebook = NotebookOfPage(dialog);
 
   switch (vk) {
     case VK_ESC:

@@ -696,6 +696,36 @@ TEST_F(DialogTest, TwoModalLoopsShareAnOwner) {
   WinDestroyWindow(mainFrame);
 }
 
+// The frame's keys work in a dialog whichever control has the focus: Alt+F7 moves the dialog
+// with the arrows (the entry field does not take them meanwhile) and Enter keeps the place, the
+// focus goes back to the field, and Alt+F4 closes the dialog.
+constexpr ULONG kSecondStep = WM_USER + 78;
+
+TEST_F(DialogTest, AltF7MovesAndAltF4ClosesFromAControl) {
+  static SWP before, after;
+  static ULONG focusAfter;
+  ULONG result = RunScripted(1500, NULLHANDLE, [&](HWND dialog) {
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, 102));
+    WinQueryWindowPos(dialog, &before);
+    PressKey(VK_F7, KC_ALT);
+    WinPostMsg(dialog, kSecondStep, MPVOID, MPVOID);   // after the posted move command
+  }, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+    if (msg == kSecondStep) {
+      PressKey(VK_RIGHT);
+      PressKey(VK_NEWLINE);
+      WinQueryWindowPos(hwnd, &after);
+      focusAfter = FocusId();
+      PressKey(VK_F4, KC_ALT);
+      return 0;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  });
+  EXPECT_EQ(after.x, before.x + 8);
+  EXPECT_EQ(after.y, before.y);
+  EXPECT_EQ(focusAfter, 102u);
+  EXPECT_EQ(result, static_cast<ULONG>(DID_CANCEL));
+}
+
 // A page loaded hidden into a window takes no focus: the keys would go to a window nobody sees.
 TEST_F(LoadDlgTest, AHiddenPageTakesNoFocus) {
   HWND owner = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "owner", WS_VISIBLE, 0, 0, 300, 200, NULLHANDLE,

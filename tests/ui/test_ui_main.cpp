@@ -10,7 +10,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <array>
 #include <set>
+
+#include <png.h>
 
 #include "tests/ui/test_ui_main_harness.h"
 
@@ -536,6 +539,84 @@ TEST_F(MainWindowTest, BusyWhileAnOperationAsks) {
   EXPECT_EQ(Snapshot(w().program.ScratchDir() + "/c"), disk);
   (void)client;
   WriteFile(w().c + "/left/victim.txt", "doomed");
+  ResetPanels();
+}
+
+// A screenshot read back as RGB pixels, with y counted upwards like the window system's.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  bool Load(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return true;
+  }
+  std::array<int, 3> At(int x, int y) const {
+    const size_t at = (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+  }
+  // Whether any pixel of the band [x0, x1) x [y0, y1) has this colour.
+  bool Has(int x0, int y0, int x1, int y1, std::array<int, 3> colour) const {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (At(x, y) == colour) return true;
+    return false;
+  }
+};
+
+constexpr std::array<int, 3> kWhite{255, 255, 255}, kPaleGray{204, 204, 204}, kDarkGray{128, 128, 128},
+    kDarkPink{128, 0, 128}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
+
+// The pixels that make the main window's look: the active header white on dark pink and the
+// other one black on pale grey, directory rows in their own colours, selected rows inverted,
+// and the raised frame round the information line.
+TEST_F(MainWindowTest, ThePixelsOfHeadersRowsAndTheInformationLine) {
+  ResetPanels();
+  const int docs = w().RowOf(kLeftList, "docs");
+  const int file01 = w().RowOf(kLeftList, "file01.txt");
+  ASSERT_TRUE(w().ClickRow(kLeftList, docs));
+  ASSERT_TRUE(w().ClickRow(kLeftList, file01));
+  const std::string shot = w().program.ScratchDir() + "/look.png";
+  ASSERT_TRUE(ui().Screenshot(shot, w().client.hwnd)) << ui().LastError();
+  Picture p;
+  ASSERT_TRUE(p.Load(shot));
+  ASSERT_EQ(p.width, 1016);
+  ASSERT_EQ(p.height, 702);
+
+  auto left = w().Child(kLeftList), right = w().Child(kRightList);
+  ASSERT_TRUE(left && right);
+  const int H = left->cy, T = H - (H - 35) % 12;
+  // Header bands (T - 15 .. H) in client coordinates.
+  const int headerY0 = left->y + T - 13, headerY1 = left->y + H - 2;
+  EXPECT_EQ(p.At(left->x + 40, headerY0 + 2), kDarkPink) << "active header background";
+  EXPECT_TRUE(p.Has(left->x + left->cx - 120, headerY0, left->x + left->cx - 4, headerY1, kWhite)) << "its text";
+  EXPECT_EQ(p.At(right->x + 40, headerY0 + 2), kPaleGray) << "inactive header background";
+  EXPECT_TRUE(p.Has(right->x + right->cx - 120, headerY0, right->x + right->cx - 4, headerY1, kBlack));
+
+  auto band = [&](const WindowEntry& list, int row) {   // y range of a visible row, client coordinates
+    const int top = list.y + T - 20 - 12 * row;
+    return std::pair<int, int>{top - 11, top};
+  };
+  auto [dy0, dy1] = band(*left, docs);
+  EXPECT_EQ(p.At(left->x + 300, dy0 + 5), kDarkPink) << "a selected directory row";
+  EXPECT_TRUE(p.Has(left->x + 4, dy0, left->x + 40, dy1, kWhite));
+  auto [fy0, fy1] = band(*left, file01);
+  EXPECT_EQ(p.At(left->x + 300, fy0 + 5), kDarkGray) << "a selected file row";
+  auto [gy0, gy1] = band(*left, w().RowOf(kLeftList, "gone"));
+  EXPECT_EQ(p.At(left->x + 300, gy0 + 5), kPaleGray) << "an unselected directory row";
+  EXPECT_TRUE(p.Has(left->x + 4, gy0, left->x + 40, gy1, kBlue)) << "its text in the directories' colour";
+
+  // The raised box at (4, 683), 1008 x 16: white left and top edges, dark grey right and bottom.
+  EXPECT_EQ(p.At(4, 690), kWhite);
+  EXPECT_EQ(p.At(500, 699), kWhite);
+  EXPECT_EQ(p.At(1012, 690), kDarkGray);
+  EXPECT_EQ(p.At(500, 683), kDarkGray);
   ResetPanels();
 }
 

@@ -120,6 +120,33 @@ void DrawFocusAroundText(HPS hps, const std::string& text, RECTL box, ULONG flag
   DottedFrame(hps, mark, fg);
 }
 
+// In a dialog the default button's frame goes with the focus: a push button with the focus is
+// the one Enter presses, so it shows the frame, and the default button gives it up meanwhile.
+bool InDialog(HWND hwnd) {
+  HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+  return parent != NULLHANDLE && WindowClassId(parent) == WC_FRAME;
+}
+
+bool IsPushButton(HWND hwnd) { return IsButton(hwnd) && KindOf(StyleOf(hwnd)) == BS_PUSHBUTTON; }
+
+bool ShowsDefaultFrame(HWND hwnd, const ButtonData* d, ULONG style) {
+  if (!InDialog(hwnd)) return style & BS_DEFAULT;
+  if (d->focus) return true;
+  if (!(style & BS_DEFAULT)) return false;
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  return !(focus != NULLHANDLE && focus != hwnd && WinQueryWindow(focus, QW_PARENT) == WinQueryWindow(hwnd, QW_PARENT) &&
+           IsPushButton(focus));
+}
+
+// A push button of a dialog that gains or loses the focus repaints its default sibling too.
+void RedrawDefaultSiblings(HWND hwnd) {
+  if (!IsPushButton(hwnd) || !InDialog(hwnd)) return;
+  for (HWND sibling = WinQueryWindow(WinQueryWindow(hwnd, QW_PARENT), QW_TOP); sibling != NULLHANDLE;
+       sibling = WinQueryWindow(sibling, QW_NEXT)) {
+    if (sibling != hwnd && IsPushButton(sibling) && (StyleOf(sibling) & BS_DEFAULT)) Redraw(sibling);
+  }
+}
+
 void PaintPushButton(HWND hwnd, HPS hps, const ButtonData* d, ULONG style) {
   RECTL box = ClientRect(hwnd);
   LONG fg = Foreground(hwnd, kBlack), bg = Background(hwnd, kPaleGray);
@@ -129,7 +156,7 @@ void PaintPushButton(HWND hwnd, HPS hps, const ButtonData* d, ULONG style) {
     // A dark frame, twice as thick for the default button, around a 2-pixel bevel.
     Frame(hps, box, kBlack, kBlack);
     box = Inset(box, 1);
-    if (style & BS_DEFAULT) {
+    if (ShowsDefaultFrame(hwnd, d, style)) {
       Frame(hps, box, kBlack, kBlack);
       box = Inset(box, 1);
     }
@@ -321,6 +348,7 @@ MRESULT SetFocus(HWND hwnd, ButtonData* d, MPARAM mp2) {
     EndTracking(hwnd, d);
   }
   Redraw(hwnd);
+  RedrawDefaultSiblings(hwnd);
   return 0;
 }
 

@@ -133,6 +133,32 @@ TEST_F(ButtonTest, TheFocusMarkOfACheckBoxKeepsClearOfItsText) {
   }
 }
 
+// In a dialog the default button's dark frame goes with the focus among the push buttons, so
+// that it always marks the button Enter presses; with the focus elsewhere it is back on the
+// default button. Pixel (1, 12) is the second ring of the frame: black when it shows.
+TEST_F(ButtonTest, TheDefaultFrameFollowsTheFocusInADialog) {
+  Watchdog dog(20);
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_DLGBORDER, 0, 0};
+  HWND dialog = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", WS_VISIBLE, 300, 300, 300, 100, NULLHANDLE, HWND_TOP,
+                                600, &fcd, nullptr);
+  auto make = [&](PCSZ text, ULONG style, LONG x, ULONG id) {
+    return WinCreateWindow(dialog, WC_BUTTON, text, WS_VISIBLE | WS_TABSTOP | style, x, 10, 80, 24, dialog, HWND_TOP,
+                           id, nullptr, nullptr);
+  };
+  HWND ok = make("OK", BS_PUSHBUTTON | BS_DEFAULT, 10, 1);
+  HWND cancel = make("Cancel", BS_PUSHBUTTON, 100, 2);
+  HWND check = make("Check", BS_AUTOCHECKBOX, 190, 3);
+  WinSetActiveWindow(HWND_DESKTOP, dialog);
+  struct Case { HWND focus; LONG okRing, cancelRing; } cases[] = {
+      {ok, 0x000000, 0xFFFFFF}, {cancel, 0xFFFFFF, 0x000000}, {check, 0x000000, 0xFFFFFF}};
+  for (const Case& c : cases) {
+    WinSetFocus(HWND_DESKTOP, c.focus);
+    EXPECT_EQ((LONG)Shot(ok).Pixel(1, 12), c.okRing) << "focus on " << Text(c.focus);
+    EXPECT_EQ((LONG)Shot(cancel).Pixel(1, 12), c.cancelRing) << "focus on " << Text(c.focus);
+  }
+  WinDestroyWindow(dialog);
+}
+
 TEST_F(ButtonTest, DisabledButtonIgnoresClicksAndDrawsHalftoneText) {
   Watchdog dog(20);
   HWND b = Make(WC_BUTTON, "WWWW", BS_PUSHBUTTON, 10, 10, 80, 24, 7);

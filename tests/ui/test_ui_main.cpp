@@ -125,6 +125,10 @@ TEST_F(MainWindowTest, FirstReadingFillsBothPanels) {
   EXPECT_EQ(w().Text(kRightPath), "C:\\right");
   EXPECT_EQ(w().Active(kLeftList), 1);
   EXPECT_EQ(w().Active(kRightList), 0);
+  // Reading a panel makes its directory current; the left panel was read last.
+  std::error_code ec;
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(w().program.Pid()) + "/cwd", ec),
+            fs::canonical(w().c + "/left"));
 
   Json left = w().Items(kLeftList);
   ASSERT_TRUE(left.contains("rows")) << left.dump();
@@ -367,6 +371,28 @@ TEST_F(MainWindowTest, CountersFollowClicksDragsAndWildcards) {
   ASSERT_TRUE(w().TopLevel(600));
   ASSERT_TRUE(w().Press("Esc"));
   EXPECT_EQ(w().Selected(kLeftList).size(), 6u);
+  ResetPanels();
+}
+
+// The three path buttons copy or swap the panels' directories.
+TEST_F(MainWindowTest, PathButtonsCopyAndSwapTheDirectories) {
+  ResetPanels();
+  ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left\\sub"));
+  struct Step { uint32_t button; std::string left, right; } steps[] = {
+      {211, "C:\\right", "C:\\left\\sub"},   // "<>"
+      {211, "C:\\left\\sub", "C:\\right"},   // and back
+      {210, "C:\\left\\sub", "C:\\left\\sub"},   // ">"
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(w().ClickChild(step.button));
+    EXPECT_EQ(w().Text(kLeftPath), step.left) << step.button;
+    EXPECT_EQ(w().Text(kRightPath), step.right) << step.button;
+  }
+  EXPECT_GE(w().RowOf(kRightList, "inner.txt"), 0);
+  ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right"));
+  ASSERT_TRUE(w().ClickChild(212));   // "<"
+  EXPECT_EQ(w().Text(kLeftPath), "C:\\right");
+  EXPECT_GE(w().RowOf(kLeftList, "right1.dat"), 0);
   ResetPanels();
 }
 

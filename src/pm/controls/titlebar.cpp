@@ -34,7 +34,11 @@ void Paint(HWND hwnd, TitleBar* t) {
   GpiSetFontNameSize(hps, TitleFont());
   std::string title = StoredWindowText(hwnd);
   RECTL tr = Inset(r, 2);
-  WinDrawText(hps, -1, title.c_str(), &tr, text, back, DT_CENTER | DT_VCENTER);
+  // Centred when it fits; a title too long for the bar (a minimised frame's) shows its start.
+  RECTL extent = tr;
+  WinDrawText(hps, -1, title.c_str(), &extent, text, back, DT_CENTER | DT_VCENTER | DT_QUERYEXTENT);
+  ULONG align = extent.xRight - extent.xLeft > tr.xRight - tr.xLeft ? DT_LEFT : DT_CENTER;
+  WinDrawText(hps, -1, title.c_str(), &tr, text, back, align | DT_VCENTER);
   WinEndPaint(hps);
 }
 

@@ -502,6 +502,33 @@ TEST_F(FrameTest, TitleBarShowsWhetherTheFrameIsActive) {
   EXPECT_GT(white, 20);
 }
 
+// A title too long for its bar (a minimised frame's, a narrow frame's) shows its beginning, not
+// a piece of its middle: the columns of white from the first one on are those of the same title
+// centred in a bar wide enough for it.
+TEST_F(FrameTest, ATitleTooLongForItsBarShowsItsStart) {
+  HWND c1 = 0, c2 = 0;
+  HWND wide = MakeFrame(FCF_TITLEBAR, &c1, 50, 50, 500, 100);
+  HWND narrow = MakeFrame(FCF_TITLEBAR, &c2, 50, 300, 90, 100);
+  for (HWND f : {wide, narrow}) WinSetWindowText(f, "Korvane window-system demo");
+  auto columns = [&](HWND frame) {
+    WinSetActiveWindow(HWND_DESKTOP, frame);
+    gfx::Surface s = Shot(WinWindowFromID(frame, FID_TITLEBAR));
+    std::vector<int> ink;
+    for (LONG x = 0; x < s.width; ++x) {
+      int n = 0;
+      for (LONG y = 0; y < s.height; ++y) n += s.Pixel(x, y) == 0xFFFFFFu;
+      ink.push_back(n);
+    }
+    size_t first = 0;
+    while (first < ink.size() && ink[first] == 0) ++first;
+    return std::vector<int>(ink.begin() + std::min(first, ink.size()), ink.end());
+  };
+  std::vector<int> whole = columns(wide), cut = columns(narrow);
+  ASSERT_GT(cut.size(), 40u);
+  ASSERT_GT(whole.size(), 40u);
+  EXPECT_EQ(std::vector<int>(cut.begin(), cut.begin() + 40), std::vector<int>(whole.begin(), whole.begin() + 40));
+}
+
 // A dialog is a frame without a client whose procedure is replaced; its title bar takes the
 // top 18 pixels (22 large) and Close reaches the dialog's own procedure.
 PFNWP g_frameProc = nullptr;

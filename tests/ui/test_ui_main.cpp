@@ -687,6 +687,29 @@ TEST(MainWindowMinimumSize, TooSmallFramesGrow) {
   }
 }
 
+// Without autoread directories both panels start unread: "<no directory read>" in the
+// headers, empty lists and path boxes, zero counters; the left panel is still the source.
+TEST(MainWindowFirstReading, WithoutAutoReadBothPanelsStayUnread) {
+  MainWindow w;
+  StartSettings settings;
+  settings.autoRead = false;
+  ASSERT_TRUE(w.Start(settings)) << w.error << w.program.Log();
+  for (uint32_t list : {kLeftList, kRightList}) {
+    EXPECT_TRUE(w.Rows(list).empty()) << list;
+    EXPECT_EQ(w.Items(list)["header"][0], "<no directory read>") << list;
+  }
+  EXPECT_EQ(w.Text(kLeftPath), "");
+  EXPECT_EQ(w.Text(kRightPath), "");
+  EXPECT_EQ(w.Active(kLeftList), 1);
+  EXPECT_EQ(w.Active(kRightList), 0);
+  EXPECT_EQ(w.InfoLine(), "Dirs: 000/000    Files: 000/000    Bytes: 00000000/00000000");
+  // Typing a path reads it as usual.
+  ASSERT_TRUE(w.EnterPath(kLeftPath, "C:\\left"));
+  EXPECT_EQ(w.Text(kLeftPath), "C:\\left");
+  EXPECT_TRUE(w.Rows(kLeftList).empty()) << "an empty directory";
+  EXPECT_EQ(w.Items(kLeftList)["header"][0], "");
+}
+
 // The normal layout on an 800 x 600 desktop: every child where the layout puts it for the
 // client's size.
 TEST(MainWindowNormalLayout, ChildrenFollowTheClientSize) {

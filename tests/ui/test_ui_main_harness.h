@@ -57,6 +57,7 @@ struct StartSettings {
   // Frame position and size; with the defaults the client is 1016 x 702 in the large layout.
   int posX = 0, posY = 14, cx = 1024, cy = 750;
   std::string extraIni;   // more "KEY=value" lines
+  bool autoRead = true;   // both panels read C:\left and C:\right at start-up
   std::string backend = "headless";
   std::vector<std::pair<std::string, std::string>> env;
 };
@@ -73,7 +74,7 @@ class MainWindow {
     if (fill) fill(c);
     std::ostringstream ini;
     ini << "[Korvane]\n"
-        << "AR1=1\nAR1DIR=C:\\left\nAR2=1\nAR2DIR=C:\\right\n"
+        << (s.autoRead ? "AR1=1\nAR1DIR=C:\\left\nAR2=1\nAR2DIR=C:\\right\n" : "AR1=0\nAR2=0\n")
         << "POSX=" << s.posX << "\nPOSY=" << s.posY << "\nCX=" << s.cx << "\nCY=" << s.cy << "\n"
         << "TMPDIR=C:\\tmp\n" << s.extraIni;
     WriteFile(program.HomeDir() + "/Korvex.ini", ini.str());

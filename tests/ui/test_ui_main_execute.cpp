@@ -474,6 +474,28 @@ TEST_F(ExecuteTest, BrowseAppendsTheChosenPath) {
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].parameters.substr(0, 3), "-f ");
   EXPECT_NE(starts[0].parameters.find("data.txt"), std::string::npos) << starts[0].parameters;
+
+  // A path that would not fit behind the arguments is refused; they stay as they were.
+  const std::string longArguments(250, 'a');
+  RunWithAnswer("C:\\tool.exe", [&] {
+    Look();
+    Ask("text " + longArguments);
+    ClickControl(IDC_EXEC_BROWSE);
+    for (int i = 0; i < 100; ++i) {
+      bool open = false;
+      for (const Json& w : Windows())
+        if (w.value("parent", 0u) == 1 && w.value("text", "") == "Select argument file..") open = true;
+      if (open) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Ask("idle 2000");
+    Ask("text C:\\data.txt");
+    Ask("key Enter");
+    Ask("idle 2000");
+    ClickControl(IDC_EXEC_OK, false);
+  });
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1].parameters, longArguments);
 }
 
 // With the real starter: the program runs with the arguments as its own words.

@@ -21,7 +21,8 @@ add_executable(test_pm_sdl ${_backend_tests}/test_sdl.cpp)
 target_include_directories(test_pm_sdl PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../..)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)   # to send what a window manager would
 target_link_libraries(test_pm_sdl PRIVATE korvane_pm PkgConfig::SDL2 PkgConfig::X11 GTest::gtest_main)
-gtest_discover_tests(test_pm_sdl DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+# Tests on an X display run alone: a loaded machine makes window-manager timing unreliable.
+gtest_discover_tests(test_pm_sdl DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 
 # The automation channel end to end: a probe program started headless (and under Xvfb with
 # the SDL backend), driven through its socket.
@@ -32,7 +33,7 @@ target_include_directories(test_pm_automation PRIVATE ${CMAKE_CURRENT_LIST_DIR}/
 target_link_libraries(test_pm_automation PRIVATE korvane_pm nlohmann_json::nlohmann_json GTest::gtest_main)
 target_compile_definitions(test_pm_automation PRIVATE KORVANE_PROBE="$<TARGET_FILE:korvane_automation_probe>")
 add_dependencies(test_pm_automation korvane_automation_probe)
-gtest_discover_tests(test_pm_automation DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+gtest_discover_tests(test_pm_automation DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 
 # The demo driven end to end, when the demo is part of the build.
 if(TARGET korvane-pmdemo)
@@ -41,5 +42,5 @@ if(TARGET korvane-pmdemo)
   target_link_libraries(test_pm_demo_e2e PRIVATE nlohmann_json::nlohmann_json Threads::Threads GTest::gtest_main)
   target_compile_definitions(test_pm_demo_e2e PRIVATE KORVANE_DEMO="$<TARGET_FILE:korvane-pmdemo>")
   add_dependencies(test_pm_demo_e2e korvane-pmdemo)
-  gtest_discover_tests(test_pm_demo_e2e DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(test_pm_demo_e2e DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()

@@ -493,7 +493,9 @@ TEST_F(MainWindowTest, PathsThatCannotBeRead) {
   ASSERT_TRUE(w().ClickRow(kLeftList, w().RowOf(kLeftList, "file01.txt")));
   ASSERT_TRUE(w().ClickChild(kFunction1 + 1));
   EXPECT_EQ(w().InfoLine(), "Availible target dir required!");
-  EXPECT_TRUE(w().Child(kClientId) || true);
+  EXPECT_TRUE(ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; })->enabled)
+      << "the main window is enabled again";
+  EXPECT_EQ(w().Selected(kLeftList), std::vector<int>{w().RowOf(kLeftList, "file01.txt")}) << "no entry touched";
   ::chmod((w().c + "/locked").c_str(), 0755);
   EXPECT_EQ(Snapshot(w().program.ScratchDir() + "/c"), disk);
   ResetPanels();
@@ -543,8 +545,8 @@ TEST_F(MainWindowTest, BusyWhileAnOperationAsks) {
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text, "File not found!\nContinue with next file?");
   EXPECT_EQ(box->text, "Korvane - Error!");
-  auto client = w().Child(kClientId);
-  EXPECT_FALSE(ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; })->enabled);
+  EXPECT_FALSE(ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; })->enabled)
+      << "the client is disabled while busy";
   // The question is modal to the main frame, so the frame, its menu and the client take no
   // input: a Tab goes to the question and leaves the source panel as it was.
   EXPECT_FALSE(ui().Find([&](const WindowEntry& e) { return e.hwnd == w().frame.hwnd; })->enabled);
@@ -563,7 +565,6 @@ TEST_F(MainWindowTest, BusyWhileAnOperationAsks) {
   EXPECT_FALSE(w().TopLevel(99));
   EXPECT_TRUE(ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; })->enabled);
   EXPECT_EQ(Snapshot(w().program.ScratchDir() + "/c"), disk);
-  (void)client;
   WriteFile(w().c + "/left/victim.txt", "doomed");
   ResetPanels();
 }

@@ -1,5 +1,6 @@
 // The program under the SDL backend on a private X server: a real mouse click from xdotool at a
-// list row's place on the screen selects that row, as the automation channel then reports.
+// list row's place on the screen selects that row, and a real Tab switches the source panel, as
+// the automation channel then reports.
 // Skipped cleanly where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
@@ -53,6 +54,16 @@ TEST(EndToEnd, AClickWithXdotoolSelectsARow) {
   EXPECT_EQ(w.Selected(kLeftList), std::vector<int>{row});
   EXPECT_EQ(w.Active(kLeftList), 1);
   EXPECT_NE(w.InfoLine().find("Files: 001/"), std::string::npos) << w.InfoLine();
+
+  // A real key: Tab makes the right panel the source.
+  ToolResult tab = RunTool({"xdotool", "key", "Tab"}, x.Display());
+  ASSERT_TRUE(tab.finished && tab.exitCode == 0) << tab.output;
+  for (int i = 0; i < 100 && w.Active(kRightList) != 1; ++i) {
+    w.ui().WaitIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(w.Active(kRightList), 1);
+  EXPECT_EQ(w.Active(kLeftList), 0);
 }
 
 }  // namespace

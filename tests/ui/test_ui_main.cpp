@@ -56,6 +56,14 @@ void FillDrive(const std::string& c) {
   for (int i = 1; i <= 8; ++i) WriteFile(c + "/right/right" + std::to_string(i) + ".dat", std::string(7, 'y'));
 }
 
+std::string FindProgramOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+  return std::string();
+}
+
 // The screenshots for the note go where KORVANE_SCREENSHOT_DIR says, if it is set.
 std::string ScreenshotPath(const std::string& name) {
   const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR");
@@ -429,6 +437,21 @@ TEST_F(MainWindowTest, AboutBoxOpensCentredAndEscCloses) {
   }
   ASSERT_TRUE(w().Press("Esc"));
   EXPECT_FALSE(w().TopLevel(1001));
+}
+
+// A DOS command session needs an emulator; without one the start is refused and said so.
+TEST_F(MainWindowTest, ADosSessionWithoutAnEmulatorIsRefused) {
+  if (!FindProgramOnPath("dosbox").empty()) GTEST_SKIP() << "dosbox is installed";
+  ASSERT_TRUE(w().MenuCommand("~Cmd lines", "~DOS Win")) << w().error;
+  auto box = w().TopLevel(99);
+  ASSERT_TRUE(box) << "the notification";
+  EXPECT_EQ(box->text, "Korvane notification!");
+  auto text = ui().FindDescendant(box->hwnd, 100);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text, "Error executing !") << "the program text is empty for a session";
+  ASSERT_TRUE(w().Press("Enter"));
+  EXPECT_FALSE(w().TopLevel(99));
+  EXPECT_TRUE(ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; })->enabled);
 }
 
 // "~Save window config" writes the frame's position and size and nothing else.

@@ -27,7 +27,7 @@ void Unscramble(const unsigned char* bytes, size_t length, PSZ buffer, size_t si
 }
 
 constexpr auto kName = Scramble("Korvane");
-constexpr auto kVersion = Scramble("Version 1.0");
+constexpr auto kVersion = Scramble("1.0");
 constexpr auto kAuthor1 = Scramble("(C) 2026 The Korvane");
 constexpr auto kAuthor2 = Scramble("developers");
 

@@ -36,14 +36,7 @@ void InitAbout(HWND dialog) {
 }
 
 void PaintAbout(HWND dialog) {
-  FillDialogBackground(dialog);
-  PaintDialogFrame(dialog, true);
-  if (settings.boxes3D != 0) {
-    if (largeLayout)
-      Draw3DBox(dialog, 13, 106, 471, 88, kSunken);
-    else
-      Draw3DBox(dialog, 10, 85, 354, 70, kSunken);
-  }
+  PaintCommonDialog(dialog, true, {{10, 85, 354, 70}}, {{13, 106, 471, 88}});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Drawing helpers shared by the main window and every dialog of the program.
 #include "app/globals.h"
 #include "app/mainwindow.h"
+#include "config/settings.h"
 
 void Draw3DBox(HWND window, LONG x, LONG y, LONG cx, LONG cy, BoxKind kind) {
   const HPS hps = WinGetPS(window);
@@ -33,6 +34,15 @@ void PaintDialogFrame(HWND dialog, bool hasTitleBar) {
   if (!WinQueryWindowPos(dialog, &swp)) return;
   const LONG t = !hasTitleBar ? 1 : (largeLayout ? 23 : 19);
   Draw3DBox(dialog, 0, 0, swp.cx - 1, swp.cy - t, kRaised);
+}
+
+void PaintCommonDialog(HWND dialog, bool hasTitleBar, std::initializer_list<DialogBox> normalBoxes,
+                       std::initializer_list<DialogBox> largeBoxes) {
+  FillDialogBackground(dialog);
+  PaintDialogFrame(dialog, hasTitleBar);
+  if (settings.boxes3D == 0) return;
+  for (const DialogBox& box : largeLayout ? largeBoxes : normalBoxes)
+    Draw3DBox(dialog, box.x, box.y, box.cx, box.cy, kSunken);
 }
 
 void CentreWindow(HWND window, HWND over) {

@@ -2,6 +2,8 @@
 // helpers every dialog of the program uses.
 #pragma once
 
+#include <initializer_list>
+
 #include "pm/pm.h"
 
 // Ids of the main client's children.
@@ -48,6 +50,11 @@ void Draw3DBox(HWND window, LONG x, LONG y, LONG cx, LONG cy, BoxKind kind);
 // frame (t = 1 without a title bar, 19 or 23 with one).
 void FillDialogBackground(HWND dialog);
 void PaintDialogFrame(HWND dialog, bool hasTitleBar);
+// The common dialog painting followed, when the 3-D boxes setting is on, by the sunken boxes
+// the dialog draws round its groups of controls, in pixels for the normal or the large layout.
+struct DialogBox { LONG x, y, cx, cy; };
+void PaintCommonDialog(HWND dialog, bool hasTitleBar, std::initializer_list<DialogBox> normalBoxes,
+                       std::initializer_list<DialogBox> largeBoxes);
 // Centres window over another one (or over the desktop).
 void CentreWindow(HWND window, HWND over);
 

@@ -57,8 +57,7 @@ MRESULT ArchiveNameDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
       dialogMode = kArchiveCancelled;
       return InitArchiveNameDialog(dialog);
     case WM_PAINT:
-      FillDialogBackground(dialog);
-      PaintDialogFrame(dialog, true);
+      PaintCommonDialog(dialog, true, {}, {});
       return 0;
     case WM_COMMAND:
       return Command(dialog, SHORT1FROMMP(mp1));

@@ -27,13 +27,7 @@ MRESULT InitEntryDialog(HWND dialog) {
 }
 
 void PaintEntryDialog(HWND dialog) {
-  FillDialogBackground(dialog);
-  PaintDialogFrame(dialog, true);
-  if (settings.boxes3D == 0) return;
-  if (largeLayout)
-    Draw3DBox(dialog, 11, 98, 343, 25, kSunken);
-  else
-    Draw3DBox(dialog, 8, 78, 254, 20, kSunken);
+  PaintCommonDialog(dialog, true, {{8, 78, 254, 20}}, {{11, 98, 343, 25}});
 }
 
 }  // namespace

@@ -75,18 +75,8 @@ MRESULT InitErrorDialog(HWND dialog) {
 }
 
 void PaintErrorDialog(HWND dialog) {
-  FillDialogBackground(dialog);
-  PaintDialogFrame(dialog, true);
-  if (settings.boxes3D == 0) return;
-  if (largeLayout) {
-    Draw3DBox(dialog, 9, 205, 571, 26, kSunken);
-    Draw3DBox(dialog, 9, 121, 571, 71, kSunken);
-    Draw3DBox(dialog, 9, 60, 571, 46, kSunken);
-  } else {
-    Draw3DBox(dialog, 7, 164, 423, 21, kSunken);
-    Draw3DBox(dialog, 7, 97, 423, 57, kSunken);
-    Draw3DBox(dialog, 7, 48, 423, 37, kSunken);
-  }
+  PaintCommonDialog(dialog, true, {{7, 164, 423, 21}, {7, 97, 423, 57}, {7, 48, 423, 37}},
+                    {{9, 205, 571, 26}, {9, 121, 571, 71}, {9, 60, 571, 46}});
 }
 
 MRESULT ErrorDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {

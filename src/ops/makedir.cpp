@@ -33,8 +33,7 @@ MRESULT DirectoryNameDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) 
     case WM_INITDLG:
       return InitDirectoryNameDialog(dialog);
     case WM_PAINT:
-      FillDialogBackground(dialog);
-      PaintDialogFrame(dialog, true);
+      PaintCommonDialog(dialog, true, {}, {});
       return 0;
     case WM_COMMAND:
       if (SHORT1FROMMP(mp1) == DID_OK) {

@@ -47,16 +47,9 @@ MRESULT DrawItem(MPARAM mp2) {
 }
 
 void PaintProgressDialog(HWND dialog) {
-  FillDialogBackground(dialog);
-  PaintDialogFrame(dialog, false);
-  if (settings.boxes3D == 0) return;
-  if (largeLayout) {
-    Draw3DBox(dialog, 20, 135, 405, 25, kSunken);
-    Draw3DBox(dialog, 20, 100, 405, 25, kSunken);
-  } else {
-    Draw3DBox(dialog, 15, 108, 300, 20, kSunken);
-    Draw3DBox(dialog, 15, 80, 300, 20, kSunken);
-  }
+  // Without a title bar: the frame reaches to one pixel below the top edge.
+  PaintCommonDialog(dialog, false, {{15, 108, 300, 20}, {15, 80, 300, 20}},
+                    {{20, 135, 405, 25}, {20, 100, 405, 25}});
 }
 
 // A closed dialog's handle is let go at once: the window itself goes a moment later.

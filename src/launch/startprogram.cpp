@@ -7,7 +7,7 @@
 #include "ops/worker.h"
 #include "platform/dos.h"
 
-volatile LONG awaitingProgram = 0;
+std::atomic<LONG> awaitingProgram = 0;
 
 ULONG SessionCategory(LONG appType) {
   appType &= ~kAppType32Bit;

@@ -19,18 +19,18 @@
 
 HWND objectWindow = NULLHANDLE;
 
-volatile LONG cancelAll = 0;
-volatile LONG skipEntry = 0;
-volatile LONG overwriteAll = 0;
-volatile LONG busy = 0;
+std::atomic<LONG> cancelAll = 0;
+std::atomic<LONG> skipEntry = 0;
+std::atomic<LONG> overwriteAll = 0;
+std::atomic<LONG> busy = 0;
 SHORT dialogMode = 0;
 CHAR dialogText[312] = "";
 CHAR dialogName[256] = "";
 
-volatile LONG applyDriveButtons = 0;
-volatile LONG applyFunctionButtons = 0;
-volatile LONG applyPathBoxes = 0;
-volatile LONG applyLists = 0;
+std::atomic<LONG> applyDriveButtons = 0;
+std::atomic<LONG> applyFunctionButtons = 0;
+std::atomic<LONG> applyPathBoxes = 0;
+std::atomic<LONG> applyLists = 0;
 
 namespace {
 
@@ -38,7 +38,7 @@ std::thread workerThread;
 std::mutex readyLock;
 std::condition_variable readySignal;
 bool ready = false;
-volatile LONG insideRequest = 0;
+std::atomic<LONG> insideRequest = 0;
 
 // Sets font and colours of one window of the main client (a synchronous send to the main
 // thread, like every change the worker makes there).

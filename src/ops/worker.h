@@ -3,6 +3,8 @@
 // only through synchronous sends.
 #pragma once
 
+#include <atomic>
+
 #include "pm/pm.h"
 
 // Messages of the object window.
@@ -21,20 +23,21 @@ constexpr ULONG kObjectWindowId = 1002;
 
 extern HWND objectWindow;
 
-// Shared operation state: single words, written whole; see the dispatcher for who sets what.
-extern volatile LONG cancelAll;
-extern volatile LONG skipEntry;
-extern volatile LONG overwriteAll;
-extern volatile LONG busy;
+// Shared operation state: both threads read and write these flags; see the dispatcher for who
+// sets what.
+extern std::atomic<LONG> cancelAll;
+extern std::atomic<LONG> skipEntry;
+extern std::atomic<LONG> overwriteAll;
+extern std::atomic<LONG> busy;
 extern SHORT dialogMode;
 extern CHAR dialogText[312];
 extern CHAR dialogName[256];
 
 // Selectors of ApplyPresentation: which groups of the main window message 1011 applies.
-extern volatile LONG applyDriveButtons;
-extern volatile LONG applyFunctionButtons;
-extern volatile LONG applyPathBoxes;
-extern volatile LONG applyLists;
+extern std::atomic<LONG> applyDriveButtons;
+extern std::atomic<LONG> applyFunctionButtons;
+extern std::atomic<LONG> applyPathBoxes;
+extern std::atomic<LONG> applyLists;
 
 // Starts the worker and waits at most 10 seconds for its object window; false when it is not
 // there by then. StopWorker posts WM_CLOSE and waits until the thread has ended.

@@ -96,8 +96,10 @@ std::optional<std::string> FindTerminal() {
     return FindOnPath("xterm");
 }
 
-std::mutex liveMutex;
-std::set<pid_t> livePrograms;
+// The waiter threads are detached and may still wake while the process runs its static
+// destructors, so the set of live programs and its lock are never destroyed.
+std::mutex& liveMutex = *new std::mutex;
+std::set<pid_t>& livePrograms = *new std::set<pid_t>;
 
 ULONG StartErrorFromErrno(int err) {
     switch (err) {

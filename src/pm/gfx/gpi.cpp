@@ -268,7 +268,7 @@ void CopyThroughClip(PresSpace& target, PresSpace& source, const RECTL& to, POIN
     }
     return;
   }
-  thread_local std::vector<Rgb> saved;
+  std::vector<Rgb>& saved = korvane::pm::ThreadScratch<std::vector<Rgb>>();
   LONG cx = dst.xRight - dst.xLeft, cy = dst.yTop - dst.yBottom;
   saved.resize((size_t)cx * (size_t)cy);
   for (LONG y = 0; y < cy; ++y)

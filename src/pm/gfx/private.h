@@ -8,6 +8,26 @@
 
 namespace korvane::pm {
 
+// A buffer the calling thread keeps from call to call. It is reached through a plain pointer,
+// not a thread_local object: the thread that ends the process loses its thread_local objects
+// before the exit handlers run, and those still paint while they destroy the last windows. The
+// holder frees the buffer when the thread ends; a call after that makes a new one, which then
+// lasts until the process is gone.
+template <typename T>
+T& ThreadScratch() {
+  thread_local T* scratch = nullptr;
+  struct Holder {
+    ~Holder() {
+      delete scratch;
+      scratch = nullptr;
+    }
+  };
+  thread_local Holder holder;
+  (void)holder;
+  if (scratch == nullptr) scratch = new T;
+  return *scratch;
+}
+
 // The state behind an HPS. The handle is a number that names it in a registry and is never
 // reused, so a stale handle finds nothing instead of somebody else's space.
 struct PresSpace {

@@ -67,7 +67,7 @@ LONG DrawTextClipped(PresSpace& ps, const Font* font, LONG x, LONG baseline, std
     band = IntersectRects(band, RECTL{limit->xLeft + ps.originX, limit->yBottom + ps.originY,
                                       limit->xRight + ps.originX, limit->yTop + ps.originY});
   RECTL local[8];
-  thread_local std::vector<RECTL> many;
+  std::vector<RECTL>& many = korvane::pm::ThreadScratch<std::vector<RECTL>>();
   RECTL* clips = local;
   size_t n = 0;
   if (ps.clip.size() > 8) {
@@ -312,7 +312,7 @@ LONG WinDrawText(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG fg, LONG bg, UL
   }
   RECTL box = ClampRect(*rect);
   LONG width = box.xRight - box.xLeft;
-  thread_local Line line;   // keeps its buffer from call to call
+  Line& line = korvane::pm::ThreadScratch<Line>();   // keeps its buffer from call to call
   TakeLine(font, all, width, flags & DT_WORDBREAK, flags & DT_MNEMONIC, line);
   LONG textWidth = TextWidth(font, line.text);
   LONG x = box.xLeft;

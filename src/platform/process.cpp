@@ -45,6 +45,14 @@ void RunExitList() {
     for (const ExitHandler& entry : handlers) entry.handler(TC_EXIT);
 }
 
+// exit() destroys the thread_local objects of the thread that ends the process before it runs
+// the atexit functions, and a thread's message queue and windows live in one. The main thread
+// that installs the list therefore also gets a thread_local guard, made after that state and so
+// destroyed before it, that runs the list while the handlers can still reach their windows.
+struct RunAtMainThreadEnd {
+    ~RunAtMainThreadEnd() { RunExitList(); }
+};
+
 }  // namespace
 
 APIRET DosExitList(ULONG orderCode, PFNEXITLIST handler) {
@@ -57,6 +65,11 @@ APIRET DosExitList(ULONG orderCode, PFNEXITLIST handler) {
         if (!list.hooked) {
             if (std::atexit(RunExitList) != 0) return ERROR_NOT_ENOUGH_MEMORY;
             list.hooked = true;
+            // Any other thread's thread_local objects go when that thread ends, not the process.
+            if (gettid() == getpid()) {
+                static thread_local RunAtMainThreadEnd runAtEnd;
+                (void)runAtEnd;
+            }
         }
         list.handlers.push_back({(orderCode >> 8) & 0xFF, handler});
         return NO_ERROR;

@@ -191,6 +191,39 @@ TEST(ExitList, HandlersRunAtExitInTheirOrder) {
     EXPECT_EQ(DosExitList(9, SecondHandler), ERROR_INVALID_PARAMETER);
 }
 
+// State a thread keeps for itself, as the window system keeps a thread's queue and windows.
+bool threadStateGone = false;
+struct ThreadState {
+    int uses = 0;
+    ~ThreadState() {
+        threadStateGone = true;
+        (void)!write(exitPipe, "T", 1);
+    }
+};
+thread_local ThreadState threadState;
+void StateHandler(ULONG) { (void)!write(exitPipe, threadStateGone ? "D" : "A", 1); }
+
+TEST(ExitList, HandlersRunBeforeTheMainThreadLosesItsState) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        exitPipe = fds[1];
+        ++threadState.uses;
+        DosExitList(EXLST_ADD, StateHandler);
+        std::exit(0);
+    }
+    close(fds[1]);
+    char text[8] = {};
+    ssize_t got = 0, n;
+    while ((n = read(fds[0], text + got, sizeof text - 1 - got)) > 0) got += n;
+    close(fds[0]);
+    int status;
+    waitpid(child, &status, 0);
+    EXPECT_STREQ(text, "AT");
+}
+
 TEST(BeepAndSleep, AnswerAndReturn) {
     EXPECT_EQ(DosBeep(60, 1), NO_ERROR);
     EXPECT_EQ(DosBeep(10, 1), ERROR_INVALID_FREQUENCY);

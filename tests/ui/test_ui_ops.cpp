@@ -231,8 +231,11 @@ TEST(OpsUiQuit, QuitEndsTheProgram) {
   alarm(90);
   MainWindow w;
   ASSERT_TRUE(w.Start(StartSettings{})) << w.error << w.program.Log();
-  ASSERT_TRUE(w.ClickChild(kQuit) || !w.program.Running());
-  ASSERT_TRUE(w.program.WaitExit(std::chrono::milliseconds(10000))) << "still running";
+  // The program may end before the click's answer or the wait for idleness reaches us; then
+  // the click reports a failure, and only the end of the program tells.
+  const bool answered = w.ClickChild(kQuit);
+  ASSERT_TRUE(w.program.WaitExit(std::chrono::milliseconds(10000)))
+      << "still running" << (answered ? "" : "; the click: " + w.error);
   ASSERT_TRUE(w.program.ExitStatus().has_value());
   EXPECT_TRUE(WIFEXITED(*w.program.ExitStatus()));
   EXPECT_EQ(WEXITSTATUS(*w.program.ExitStatus()), 0);

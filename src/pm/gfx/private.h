@@ -2,6 +2,7 @@
 // pixel operations every drawing call is built from, and the font internals.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "pm/gfx/gfx.h"
@@ -11,20 +12,30 @@ namespace korvane::pm {
 // A buffer the calling thread keeps from call to call. It is reached through a plain pointer,
 // not a thread_local object: the thread that ends the process loses its thread_local objects
 // before the exit handlers run, and those still paint while they destroy the last windows. The
-// holder frees the buffer when the thread ends; a call after that makes a new one, which then
-// lasts until the process is gone.
+// holder frees the buffer when the thread ends; a call after that makes a new one that is kept
+// with the others made so late, for as long as the process lasts.
 template <typename T>
 T& ThreadScratch() {
   thread_local T* scratch = nullptr;
+  thread_local bool holderGone = false;
   struct Holder {
     ~Holder() {
       delete scratch;
       scratch = nullptr;
+      holderGone = true;
     }
   };
   thread_local Holder holder;
   (void)holder;
-  if (scratch == nullptr) scratch = new T;
+  if (scratch == nullptr) {
+    scratch = new T;
+    if (holderGone) {
+      static std::mutex& lateLock = *new std::mutex;
+      static std::vector<T*>& late = *new std::vector<T*>;
+      std::lock_guard<std::mutex> lock(lateLock);
+      late.push_back(scratch);
+    }
+  }
   return *scratch;
 }
 

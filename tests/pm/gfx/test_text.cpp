@@ -472,4 +472,33 @@ TEST(Text, CharStringContinuesAtTheCurrentPosition) {
   EXPECT_FALSE(GpiQueryTextBox(two.hps, 3, "abc", 2, nullptr));
 }
 
+// A thread's last drawing can come after its thread_local objects are gone, as when the exit
+// handlers destroy the windows: the drawing still works and ends as the first one did.
+struct DrawsWhenTheThreadEnds {
+  Canvas* canvas = nullptr;
+  LONG* drawn = nullptr;
+  ~DrawsWhenTheThreadEnds() {
+    RECTL r{0, 0, 80, 20};
+    *drawn = WinDrawText(canvas->hps, -1, "~The last line this thread draws", &r, CLR_BLACK, CLR_WHITE,
+                         DT_LEFT | DT_TOP | DT_MNEMONIC);
+  }
+};
+
+TEST(Text, DrawingOnceTheThreadsOwnStateIsGone) {
+  Canvas first(80, 20, kWhite), last(80, 20, kWhite);
+  LONG firstDrawn = 0, lastDrawn = 0;
+  std::thread([&] {
+    // Made before the first drawing, so destroyed after whatever that drawing kept.
+    thread_local DrawsWhenTheThreadEnds atEnd;
+    atEnd.canvas = &last;
+    atEnd.drawn = &lastDrawn;
+    RECTL r{0, 0, 80, 20};
+    firstDrawn = WinDrawText(first.hps, -1, "~The last line this thread draws", &r, CLR_BLACK, CLR_WHITE,
+                             DT_LEFT | DT_TOP | DT_MNEMONIC);
+  }).join();
+  EXPECT_GT(firstDrawn, 0);
+  EXPECT_EQ(lastDrawn, firstDrawn);
+  EXPECT_EQ(first.surface.pixels, last.surface.pixels);
+}
+
 }  // namespace

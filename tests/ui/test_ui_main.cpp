@@ -676,8 +676,11 @@ TEST(MainWindowExit, ExitEndsAndDeletesTheTemporaryFiles) {
   ASSERT_TRUE(w.Start(StartSettings{}, [](const std::string& c) {
     for (const char* name : {"KXMulti.Cmd", "KXAdd.Cmd", "Korvex.$$$", "keep.txt"}) WriteFile(c + "/tmp/" + name, "t");
   })) << w.error << w.program.Log();
-  ASSERT_TRUE(w.MenuCommand("~Korvane", "E~xit")) << w.error;
-  ASSERT_TRUE(w.program.WaitExit(std::chrono::milliseconds(10000))) << "still running";
+  // The program may end before the menu command's last answer reaches us; then only the end
+  // of the program tells.
+  const bool answered = w.MenuCommand("~Korvane", "E~xit");
+  ASSERT_TRUE(w.program.WaitExit(std::chrono::milliseconds(10000)))
+      << "still running" << (answered ? "" : "; the menu: " + w.error);
   ASSERT_TRUE(w.program.ExitStatus().has_value());
   EXPECT_TRUE(WIFEXITED(*w.program.ExitStatus()));
   EXPECT_EQ(WEXITSTATUS(*w.program.ExitStatus()), 0);

@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench clean
+.PHONY: run test build deps configure bench sanitize clean
 
 deps:
 	@bash scripts/setup.sh
@@ -24,6 +24,11 @@ test: build
 
 bench: build
 	@bash bench/run.sh $(BUILD)
+
+# Every test under AddressSanitizer and UBSan, then under ThreadSanitizer, each in its own folder.
+sanitize:
+	@bash scripts/sanitize.sh address,undefined
+	@bash scripts/sanitize.sh thread
 
 clean:
 	rm -rf $(BUILD)

@@ -10,26 +10,6 @@ namespace ctl1test {
 
 using namespace korvane::pm;
 
-Watchdog::Watchdog(int seconds) {
-  thread_ = std::thread([this, seconds] {
-    std::unique_lock<std::mutex> lk(m_);
-    if (!cv_.wait_for(lk, std::chrono::seconds(seconds), [this] { return done_; })) {
-      fprintf(stderr, "watchdog: test still running after %d s: hung\n", seconds);
-      fflush(stderr);
-      std::_Exit(3);
-    }
-  });
-}
-
-Watchdog::~Watchdog() {
-  {
-    std::lock_guard<std::mutex> lk(m_);
-    done_ = true;
-  }
-  cv_.notify_all();
-  thread_.join();
-}
-
 HWND g_destroyOnControl = NULLHANDLE;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../support/watchdog.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -20,18 +22,7 @@
 namespace ctl1test {
 namespace gfx = korvane::pm::gfx;
 
-// Ends the test program when a test runs too long: a hang must fail, not stall the suite.
-class Watchdog {
- public:
-  explicit Watchdog(int seconds);
-  ~Watchdog();
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool done_ = false;
-  std::thread thread_;
-};
+using Watchdog = korvane::testing::Watchdog;
 
 // A message the owner window received.
 struct Heard {

@@ -7,26 +7,6 @@
 
 namespace coretest {
 
-Watchdog::Watchdog(int seconds, const char* what) {
-  thread_ = std::thread([this, seconds, what] {
-    std::unique_lock<std::mutex> lk(m_);
-    if (!cv_.wait_for(lk, std::chrono::seconds(seconds), [this] { return done_; })) {
-      fprintf(stderr, "watchdog: %s still running after %d s: hung\n", what, seconds);
-      fflush(stderr);
-      std::_Exit(3);
-    }
-  });
-}
-
-Watchdog::~Watchdog() {
-  {
-    std::lock_guard<std::mutex> lk(m_);
-    done_ = true;
-  }
-  cv_.notify_all();
-  thread_.join();
-}
-
 namespace {
 std::mutex g_logLock;
 std::vector<Received> g_log;

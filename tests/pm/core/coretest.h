@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../support/watchdog.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -17,19 +19,7 @@
 
 namespace coretest {
 
-// Ends the whole test program with a message when a test runs longer than it may: a deadlock
-// must fail, not hang the suite.
-class Watchdog {
- public:
-  explicit Watchdog(int seconds, const char* what = "test");
-  ~Watchdog();
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool done_ = false;
-  std::thread thread_;
-};
+using Watchdog = korvane::testing::Watchdog;
 
 // One message as a window received it.
 struct Received {

@@ -41,26 +41,6 @@ MRESULT ScriptedProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-Watchdog::Watchdog(int seconds, const char* what) {
-  thread_ = std::thread([this, seconds, what] {
-    std::unique_lock<std::mutex> guard(lock_);
-    if (!done_.wait_for(guard, std::chrono::seconds(seconds), [this] { return finished_; })) {
-      std::fprintf(stderr, "watchdog: %s still running after %d s: hung\n", what, seconds);
-      std::fflush(stderr);
-      std::_Exit(3);
-    }
-  });
-}
-
-Watchdog::~Watchdog() {
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    finished_ = true;
-  }
-  done_.notify_all();
-  thread_.join();
-}
-
 void DialogTest::SetUp() {
   (void)kHeadless;
   watchdog_ = new Watchdog(20, ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../support/watchdog.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -16,18 +18,7 @@
 
 namespace dlgtest {
 
-// Ends the test program with a message when a test runs longer than it may.
-class Watchdog {
- public:
-  explicit Watchdog(int seconds, const char* what);
-  ~Watchdog();
-
- private:
-  std::mutex lock_;
-  std::condition_variable done_;
-  bool finished_ = false;
-  std::thread thread_;
-};
+using Watchdog = korvane::testing::Watchdog;
 
 class DialogTest : public ::testing::Test {
  protected:

@@ -22,10 +22,8 @@ extern char** environ;
 namespace korvane::platform {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -38,6 +36,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 bool EndsWithNoCase(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && EqualsNoCase(text.substr(text.size() - tail.size()), tail);
 }
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The last component of a program text, whichever separator it was written with.
 std::string_view BaseName(std::string_view path) {

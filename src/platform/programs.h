@@ -80,6 +80,10 @@ struct CommandWord {
 // word or, when nothing follows, the next word.
 std::vector<CommandWord> SplitCommandLine(std::string_view line, bool redirection);
 
+// Comparisons that ignore the case of ASCII letters only, as program names are compared.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+bool EndsWithNoCase(std::string_view text, std::string_view tail);
+
 // The words of a parameter string, for a program started directly.
 std::vector<std::string> SplitParameters(std::string_view parameters);
 

@@ -23,19 +23,8 @@ constexpr int kMaxDepth = 16;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
-bool EndsWithNoCase(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && EqualsNoCase(text.substr(text.size() - tail.size()), tail);
-}
+using platform::EqualsNoCase;
+using platform::EndsWithNoCase;
 
 bool IsCommandFileName(std::string_view name) {
     return EndsWithNoCase(name, ".cmd") || EndsWithNoCase(name, ".bat") ||

@@ -9,15 +9,10 @@
 
 namespace {
 
-void SetFont(HWND dialog, ULONG id, PCSZ font) {
-  WinSetPresParam(WinWindowFromID(dialog, id), PP_FONTNAMESIZE,
-                  static_cast<ULONG>(std::strlen(font) + 1), const_cast<PSZ>(font));
-}
-
 void InitAbout(HWND dialog) {
   CentreWindow(dialog, HWND_DESKTOP);
   WinSetActiveWindow(HWND_DESKTOP, dialog);
-  for (ULONG id : {1003UL, 1005UL, 1006UL, 1007UL, 1008UL}) SetFont(dialog, id, "10.Helv");
+  for (ULONG id : {1003UL, 1005UL, 1006UL, 1007UL, 1008UL}) SetWindowFont(WinWindowFromID(dialog, id), "10.Helv");
   LONG black = CLR_BLACK;
   for (ULONG id : {1005UL, 1006UL, 1007UL, 1008UL})
     WinSetPresParam(WinWindowFromID(dialog, id), PP_FOREGROUNDCOLORINDEX, sizeof black, &black);

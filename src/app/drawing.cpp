@@ -1,4 +1,6 @@
 // Drawing helpers shared by the main window and every dialog of the program.
+#include <cstring>
+
 #include "app/globals.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
@@ -43,6 +45,11 @@ void PaintCommonDialog(HWND dialog, bool hasTitleBar, std::initializer_list<Dial
   if (settings.boxes3D == 0) return;
   for (const DialogBox& box : largeLayout ? largeBoxes : normalBoxes)
     Draw3DBox(dialog, box.x, box.y, box.cx, box.cy, kSunken);
+}
+
+void SetWindowFont(HWND window, PCSZ font) {
+  WinSetPresParam(window, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(font) + 1),
+                  const_cast<PSZ>(font));
 }
 
 void CentreWindow(HWND window, HWND over) {

@@ -24,11 +24,6 @@ HWND CreateChild(HWND client, PCSZ cls, PCSZ text, ULONG style, ULONG id) {
                          nullptr);
 }
 
-void SetFont(HWND window, PCSZ font) {
-  WinSetPresParam(window, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(font) + 1),
-                  const_cast<PSZ>(font));
-}
-
 MPARAM Colours(const FontColorItem& item) {
   return MPFROM2SHORT(static_cast<SHORT>(item.foreground), static_cast<SHORT>(item.background));
 }
@@ -45,14 +40,14 @@ MRESULT CreateChildren(HWND client) {
 
   infoLine = CreateChild(client, WC_STATIC, "", WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER,
                          ID_INFOLINE);
-  SetFont(infoLine, "10.System VIO");
+  SetWindowFont(infoLine, "10.System VIO");
   LONG black = 0;
   WinSetPresParam(infoLine, PP_FOREGROUNDCOLOR, sizeof black, &black);
 
   for (int side = 0; side < 2; ++side) {
     const HWND list = CreateChild(client, "DirWindow", nullptr, WS_VISIBLE,
                                   side == 0 ? ID_LEFTLIST : ID_RIGHTLIST);
-    SetFont(list, "10.System VIO");
+    SetWindowFont(list, "10.System VIO");
     if (panels != nullptr) panels[side].list = list;
   }
   for (int side = 0; side < 2; ++side)

@@ -55,6 +55,8 @@ void PaintDialogFrame(HWND dialog, bool hasTitleBar);
 struct DialogBox { LONG x, y, cx, cy; };
 void PaintCommonDialog(HWND dialog, bool hasTitleBar, std::initializer_list<DialogBox> normalBoxes,
                        std::initializer_list<DialogBox> largeBoxes);
+// Gives a window the font "points.Face[.Style]" (PP_FONTNAMESIZE).
+void SetWindowFont(HWND window, PCSZ font);
 // Centres window over another one (or over the desktop).
 void CentreWindow(HWND window, HWND over);
 

@@ -27,8 +27,7 @@ constexpr ScaleMark kScale[] = {{0, "0%"}, {24, "25%"}, {49, "50%"}, {74, "75%"}
 MRESULT InitProgressDialog(HWND dialog) {
   CentreWindow(dialog, mainFrame);
   const HWND bar = WinWindowFromID(dialog, kBar);
-  static const CHAR font[] = "8.Helv.Normal";
-  WinSetPresParam(bar, PP_FONTNAMESIZE, sizeof font, const_cast<PSZ>(font));
+  SetWindowFont(bar, "8.Helv.Normal");
   WinSendMsg(bar, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SHAFTDIMENSIONS, 0), MPFROMLONG(20));
   WinSendMsg(bar, SLM_SETTICKSIZE, MPFROM2SHORT(SMA_SETALLTICKS, 3), MPVOID);
   for (const ScaleMark& mark : kScale)

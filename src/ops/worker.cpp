@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/globals.h"
+#include "app/mainwindow.h"
 #include "config/settings.h"
 #include "ops/operation.h"
 #include "panels/dirwindow_msgs.h"
@@ -46,7 +47,7 @@ void ApplyItem(HWND window, const FontColorItem& item) {
   if (window == NULLHANDLE) return;
   CHAR font[48];
   std::snprintf(font, sizeof font, "%d.%s", static_cast<int>(item.pointSize), item.faceName);
-  WinSetPresParam(window, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(font) + 1), font);
+  SetWindowFont(window, font);
   LONG colour = item.foreground;
   WinSetPresParam(window, PP_FOREGROUNDCOLORINDEX, sizeof colour, &colour);
   colour = item.background;

@@ -14,7 +14,6 @@
 #include "panels/panel.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
-#include "pm/automation.h"
 #include "resources/resources.h"
 
 namespace {
@@ -77,8 +76,6 @@ int main(int argc, char** argv) {
     DosBeep(60, 100);
     return 1;
   }
-  // With KORVANE_AUTOMATION set, tests and outside checkers drive the program through it.
-  korvane::pm::StartAutomation();
   UnscrambleTexts();
   mainQueue = WinCreateMsgQueue(mainAnchor, 0);
   if (mainQueue == NULLHANDLE) {

@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "demo.h"
-#include "pm/automation.h"
 #include "pm/pmstart.h"
 
 namespace demo {
@@ -273,13 +272,9 @@ MRESULT ClientProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 int main() {
   using namespace demo;
-  // SDL's accelerated renderer loads a whole GL driver (over 100 MB under a software X server)
-  // to show pixels we already have; the software renderer does the same job. The user's own
-  // setting wins.
-  setenv("SDL_RENDER_DRIVER", "software", 0);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+  // The backend picks SDL's software renderer and the window system opens the automation
+  // channel itself when KORVANE_AUTOMATION is set.
   HAB hab = WinInitialize(0);
-  korvane::pm::StartAutomation();   // with KORVANE_AUTOMATION set; does nothing when already up
   HMQ hmq = hab ? WinCreateMsgQueue(hab, 0) : NULLHANDLE;
   if (hmq == NULLHANDLE) {
     std::fprintf(stderr, "korvane-pmdemo: no window system\n");

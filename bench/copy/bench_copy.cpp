@@ -23,167 +23,166 @@ extern char** environ;
 namespace {
 
 double Now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 bool Run(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-    int status;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  int status;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void MakeFile(const std::string& path, size_t mib) {
-    int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-    std::vector<unsigned> block(1 << 18);
-    unsigned value = 12345;
-    for (size_t m = 0; m < mib; ++m) {
-        for (unsigned& word : block) word = value = value * 1103515245u + 12345u;
-        if (write(fd, block.data(), block.size() * sizeof(unsigned)) < 0) break;
-    }
-    fsync(fd);
-    close(fd);
+  int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+  std::vector<unsigned> block(1 << 18);
+  unsigned value = 12345;
+  for (size_t m = 0; m < mib; ++m) {
+    for (unsigned& word : block) word = value = value * 1103515245u + 12345u;
+    if (write(fd, block.data(), block.size() * sizeof(unsigned)) < 0) break;
+  }
+  fsync(fd);
+  close(fd);
 }
 
 void MakeTree(const std::string& root, int files) {
-    mkdir(root.c_str(), 0755);
-    int perDir = 1000;
-    for (int d = 0; d * perDir < files; ++d) {
-        std::string dir = root + "/d" + std::to_string(d);
-        mkdir(dir.c_str(), 0755);
-        for (int f = 0; f < perDir && d * perDir + f < files; ++f) {
-            int fd = open((dir + "/file" + std::to_string(f) + ".txt").c_str(),
-                          O_CREAT | O_WRONLY, 0644);
-            if (fd >= 0) {
-                (void)!write(fd, "x", 1);
-                close(fd);
-            }
-        }
+  mkdir(root.c_str(), 0755);
+  int perDir = 1000;
+  for (int d = 0; d * perDir < files; ++d) {
+    std::string dir = root + "/d" + std::to_string(d);
+    mkdir(dir.c_str(), 0755);
+    for (int f = 0; f < perDir && d * perDir + f < files; ++f) {
+      int fd = open((dir + "/file" + std::to_string(f) + ".txt").c_str(), O_CREAT | O_WRONLY, 0644);
+      if (fd >= 0) {
+        (void)!write(fd, "x", 1);
+        close(fd);
+      }
     }
+  }
 }
 
 // A tree deletion as the program's walk does it: list, delete files, descend, remove.
 bool DeleteTree(const std::string& drivePath) {
-    if (DosSetCurrentDir(drivePath.c_str()) != NO_ERROR) return false;
-    std::vector<std::string> directories;
-    HDIR handle = HDIR_CREATE;
-    FILEFINDBUF3 entry;
-    ULONG count = 1;
-    APIRET rc = DosFindFirst("*.*", &handle, 0x36, &entry, sizeof entry, &count, FIL_STANDARD);
-    while (rc == NO_ERROR) {
-        std::string name = entry.achName;
-        if ((entry.attrFile & FILE_DIRECTORY) && !entry.fLink) {
-            if (name != "." && name != "..") directories.push_back(name);
-        } else if (DosDelete(name.c_str()) != NO_ERROR) {
-            return false;
-        }
-        rc = DosFindNext(handle, &entry, sizeof entry, &count);
+  if (DosSetCurrentDir(drivePath.c_str()) != NO_ERROR) return false;
+  std::vector<std::string> directories;
+  HDIR handle = HDIR_CREATE;
+  FILEFINDBUF3 entry;
+  ULONG count = 1;
+  APIRET rc = DosFindFirst("*.*", &handle, 0x36, &entry, sizeof entry, &count, FIL_STANDARD);
+  while (rc == NO_ERROR) {
+    std::string name = entry.achName;
+    if ((entry.attrFile & FILE_DIRECTORY) && !entry.fLink) {
+      if (name != "." && name != "..") directories.push_back(name);
+    } else if (DosDelete(name.c_str()) != NO_ERROR) {
+      return false;
     }
-    DosFindClose(handle);
-    for (const std::string& name : directories)
-        if (!DeleteTree(drivePath + "\\" + name)) return false;
-    DosSetCurrentDir((drivePath + "\\..").c_str());
-    return DosDeleteDir(drivePath.c_str()) == NO_ERROR;
+    rc = DosFindNext(handle, &entry, sizeof entry, &count);
+  }
+  DosFindClose(handle);
+  for (const std::string& name : directories)
+    if (!DeleteTree(drivePath + "\\" + name)) return false;
+  DosSetCurrentDir((drivePath + "\\..").c_str());
+  return DosDeleteDir(drivePath.c_str()) == NO_ERROR;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIRECTORY [FILE_MIB] [TREE_FILES] [ROUNDS]\n", argv[0]);
-        return 2;
-    }
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::string dir = argv[1];
-    size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1024;
-    int treeFiles = argc > 3 ? std::atoi(argv[3]) : 100000;
-    int rounds = argc > 4 ? std::atoi(argv[4]) : 3;
-    setenv("KORVANE_DRIVES", ("C=/;B=" + dir).c_str(), 1);
-    korvane::platform::ReloadDriveTable();
-    DosSetDefaultDisk(2);   // B:, where the work happens
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DIRECTORY [FILE_MIB] [TREE_FILES] [ROUNDS]\n", argv[0]);
+    return 2;
+  }
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::string dir = argv[1];
+  size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1024;
+  int treeFiles = argc > 3 ? std::atoi(argv[3]) : 100000;
+  int rounds = argc > 4 ? std::atoi(argv[4]) : 3;
+  setenv("KORVANE_DRIVES", ("C=/;B=" + dir).c_str(), 1);
+  korvane::platform::ReloadDriveTable();
+  DosSetDefaultDisk(2);  // B:, where the work happens
 
-    std::string source = dir + "/source.bin";
-    std::printf("Preparing a %zu MiB file in %s ...\n", mib, dir.c_str());
-    MakeFile(source, mib);
-    double bestDos = 1e9, bestCp = 1e9;
-    for (int round = 0; round < rounds; ++round) {
-        unlink((dir + "/dos.bin").c_str());
-        unlink((dir + "/cp.bin").c_str());
-        double t0 = Now();
-        APIRET rc = DosCopy("B:\\source.bin", "B:\\dos.bin", DCPY_FAILEAS);
-        double t1 = Now();
-        if (rc != NO_ERROR) {
-            std::fprintf(stderr, "DosCopy failed: %u\n", static_cast<unsigned>(rc));
-            return 1;
-        }
-        bool ok = Run({"cp", source, dir + "/cp.bin"});
-        double t2 = Now();
-        if (!ok) return 1;
-        bestDos = std::min(bestDos, t1 - t0);
-        bestCp = std::min(bestCp, t2 - t1);
-        std::printf("  round %d: DosCopy %.3f s, cp %.3f s\n", round + 1, t1 - t0, t2 - t1);
-    }
-    double bytes = static_cast<double>(mib) * 1048576.0;
-    std::printf("copy %zu MiB: DosCopy %.0f MiB/s, cp %.0f MiB/s, ratio %.2fx cp\n", mib,
-                bytes / bestDos / 1048576.0, bytes / bestCp / 1048576.0, bestCp / bestDos);
-    // Replacing an existing target: DosCopy writes beside it and flushes the new data before
-    // renaming it into place; cp overwrites the old file where it stands.
-    double bestDosReplace = 1e9, bestCpReplace = 1e9;
-    for (int round = 0; round < rounds; ++round) {
-        sync();
-        double t0 = Now();
-        APIRET rc = DosCopy("B:\\source.bin", "B:\\dos.bin", DCPY_FAILEAS | DCPY_EXISTING);
-        double t1 = Now();
-        sync();
-        double t2 = Now();
-        bool ok = Run({"cp", source, dir + "/cp.bin"});
-        double t3 = Now();
-        sync();
-        double t4 = Now();
-        if (rc != NO_ERROR || !ok) return 1;
-        bestDosReplace = std::min(bestDosReplace, t1 - t0);
-        bestCpReplace = std::min(bestCpReplace, t3 - t2);
-        std::printf("  round %d: DosCopy replace %.3f s, cp over the old file %.3f s (+%.3f s sync)\n",
-                    round + 1, t1 - t0, t3 - t2, t4 - t3);
-    }
-    std::printf("replace %zu MiB: DosCopy %.0f MiB/s, cp %.0f MiB/s, ratio %.2fx cp\n", mib,
-                bytes / bestDosReplace / 1048576.0, bytes / bestCpReplace / 1048576.0,
-                bestCpReplace / bestDosReplace);
+  std::string source = dir + "/source.bin";
+  std::printf("Preparing a %zu MiB file in %s ...\n", mib, dir.c_str());
+  MakeFile(source, mib);
+  double bestDos = 1e9, bestCp = 1e9;
+  for (int round = 0; round < rounds; ++round) {
     unlink((dir + "/dos.bin").c_str());
     unlink((dir + "/cp.bin").c_str());
-    unlink(source.c_str());
-
-    if (treeFiles > 0) {
-        double bestDelete = 1e9, bestRm = 1e9;
-        for (int round = 0; round < std::max(2, rounds - 1); ++round) {
-            MakeTree(dir + "/tree-dos", treeFiles);
-            MakeTree(dir + "/tree-rm", treeFiles);
-            // Each side starts from a quiet disk, and they take turns going first.
-            double dosTime = 0, rmTime = 0;
-            bool ok = true, rmOk = true;
-            for (int side = 0; side < 2; ++side) {
-                sync();
-                double t0 = Now();
-                if ((side == 0) == (round % 2 == 0))
-                    ok = DeleteTree("B:\\tree-dos"), dosTime = Now() - t0;
-                else
-                    rmOk = Run({"rm", "-rf", dir + "/tree-rm"}), rmTime = Now() - t0;
-            }
-            if (!ok || !rmOk) {
-                std::fprintf(stderr, "tree deletion failed\n");
-                return 1;
-            }
-            bestDelete = std::min(bestDelete, dosTime);
-            bestRm = std::min(bestRm, rmTime);
-            std::printf("  round %d: tree delete %.3f s, rm -rf %.3f s\n", round + 1, dosTime, rmTime);
-        }
-        std::printf("delete %d files: Dos* walk %.3f s, rm -rf %.3f s, ratio %.2fx rm\n", treeFiles,
-                    bestDelete, bestRm, bestRm / bestDelete);
+    double t0 = Now();
+    APIRET rc = DosCopy("B:\\source.bin", "B:\\dos.bin", DCPY_FAILEAS);
+    double t1 = Now();
+    if (rc != NO_ERROR) {
+      std::fprintf(stderr, "DosCopy failed: %u\n", static_cast<unsigned>(rc));
+      return 1;
     }
-    return 0;
+    bool ok = Run({"cp", source, dir + "/cp.bin"});
+    double t2 = Now();
+    if (!ok) return 1;
+    bestDos = std::min(bestDos, t1 - t0);
+    bestCp = std::min(bestCp, t2 - t1);
+    std::printf("  round %d: DosCopy %.3f s, cp %.3f s\n", round + 1, t1 - t0, t2 - t1);
+  }
+  double bytes = static_cast<double>(mib) * 1048576.0;
+  std::printf("copy %zu MiB: DosCopy %.0f MiB/s, cp %.0f MiB/s, ratio %.2fx cp\n", mib,
+              bytes / bestDos / 1048576.0, bytes / bestCp / 1048576.0, bestCp / bestDos);
+  // Replacing an existing target: DosCopy writes beside it and flushes the new data before
+  // renaming it into place; cp overwrites the old file where it stands.
+  double bestDosReplace = 1e9, bestCpReplace = 1e9;
+  for (int round = 0; round < rounds; ++round) {
+    sync();
+    double t0 = Now();
+    APIRET rc = DosCopy("B:\\source.bin", "B:\\dos.bin", DCPY_FAILEAS | DCPY_EXISTING);
+    double t1 = Now();
+    sync();
+    double t2 = Now();
+    bool ok = Run({"cp", source, dir + "/cp.bin"});
+    double t3 = Now();
+    sync();
+    double t4 = Now();
+    if (rc != NO_ERROR || !ok) return 1;
+    bestDosReplace = std::min(bestDosReplace, t1 - t0);
+    bestCpReplace = std::min(bestCpReplace, t3 - t2);
+    std::printf("  round %d: DosCopy replace %.3f s, cp over the old file %.3f s (+%.3f s sync)\n",
+                round + 1, t1 - t0, t3 - t2, t4 - t3);
+  }
+  std::printf("replace %zu MiB: DosCopy %.0f MiB/s, cp %.0f MiB/s, ratio %.2fx cp\n", mib,
+              bytes / bestDosReplace / 1048576.0, bytes / bestCpReplace / 1048576.0,
+              bestCpReplace / bestDosReplace);
+  unlink((dir + "/dos.bin").c_str());
+  unlink((dir + "/cp.bin").c_str());
+  unlink(source.c_str());
+
+  if (treeFiles > 0) {
+    double bestDelete = 1e9, bestRm = 1e9;
+    for (int round = 0; round < std::max(2, rounds - 1); ++round) {
+      MakeTree(dir + "/tree-dos", treeFiles);
+      MakeTree(dir + "/tree-rm", treeFiles);
+      // Each side starts from a quiet disk, and they take turns going first.
+      double dosTime = 0, rmTime = 0;
+      bool ok = true, rmOk = true;
+      for (int side = 0; side < 2; ++side) {
+        sync();
+        double t0 = Now();
+        if ((side == 0) == (round % 2 == 0))
+          ok = DeleteTree("B:\\tree-dos"), dosTime = Now() - t0;
+        else
+          rmOk = Run({"rm", "-rf", dir + "/tree-rm"}), rmTime = Now() - t0;
+      }
+      if (!ok || !rmOk) {
+        std::fprintf(stderr, "tree deletion failed\n");
+        return 1;
+      }
+      bestDelete = std::min(bestDelete, dosTime);
+      bestRm = std::min(bestRm, rmTime);
+      std::printf("  round %d: tree delete %.3f s, rm -rf %.3f s\n", round + 1, dosTime, rmTime);
+    }
+    std::printf("delete %d files: Dos* walk %.3f s, rm -rf %.3f s, ratio %.2fx rm\n", treeFiles,
+                bestDelete, bestRm, bestRm / bestDelete);
+  }
+  return 0;
 }

@@ -37,7 +37,8 @@ MRESULT OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // A line as long as the panel's lines of a normal layout.
 std::string Line(long i) {
   char line[96];
-  std::snprintf(line, sizeof line, "file%07ld.txt                    %10ld  -A--  12:34  03-Dec-26", i, i * 7);
+  std::snprintf(line, sizeof line, "file%07ld.txt                    %10ld  -A--  12:34  03-Dec-26",
+                i, i * 7);
   return line;
 }
 
@@ -56,13 +57,13 @@ int main(int argc, char** argv) {
   WinCreateMsgQueue(hab, 0);
   RegisterDirWindowClass(hab);
   WinRegisterClass(hab, "BenchOwner", OwnerProc, 0, 0);
-  HWND top = WinCreateWindow(HWND_DESKTOP, "BenchOwner", "", WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1016, 702,
-                             NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, "BenchOwner", "", WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                             1016, 702, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
   HWND lists[2];
   const char font[] = "10.System VIO";
   for (int side = 0; side < 2; ++side) {
-    lists[side] = WinCreateWindow(top, "DirWindow", nullptr, WS_VISIBLE, 4 + 505 * side, 110, 501, 570, top,
-                                  HWND_TOP, 203 + side, nullptr, nullptr);
+    lists[side] = WinCreateWindow(top, "DirWindow", nullptr, WS_VISIBLE, 4 + 505 * side, 110, 501,
+                                  570, top, HWND_TOP, 203 + side, nullptr, nullptr);
     WinSetPresParam(lists[side], PP_FONTNAMESIZE, sizeof font, const_cast<char*>(font));
   }
   Drain(hab);
@@ -88,10 +89,12 @@ int main(int argc, char** argv) {
   WinSendMsg(lists[0], DWM_SETTOPINDEX, MPFROMROW(0), MPVOID);
   Drain(hab);
   start = Now();
-  for (long i = 0; i < pages; ++i) WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_PAGEDOWN));
+  for (long i = 0; i < pages; ++i)
+    WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_PAGEDOWN));
   const double page = (Now() - start) / double(pages);
   start = Now();
-  for (long i = 0; i < pages; ++i) WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_LINEDOWN));
+  for (long i = 0; i < pages; ++i)
+    WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_LINEDOWN));
   const double line = (Now() - start) / double(pages);
   start = Now();
   for (long i = 0; i < pages; ++i) {
@@ -101,14 +104,16 @@ int main(int argc, char** argv) {
 
   const LONG visible = SHORT1FROMMR(WinSendMsg(lists[0], DWM_QUERYROWS, MPVOID, MPVOID));
   std::printf("dirwindow: %ld rows, %d rows visible\n", rows, int(visible));
-  std::printf("  append %ld rows:              %8.1f ms (%.2f us a row)\n", rows, append * 1e3, append * 1e6 / double(rows));
-  std::printf("  insert %ld rows in the middle: %8.1f ms (%.2f us a row)\n", middle, insertMiddle * 1e3,
-              insertMiddle * 1e6 / double(middle));
+  std::printf("  append %ld rows:              %8.1f ms (%.2f us a row)\n", rows, append * 1e3,
+              append * 1e6 / double(rows));
+  std::printf("  insert %ld rows in the middle: %8.1f ms (%.2f us a row)\n", middle,
+              insertMiddle * 1e3, insertMiddle * 1e6 / double(middle));
   std::printf("  one page down:                 %8.3f ms\n", page * 1e3);
   std::printf("  one line down:                 %8.3f ms\n", line * 1e3);
   std::printf("  jump and repaint (SETTOPINDEX): %7.3f ms\n", jump * 1e3);
-  std::printf("  resident: %.1f MB before, +%.1f MB for one list, +%.1f MB for two lists of %ld rows\n", before,
-              oneList - before, twoLists - before, rows);
+  std::printf(
+      "  resident: %.1f MB before, +%.1f MB for one list, +%.1f MB for two lists of %ld rows\n",
+      before, oneList - before, twoLists - before, rows);
   WinDestroyWindow(top);
   return 0;
 }

@@ -92,8 +92,10 @@ int main(int argc, char** argv) {
   mkdir(big.c_str(), 0755);
   for (int i = 0; i < entries; ++i) {
     std::string name = big + "/" + EntryName(i);
-    if (i % 100 == 7) mkdir(name.c_str(), 0755);
-    else Touch(name, i % 5000);
+    if (i % 100 == 7)
+      mkdir(name.c_str(), 0755);
+    else
+      Touch(name, i % 5000);
   }
 
   // The scratch directory is drive B: and the current drive before anything else happens.
@@ -110,8 +112,8 @@ int main(int argc, char** argv) {
   CreatePanelTable();
   HWND list = WinCreateWindow(HWND_OBJECT, standin::kClassName, "", 0, 0, 0, 300, 400, NULLHANDLE,
                               HWND_TOP, 203, nullptr, nullptr);
-  HWND other = WinCreateWindow(HWND_OBJECT, standin::kClassName, "", 0, 0, 0, 300, 400,
-                               NULLHANDLE, HWND_TOP, 204, nullptr, nullptr);
+  HWND other = WinCreateWindow(HWND_OBJECT, standin::kClassName, "", 0, 0, 0, 300, 400, NULLHANDLE,
+                               HWND_TOP, 204, nullptr, nullptr);
   infoLine = WinCreateWindow(HWND_OBJECT, WC_STATIC, "", SS_TEXT, 0, 0, 600, 12, NULLHANDLE,
                              HWND_TOP, 300, nullptr, nullptr);
   panels[0].list = list;
@@ -139,9 +141,10 @@ int main(int argc, char** argv) {
     bestRead = std::min(bestRead, Now() - start);
   }
   LONG rows = static_cast<LONG>(standin::StateOf(list)->rows.size());
-  std::printf("  read into a panel   %8.3f s   ls -l > /dev/null %8.3f s   ratio %.2f (goal <= 1.5)"
-              "   rows %ld\n",
-              bestRead, bestLs, bestRead / bestLs, static_cast<long>(rows));
+  std::printf(
+      "  read into a panel   %8.3f s   ls -l > /dev/null %8.3f s   ratio %.2f (goal <= 1.5)"
+      "   rows %ld\n",
+      bestRead, bestLs, bestRead / bestLs, static_cast<long>(rows));
   std::printf("  memory of the panel %8.1f MB (entries and rows, goal <= 64)\n",
               (after - before) / 1024.0);
   std::fflush(stdout);
@@ -161,9 +164,10 @@ int main(int argc, char** argv) {
   }
   bool inStep = standin::StateOf(list)->rows.size() == size_t(panels[0].entries.Count()) &&
                 panels[0].entries.Count() == entries + adds;
-  std::printf("  %d AddItem calls   %8.3f s   two full reads    %8.3f s   ratio %.2f (goal <= 1.0)"
-              "   rows in step: %s\n",
-              adds, bestAdds, 2 * bestRead, bestAdds / (2 * bestRead), inStep ? "yes" : "NO");
+  std::printf(
+      "  %d AddItem calls   %8.3f s   two full reads    %8.3f s   ratio %.2f (goal <= 1.0)"
+      "   rows in step: %s\n",
+      adds, bestAdds, 2 * bestRead, bestAdds / (2 * bestRead), inStep ? "yes" : "NO");
 
   WinDestroyWindow(list);
   WinDestroyWindow(other);

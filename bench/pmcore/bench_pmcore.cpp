@@ -40,8 +40,8 @@ MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   GpiSetColor(hps, CLR_BLACK);
   for (LONG i = 0; i < kRows; ++i) {
     char line[96];
-    snprintf(line, sizeof line, "file_%03ld.txt          %10ld  A---  12:%02ld  01-02-26", (long)i, (long)i * 4711,
-             (long)(i % 60));
+    snprintf(line, sizeof line, "file_%03ld.txt          %10ld  A---  12:%02ld  01-02-26", (long)i,
+             (long)i * 4711, (long)(i % 60));
     POINTL at{3, all.yTop - 3 - 12 * (i + 1) + 3};
     GpiCharStringAt(hps, &at, -1, line);
   }
@@ -56,7 +56,8 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   WinQueryWindowRect(hwnd, &all);
   WinFillRect(hps, &all, CLR_PALEGRAY);
   WinDrawBorder(hps, &all, 2, 2, CLR_WHITE, CLR_DARKGRAY, 0);
-  WinDrawText(hps, -1, "~Copy", &all, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER | DT_MNEMONIC);
+  WinDrawText(hps, -1, "~Copy", &all, CLR_BLACK, CLR_PALEGRAY,
+              DT_CENTER | DT_VCENTER | DT_MNEMONIC);
   WinEndPaint(hps);
   return nullptr;
 }
@@ -74,7 +75,8 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void BM_SendSameThread(benchmark::State& state) {
   Setup();
   WinRegisterClass(g_hab, "BenchPlain", Plain, 0, 0);
-  HWND w = WinCreateWindow(HWND_OBJECT, "BenchPlain", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND w = WinCreateWindow(HWND_OBJECT, "BenchPlain", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr,
+                           nullptr);
   for (auto _ : state) benchmark::DoNotOptimize(WinSendMsg(w, WM_USER, MPFROMLONG(1), 0));
   WinDestroyWindow(w);
 }
@@ -83,7 +85,8 @@ BENCHMARK(BM_SendSameThread);
 void BM_PostGetDispatch(benchmark::State& state) {
   Setup();
   WinRegisterClass(g_hab, "BenchPlain", Plain, 0, 0);
-  HWND w = WinCreateWindow(HWND_OBJECT, "BenchPlain", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND w = WinCreateWindow(HWND_OBJECT, "BenchPlain", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr,
+                           nullptr);
   QMSG q;
   for (auto _ : state) {
     WinPostMsg(w, WM_USER, 0, 0);
@@ -102,7 +105,9 @@ void BM_SendAcrossThreads(benchmark::State& state) {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "BenchPlain", Plain, 0, 0);
-    made.set_value({WinCreateWindow(HWND_OBJECT, "BenchPlain", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr), hmq});
+    made.set_value({WinCreateWindow(HWND_OBJECT, "BenchPlain", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1,
+                                    nullptr, nullptr),
+                    hmq});
     QMSG q;
     while (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);
     WinDestroyMsgQueue(hmq);
@@ -120,17 +125,17 @@ void BM_FullRepaint(benchmark::State& state) {
   WinRegisterClass(g_hab, "BenchFrame", FrameProc, CS_CLIPCHILDREN, 0);
   WinRegisterClass(g_hab, "BenchList", ListProc, 0, 0);
   WinRegisterClass(g_hab, "BenchButton", ButtonProc, 0, 0);
-  HWND top = WinCreateWindow(HWND_DESKTOP, "BenchFrame", "Korvane", WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1024, 768, 0,
-                             HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, "BenchFrame", "Korvane", WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                             0, 1024, 768, 0, HWND_TOP, 1, nullptr, nullptr);
   const char font[] = "10.System VIO";
   for (int i = 0; i < 2; ++i) {
-    HWND list = WinCreateWindow(top, "BenchList", "", WS_VISIBLE, 4 + i * 510, 96, 505, kRows * 12 + 6, top, HWND_TOP,
-                                10 + i, nullptr, nullptr);
+    HWND list = WinCreateWindow(top, "BenchList", "", WS_VISIBLE, 4 + i * 510, 96, 505,
+                                kRows * 12 + 6, top, HWND_TOP, 10 + i, nullptr, nullptr);
     WinSetPresParam(list, PP_FONTNAMESIZE, sizeof font, (PVOID)font);
   }
   for (int i = 0; i < 30; ++i)
-    WinCreateWindow(top, "BenchButton", "", WS_VISIBLE, 4 + (i % 15) * 68, 4 + (i / 15) * 44, 64, 40, top, HWND_TOP,
-                    100 + i, nullptr, nullptr);
+    WinCreateWindow(top, "BenchButton", "", WS_VISIBLE, 4 + (i % 15) * 68, 4 + (i / 15) * 44, 64,
+                    40, top, HWND_TOP, 100 + i, nullptr, nullptr);
   WinUpdateWindow(top);
   for (auto _ : state) {
     WinInvalidateRect(top, nullptr, TRUE);

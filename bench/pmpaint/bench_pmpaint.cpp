@@ -28,8 +28,9 @@ struct Scene {
   Scene() {
     for (int i = 0; i < 400; ++i) {
       char line[128];
-      std::snprintf(line, sizeof line, "%-20s %10d  %02d-%02d-26 %2d:%02d  %s", ("file_" + std::to_string(i) + ".txt").c_str(),
-                    i * 1234 + 17, i % 12 + 1, i % 28 + 1, i % 24, i % 60, i % 3 ? "A---" : "-R--");
+      std::snprintf(line, sizeof line, "%-20s %10d  %02d-%02d-26 %2d:%02d  %s",
+                    ("file_" + std::to_string(i) + ".txt").c_str(), i * 1234 + 17, i % 12 + 1,
+                    i % 28 + 1, i % 24, i % 60, i % 3 ? "A---" : "-R--");
       rows.push_back(line);
     }
   }
@@ -52,7 +53,8 @@ struct Scene {
     bool selected = index % 7 == 3;
     WinFillRect(hps, &band, selected ? CLR_DARKGRAY : CLR_PALEGRAY);
     const std::string& text = rows[(size_t)index % rows.size()];
-    WinDrawText(hps, (LONG)text.size(), text.c_str(), &band, selected ? CLR_WHITE : CLR_BLACK, CLR_PALEGRAY, DT_LEFT | DT_TOP);
+    WinDrawText(hps, (LONG)text.size(), text.c_str(), &band, selected ? CLR_WHITE : CLR_BLACK,
+                CLR_PALEGRAY, DT_LEFT | DT_TOP);
   }
 
   void PaintList(LONG x) {
@@ -71,7 +73,8 @@ struct Scene {
     WinDrawBorder(hps, &face, 2, 2, 0, CLR_PALEGRAY, DB_RAISED | DB_INTERIOR);
     char label[32];
     std::snprintf(label, sizeof label, "~F%d Command %d", number % 12 + 1, number);
-    WinDrawText(hps, -1, label, &face, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER | DT_MNEMONIC);
+    WinDrawText(hps, -1, label, &face, CLR_BLACK, CLR_PALEGRAY,
+                DT_CENTER | DT_VCENTER | DT_MNEMONIC);
     DestroyPresSpace(hps);
   }
 
@@ -82,7 +85,8 @@ struct Scene {
     DestroyPresSpace(client);
     PaintList(4);
     PaintList(515);
-    for (int i = 0; i < 30; ++i) PaintButton(4 + (i % 6) * 169, 2 + (i / 6) * 19, i);   // five rows below the lists
+    for (int i = 0; i < 30; ++i)
+      PaintButton(4 + (i % 6) * 169, 2 + (i / 6) * 19, i);  // five rows below the lists
   }
 
   // The list's way of scrolling down by one row: move the row area up by 12 and draw the row
@@ -100,7 +104,7 @@ struct Scene {
 
 void FullRepaint(benchmark::State& state) {
   Scene scene;
-  scene.PaintAll();   // warm the glyph caches, as any frame after the first finds them
+  scene.PaintAll();  // warm the glyph caches, as any frame after the first finds them
   for (auto _ : state) {
     scene.PaintAll();
     benchmark::DoNotOptimize(scene.surface.pixels.data());
@@ -117,7 +121,6 @@ void ScrollByOneRow(benchmark::State& state) {
   }
 }
 BENCHMARK(ScrollByOneRow)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-
 
 }  // namespace
 

@@ -37,7 +37,8 @@ void MakeEntries(const std::string& dir, int count) {
   std::filesystem::create_directories(dir);
   for (int i = 0; i < count; ++i) {
     char name[64];
-    std::snprintf(name, sizeof name, "%s/%s%06d.%s", dir.c_str(), i % 10 == 0 ? "d" : "f", i, i % 10 == 0 ? "dir" : "txt");
+    std::snprintf(name, sizeof name, "%s/%s%06d.%s", dir.c_str(), i % 10 == 0 ? "d" : "f", i,
+                  i % 10 == 0 ? "dir" : "txt");
     if (i % 10 == 0) {
       ::mkdir(name, 0755);
     } else {
@@ -86,7 +87,8 @@ Run StartOnce(const std::string& work, int expectedRows, bool scroll) {
   korvane::uitest::ProgramUnderTest program;
   if (!program.Prepare()) return run;
   std::ofstream(program.HomeDir() + "/Korvex.ini")
-      << "[Korvane]\nAR1=1\nAR1DIR=C:\\big\nAR2=1\nAR2DIR=C:\\big\nPOSX=0\nPOSY=14\nCX=1024\nCY=754\n";
+      << "[Korvane]\nAR1=1\nAR1DIR=C:\\big\nAR2=1\nAR2DIR=C:\\big\nPOSX=0\nPOSY=14\nCX=1024\nCY="
+         "754\n";
   korvane::uitest::LaunchOptions options;
   options.program = KORVANE_BINARY;
   // The program's home must lie on a drive, or its settings are not found.
@@ -141,11 +143,11 @@ Run StartOnce(const std::string& work, int expectedRows, bool scroll) {
   run.pageMs = std::max(0.0, Median(pages) - Median(idles));
   Json items = ui.Items(list->hwnd);
   if (items.value("top", 0) == 0)
-    std::fprintf(stderr, "the list did not scroll (bar %d x %d at %d,%d; rows_visible %d)\n", bar->cx, bar->cy, bar->x,
-                 bar->y, items.value("rows_visible", 0));
+    std::fprintf(stderr, "the list did not scroll (bar %d x %d at %d,%d; rows_visible %d)\n",
+                 bar->cx, bar->cy, bar->x, bar->y, items.value("rows_visible", 0));
   else
-    std::fprintf(stderr, "after 10 pages the list shows row %d first (%d rows a page)\n", items.value("top", 0),
-                 items.value("rows_visible", 0));
+    std::fprintf(stderr, "after 10 pages the list shows row %d first (%d rows a page)\n",
+                 items.value("top", 0), items.value("rows_visible", 0));
   return run;
 }
 
@@ -172,14 +174,17 @@ int main(int argc, char** argv) {
       if (entries == 100000) pagesMs.push_back(run.pageMs);
     }
     const double start = Median(starts), peer = Median(ls);
-    std::printf("startup, both panels at %d entries: %.0f ms; ls -l %.0f ms; ratio %.2f\n", entries, start, peer,
-                peer > 0 ? start / peer : 0.0);
+    std::printf("startup, both panels at %d entries: %.0f ms; ls -l %.0f ms; ratio %.2f\n", entries,
+                start, peer, peer > 0 ? start / peer : 0.0);
     std::printf("resident memory, both panels at %d entries: %.1f MB%s\n", entries, rss / 1024.0,
-                entries == 100000 ? (rss / 1024.0 <= 200 ? " (goal: at most 200 MB, met)" : " (goal: at most 200 MB, MISSED)") : "");
+                entries == 100000 ? (rss / 1024.0 <= 200 ? " (goal: at most 200 MB, met)"
+                                                         : " (goal: at most 200 MB, MISSED)")
+                                  : "");
     if (entries == 100000) {
       const double page = Median(pagesMs);
-      std::printf("one page of scrolling in 100,000 rows: %.2f ms; ratio to ls -l of the directory %.4f\n", page,
-                  peer > 0 ? page / peer : 0.0);
+      std::printf(
+          "one page of scrolling in 100,000 rows: %.2f ms; ratio to ls -l of the directory %.4f\n",
+          page, peer > 0 ? page / peer : 0.0);
     }
   }
   std::filesystem::remove_all(work + "/big");

@@ -12,7 +12,8 @@ namespace {
 void InitAbout(HWND dialog) {
   CentreWindow(dialog, HWND_DESKTOP);
   WinSetActiveWindow(HWND_DESKTOP, dialog);
-  for (ULONG id : {1003UL, 1005UL, 1006UL, 1007UL, 1008UL}) SetWindowFont(WinWindowFromID(dialog, id), "10.Helv");
+  for (ULONG id : {1003UL, 1005UL, 1006UL, 1007UL, 1008UL})
+    SetWindowFont(WinWindowFromID(dialog, id), "10.Helv");
   LONG black = CLR_BLACK;
   for (ULONG id : {1005UL, 1006UL, 1007UL, 1008UL})
     WinSetPresParam(WinWindowFromID(dialog, id), PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
@@ -38,18 +39,13 @@ void PaintAbout(HWND dialog) {
 
 MRESULT AboutDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_INITDLG:
-      InitAbout(dialog);
-      return 0;
-    case WM_PAINT:
-      PaintAbout(dialog);
-      return 0;
+    case WM_INITDLG: InitAbout(dialog); return 0;
+    case WM_PAINT: PaintAbout(dialog); return 0;
     case WM_COMMAND:
       // Ok (1) and Esc (2) close the box.
       if (SHORT1FROMMP(mp1) == 1 || SHORT1FROMMP(mp1) == DID_CANCEL) WinDismissDlg(dialog, 1);
       return 0;
-    default:
-      return WinDefDlgProc(dialog, msg, mp1, mp2);
+    default: return WinDefDlgProc(dialog, msg, mp1, mp2);
   }
 }
 

@@ -309,21 +309,14 @@ void ProgramEnded() {
 
 MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CREATE:
-      WinPostMsg(hwnd, WM_FIRSTREADING, MPVOID, MPVOID);
-      return CreateChildren(hwnd);
-    case WM_SIZE:
-      LayoutMainWindow(hwnd);
-      return 0;
-    case WM_PAINT:
-      PaintMainWindow(hwnd);
-      return 0;
-    case WM_COMMAND:
-      return Command(hwnd, SHORT1FROMMP(mp1));
-    case WM_CHAR:
-      return Char(hwnd, mp1, mp2);
+    case WM_CREATE: WinPostMsg(hwnd, WM_FIRSTREADING, MPVOID, MPVOID); return CreateChildren(hwnd);
+    case WM_SIZE: LayoutMainWindow(hwnd); return 0;
+    case WM_PAINT: PaintMainWindow(hwnd); return 0;
+    case WM_COMMAND: return Command(hwnd, SHORT1FROMMP(mp1));
+    case WM_CHAR: return Char(hwnd, mp1, mp2);
     case WM_BUTTON2DOWN:
-      Button2Down(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
+      Button2Down(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)),
+                  static_cast<SHORT>(SHORT2FROMMP(mp1)));
       return MRFROMLONG(TRUE);
     case WM_BUTTON2UP:
       Button2Up(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
@@ -331,29 +324,20 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MOUSEMOVE:
       MouseMove(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    case DWN_SELECT:
-      ListSelect(mp1, mp2);
-      return 0;
+    case DWN_SELECT: ListSelect(mp1, mp2); return 0;
     case DWN_OPEN:
       openIndex = ROWFROMMP(mp1);
       openListId = SHORT1FROMMP(mp2);
       WinPostMsg(objectWindow, WM_OPENENTRY, MPVOID, MPVOID);
       return 0;
-    case DWN_PARENT:
-      GotoParent(SourceIndex());
-      return 0;
-    case DWN_ACTIVATE:
-      ListActivate(mp1);
-      return 0;
-    case DWN_INFO:
-      ListInfo(hwnd, mp1, mp2);
-      return 0;
+    case DWN_PARENT: GotoParent(SourceIndex()); return 0;
+    case DWN_ACTIVATE: ListActivate(mp1); return 0;
+    case DWN_INFO: ListInfo(hwnd, mp1, mp2); return 0;
     case WM_MEASUREITEM: {
       const int side = HWNDFROMMP(mp1) == panels[0].list ? 0 : 1;
       return MRFROM2SHORT(0, panels[side].nameWidth + 32);
     }
-    case WM_CONTROLPOINTER:
-      return busy ? MRFROMLONG(waitPointer) : MRFROMLONG(LONGFROMMP(mp2));
+    case WM_CONTROLPOINTER: return busy ? MRFROMLONG(waitPointer) : MRFROMLONG(LONGFROMMP(mp2));
     case WM_OPENPROGRESS:
       progressDialog = WinLoadDlg(HWND_DESKTOP, mainFrame, ProgressDialogProc, NULLHANDLE,
                                   IDD_PROGRESS, nullptr);
@@ -364,22 +348,17 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SELECTWILDCARD:
       SelectByWildcardCommand(HWNDFROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
       return 0;
-    case WM_FIRSTREADING:
-      FirstReading();
-      return 0;
+    case WM_FIRSTREADING: FirstReading(); return 0;
     case WM_WORKERFAILED:
       ShowNotification(HWND_DESKTOP, "Init failed!");
       WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
       return 0;
-    case WM_APPTERMINATENOTIFY:
-      ProgramEnded();
-      return 0;
+    case WM_APPTERMINATENOTIFY: ProgramEnded(); return 0;
     case WM_MINMAXFRAME: {
       const PSWP swp = static_cast<PSWP>(PVOIDFROMMP(mp1));
       if (swp != nullptr && (swp->fl & (SWP_MAXIMIZE | SWP_RESTORE)) && !busy) restoreMark = 1;
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

@@ -4,12 +4,12 @@ CHAR programDir[CCHMAXPATH] = "";
 CHAR titleText[80] = "";
 CHAR appName[40] = "Korvane";
 CHAR authorLines[2][80] = {"", ""};
-HAB  mainAnchor = NULLHANDLE;
-HMQ  mainQueue = NULLHANDLE;
+HAB mainAnchor = NULLHANDLE;
+HMQ mainQueue = NULLHANDLE;
 HWND mainFrame = NULLHANDLE;
 HWND mainClient = NULLHANDLE;
 HPOINTER waitPointer = NULLHANDLE;
-int  largeLayout = 0;
+int largeLayout = 0;
 
 void (*notificationHook)(HWND owner, PCSZ text) = nullptr;
 

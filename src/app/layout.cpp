@@ -112,8 +112,8 @@ void LayoutMainWindow(HWND client) {
   minNameWidth = (pw - 6) / 8 - 16;
   Place(client, ID_LEFTLIST, 4, 110, pw, H - 132, fl);
   Place(client, ID_RIGHTLIST, pw + 8, 110, pw, H - 132, fl);
-  visibleLines = static_cast<SHORT>(
-      SHORT1FROMMR(WinSendMsg(WinWindowFromID(client, ID_LEFTLIST), DWM_QUERYROWS, MPVOID, MPVOID)));
+  visibleLines = static_cast<SHORT>(SHORT1FROMMR(
+      WinSendMsg(WinWindowFromID(client, ID_LEFTLIST), DWM_QUERYROWS, MPVOID, MPVOID)));
   Place(client, ID_INFOLINE, 7, H - 16, W - 14, 12, SWP_MOVE | SWP_SIZE);
 
   clientWidth = W;
@@ -144,5 +144,6 @@ void ShowDriveLabels(HWND client) {
 
 void ShowFunctionLabels(HWND client) {
   for (int n = 0; n < kFunctionButtons; ++n)
-    WinSetWindowText(WinWindowFromID(client, ID_FUNCTION1 + n), BindingCaption(settings.bindings[n]));
+    WinSetWindowText(WinWindowFromID(client, ID_FUNCTION1 + n),
+                     BindingCaption(settings.bindings[n]));
 }

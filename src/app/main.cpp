@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
   applyPathBoxes = 0;
   // 14. and 15.
   WinSetWindowPos(mainFrame, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
-  WinSetWindowPos(mainFrame, HWND_TOP, settings.posX, settings.posY, settings.width, settings.height,
-                  SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
+  WinSetWindowPos(mainFrame, HWND_TOP, settings.posX, settings.posY, settings.width,
+                  settings.height, SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
   WinSetWindowText(mainFrame, titleText);
   // 16.
   QMSG qmsg;
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     cancelAll = 1;
     StopWorker();
     DeleteTemporaryFiles();
-    if (WorkerRunning()) std::_Exit(0);   // stuck in a dialog: end without it
+    if (WorkerRunning()) std::_Exit(0);  // stuck in a dialog: end without it
   }
   ReleasePanelTable();
   settings.userFunctions.clear();

@@ -19,16 +19,16 @@ constexpr ULONG ID_DRIVE1 = 11;     // drive buttons 11 to 14
 constexpr ULONG ID_FUNCTION1 = 20;  // function buttons 20 to 43
 
 // Layout values kept for other parts of the program.
-extern LONG visibleLines;      // rows the left list shows
-extern LONG driveAreaWidth;    // right edge of the area where button 2 flips the drive page
+extern LONG visibleLines;    // rows the left list shows
+extern LONG driveAreaWidth;  // right edge of the area where button 2 flips the drive page
 extern LONG clientWidth, clientHeight;
 
 // Main-window state.
-extern LONG drivePage;         // 0, 4 or 8: the first drive button shown
-extern ULONG heldButton;       // function button held with mouse button 2, or 0
+extern LONG drivePage;    // 0, 4 or 8: the first drive button shown
+extern ULONG heldButton;  // function button held with mouse button 2, or 0
 extern LONG rightButtonInside;
 extern LONG openIndex, openListId;
-extern LONG restoreMark;       // the frame was maximised or restored while not busy
+extern LONG restoreMark;  // the frame was maximised or restored while not busy
 
 // The settings notebook's change flags, read after it closes, and the notebook itself, which
 // installs its runner here.
@@ -52,7 +52,9 @@ void FillDialogBackground(HWND dialog);
 void PaintDialogFrame(HWND dialog, bool hasTitleBar);
 // The common dialog painting followed, when the 3-D boxes setting is on, by the sunken boxes
 // the dialog draws round its groups of controls, in pixels for the normal or the large layout.
-struct DialogBox { LONG x, y, cx, cy; };
+struct DialogBox {
+  LONG x, y, cx, cy;
+};
 void PaintCommonDialog(HWND dialog, bool hasTitleBar, std::initializer_list<DialogBox> normalBoxes,
                        std::initializer_list<DialogBox> largeBoxes);
 // Gives a window the font "points.Face[.Style]" (PP_FONTNAMESIZE).

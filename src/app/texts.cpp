@@ -13,8 +13,11 @@ constexpr unsigned char kKey = 0x5A;
 // Each text is XOR-ed with a key that moves on by one for every byte.
 template <size_t N>
 constexpr auto Scramble(const char (&text)[N]) {
-  struct Scrambled { unsigned char bytes[N]; } out{};
-  for (size_t i = 0; i + 1 < N; ++i) out.bytes[i] = static_cast<unsigned char>(text[i] ^ (kKey + i));
+  struct Scrambled {
+    unsigned char bytes[N];
+  } out{};
+  for (size_t i = 0; i + 1 < N; ++i)
+    out.bytes[i] = static_cast<unsigned char>(text[i] ^ (kKey + i));
   out.bytes[N - 1] = 0;
   return out;
 }

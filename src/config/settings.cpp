@@ -8,10 +8,10 @@ Settings settings;
 InternalFunction internalFunctions[kInternalFunctions];
 
 const ColourName colourNames[kColourNames] = {
-    {"White", -2},     {"Black", -1},     {"Blue", 1},       {"Red", 2},
-    {"Pink", 3},       {"Green", 4},      {"Cyan", 5},       {"Yellow", 6},
-    {"Dark gray", 8},  {"Dark blue", 9},  {"Dark red", 10},  {"Dark pink", 11},
-    {"Dark green", 12}, {"Dark cyan", 13}, {"Brown", 14},     {"Pale gray", 15},
+    {"White", -2},      {"Black", -1},     {"Blue", 1},      {"Red", 2},
+    {"Pink", 3},        {"Green", 4},      {"Cyan", 5},      {"Yellow", 6},
+    {"Dark gray", 8},   {"Dark blue", 9},  {"Dark red", 10}, {"Dark pink", 11},
+    {"Dark green", 12}, {"Dark cyan", 13}, {"Brown", 14},    {"Pale gray", 15},
 };
 
 namespace {
@@ -19,10 +19,10 @@ namespace {
 // Row names, in function-code order. Stored bindings refer to rows by number, so the order
 // never changes.
 const PCSZ kInternalNames[kInternalFunctions] = {
-    "All",    "Archive", "Archive (B)", "Arc list", "Attribute", "Copy",
-    "Copy as", "Clone",  "Delete",      "MakeDir",  "Move",      "Move as",
-    "None",   "Parent",  "Quit",        "Relabel",  "Rename",    "ReRead",
-    "Root",   "Unarchive", "Unarc (B)", "w/c Deselect", "w/c Rename", "w/c Select",
+    "All",     "Archive",   "Archive (B)", "Arc list",     "Attribute",  "Copy",
+    "Copy as", "Clone",     "Delete",      "MakeDir",      "Move",       "Move as",
+    "None",    "Parent",    "Quit",        "Relabel",      "Rename",     "ReRead",
+    "Root",    "Unarchive", "Unarc (B)",   "w/c Deselect", "w/c Rename", "w/c Select",
 };
 
 constexpr ButtonBinding Internal(LONG code) { return {kBindInternal, code}; }
@@ -133,8 +133,7 @@ UserFunction DefaultUserFunction(int row) {
       set("INF View", "view.exe %F", "inf");
       f.ReqSelection = f.ToFront = f.ReqSource = 1;
       break;
-    default:
-      return EmptyUserFunction();
+    default: return EmptyUserFunction();
   }
   return f;
 }

@@ -16,7 +16,7 @@ struct DriveButton {
 // row of userFunctions), 3 = nothing. Anything else, or an index outside its table, is nothing.
 struct ButtonBinding {
   SHORT kind;
-  LONG  index;
+  LONG index;
 };
 
 constexpr SHORT kBindInternal = 1;
@@ -26,8 +26,8 @@ constexpr SHORT kBindNothing = 3;
 struct UserFunction {
   CHAR Name[13];
   CHAR CmdLine[260];
-  LONG extLength;            // length of Ext
-  std::string Ext;           // comma-separated extensions without dots, "gif,bmp,jpg"
+  LONG extLength;   // length of Ext
+  std::string Ext;  // comma-separated extensions without dots, "gif,bmp,jpg"
   LONG ReqSelection;
   LONG CDtoTarget;
   LONG Multi;
@@ -44,8 +44,8 @@ struct UserFunction {
 
 struct ArchiverDef {
   CHAR name[11];
-  LONG identOffset;          // kept and edited; identification uses fixed byte positions
-  CHAR ident[10];            // identifying bytes, any value but 0
+  LONG identOffset;  // kept and edited; identification uses fixed byte positions
+  CHAR ident[10];    // identifying bytes, any value but 0
   CHAR extractCmd[260];
   CHAR extractSwitches[20];
   CHAR archiveCmd[260];
@@ -55,10 +55,10 @@ struct ArchiverDef {
 };
 
 struct FontColorItem {
-  CHAR caption[30];          // fixed, never stored
+  CHAR caption[30];  // fixed, never stored
   CHAR faceName[32];
   LONG pointSize;
-  LONG foreground;           // colour index
+  LONG foreground;  // colour index
   LONG background;
 };
 
@@ -69,8 +69,8 @@ struct InternalFunction {
 
 constexpr int kDriveButtons = 12;
 constexpr int kFunctionButtons = 24;
-constexpr int kBindings = 2 * kFunctionButtons;   // 0-23 mouse button 1, 24-47 mouse button 2
-constexpr int kArchivers = 5;                      // Zip, Arj, Lha, Zoo, Arc
+constexpr int kBindings = 2 * kFunctionButtons;  // 0-23 mouse button 1, 24-47 mouse button 2
+constexpr int kArchivers = 5;                    // Zip, Arj, Lha, Zoo, Arc
 constexpr int kFontColorItems = 7;
 constexpr int kInternalFunctions = 24;
 constexpr int kColourNames = 16;
@@ -89,7 +89,7 @@ struct Settings {
   LONG warnMultiple;
   CHAR tempDir[260];
   LONG useDenomination;
-  SHORT denomination;        // 0 bytes, 1 kilobytes, other megabytes
+  SHORT denomination;  // 0 bytes, 1 kilobytes, other megabytes
   LONG boxes3D;
 };
 
@@ -104,9 +104,30 @@ extern const ColourName colourNames[kColourNames];
 
 // Function codes of the built-in operations: the row numbers of internalFunctions.
 enum InternalCode : LONG {
-  kFnAll = 0, kFnArchive, kFnArchiveB, kFnArcList, kFnAttribute, kFnCopy, kFnCopyAs, kFnClone,
-  kFnDelete, kFnMakeDir, kFnMove, kFnMoveAs, kFnNone, kFnParent, kFnQuit, kFnRelabel, kFnRename,
-  kFnReRead, kFnRoot, kFnUnarchive, kFnUnarcB, kFnWcDeselect, kFnWcRename, kFnWcSelect,
+  kFnAll = 0,
+  kFnArchive,
+  kFnArchiveB,
+  kFnArcList,
+  kFnAttribute,
+  kFnCopy,
+  kFnCopyAs,
+  kFnClone,
+  kFnDelete,
+  kFnMakeDir,
+  kFnMove,
+  kFnMoveAs,
+  kFnNone,
+  kFnParent,
+  kFnQuit,
+  kFnRelabel,
+  kFnRename,
+  kFnReRead,
+  kFnRoot,
+  kFnUnarchive,
+  kFnUnarcB,
+  kFnWcDeselect,
+  kFnWcRename,
+  kFnWcSelect,
 };
 // The worker's cross-drive forms of Move and Move as, and the base of user-function codes.
 constexpr LONG kFnMoveCrossDrive = 90;
@@ -117,11 +138,11 @@ void BuildInternalFunctions();
 
 // Defaults of the record's parts, as the loader applies them key by key.
 ButtonBinding DefaultBinding(int binding);
-UserFunction DefaultUserFunction(int row);     // rows 0-3: List, Edit, View, INF View
-UserFunction EmptyUserFunction();              // the per-key defaults of a stored row
+UserFunction DefaultUserFunction(int row);  // rows 0-3: List, Edit, View, INF View
+UserFunction EmptyUserFunction();           // the per-key defaults of a stored row
 ArchiverDef DefaultArchiver(int row);
 FontColorItem DefaultFontColor(int row);
-DriveButton DefaultDriveButton(int button);    // button 0-11
+DriveButton DefaultDriveButton(int button);  // button 0-11
 
 // The function code a binding requests, or -1 when it requests nothing.
 LONG BindingCode(const ButtonBinding& binding);

@@ -64,7 +64,7 @@ LONG ParseNumber(PCSZ text) {
   LONGLONG value = 0;
   while (*text >= '0' && *text <= '9') {
     value = value * 10 + (*text++ - '0');
-    if (value > 0x80000000LL) value = 0x80000000LL;   // saturate instead of overflowing
+    if (value > 0x80000000LL) value = 0x80000000LL;  // saturate instead of overflowing
   }
   if (negative) value = -value;
   if (value > 0x7FFFFFFFLL) value = 0x7FFFFFFFLL;
@@ -125,7 +125,7 @@ void LoadPlacement(const SettingsFile& file) {
   struct {
     PCSZ key;
     LONG* field;
-    LONG zeroDefault;   // what a text beginning with "0" gives
+    LONG zeroDefault;  // what a text beginning with "0" gives
   } const placement[] = {
       {"POSX", &settings.posX, 0},
       {"POSY", &settings.posY, 0},
@@ -215,8 +215,8 @@ void LoadSettings() {
 void SaveSettings() {
   SettingsFile file;
   file.WriteNumber("UserFuncCount", settings.userFunctionCount);
-  const LONG rows = std::min<LONG>(settings.userFunctionCount,
-                                   static_cast<LONG>(settings.userFunctions.size()));
+  const LONG rows =
+      std::min<LONG>(settings.userFunctionCount, static_cast<LONG>(settings.userFunctions.size()));
   for (int row = 0; row < rows; ++row) {
     const UserFunction& f = settings.userFunctions[row];
     file.Write(Key("UserFunc.", row, ".Name"), f.Name);

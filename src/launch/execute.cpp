@@ -49,8 +49,9 @@ MRESULT InitExecuteDialog(HWND dialog) {
   WinSendDlgItemMsg(dialog, IDC_EXEC_ARGS, EM_SETTEXTLIMIT, MPFROMSHORT(kExecuteTextMax), MPVOID);
   WinSetDlgItemText(dialog, IDC_EXEC_FILE, dialogText);
   switch (dialogMode) {
-    case 3:   // a graphical program has no session kind to choose
-      EnableButtons(dialog, {IDC_EXEC_OS2FULL, IDC_EXEC_OS2WINDOW, IDC_EXEC_DOSFULL, IDC_EXEC_DOSWINDOW},
+    case 3:  // a graphical program has no session kind to choose
+      EnableButtons(dialog,
+                    {IDC_EXEC_OS2FULL, IDC_EXEC_OS2WINDOW, IDC_EXEC_DOSFULL, IDC_EXEC_DOSWINDOW},
                     FALSE);
       break;
     case 7:
@@ -61,7 +62,7 @@ MRESULT InitExecuteDialog(HWND dialog) {
       CheckButton(dialog, IDC_EXEC_OS2FULL);
       EnableButtons(dialog, {IDC_EXEC_OS2WINDOW, IDC_EXEC_DOSFULL, IDC_EXEC_DOSWINDOW}, FALSE);
       break;
-    default:   // 2: a text program that runs in a window
+    default:  // 2: a text program that runs in a window
       CheckButton(dialog, IDC_EXEC_OS2WINDOW);
       EnableButtons(dialog, {IDC_EXEC_DOSFULL, IDC_EXEC_DOSWINDOW}, FALSE);
       break;
@@ -69,16 +70,18 @@ MRESULT InitExecuteDialog(HWND dialog) {
   CheckButton(dialog, IDC_EXEC_TOFRONT);
   WinSetActiveWindow(HWND_DESKTOP, dialog);
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDC_EXEC_ARGS));
-  return MRFROMLONG(TRUE);   // the focus is set
+  return MRFROMLONG(TRUE);  // the focus is set
 }
 
 // The 3-D boxes: one round the two text fields, one round the session buttons and one round
 // the options. They follow the template's dialog units, so they fit either layout.
-struct UnitBox { LONG x, y, cx, cy; };
+struct UnitBox {
+  LONG x, y, cx, cy;
+};
 constexpr UnitBox kExecuteBoxes[] = {
-    {5, 72, 230, 34},   // File and Args
-    {5, 21, 112, 48},   // session kinds
-    {121, 21, 114, 48}, // options
+    {5, 72, 230, 34},    // File and Args
+    {5, 21, 112, 48},    // session kinds
+    {121, 21, 114, 48},  // options
 };
 
 void PaintExecuteDialog(HWND dialog) {
@@ -86,9 +89,9 @@ void PaintExecuteDialog(HWND dialog) {
   PaintDialogFrame(dialog, true);
   if (settings.boxes3D == 0) return;
   for (const UnitBox& box : kExecuteBoxes)
-    Draw3DBox(dialog, korvane::pm::DialogUnitsToPixelsX(box.x), korvane::pm::DialogUnitsToPixelsY(box.y),
-              korvane::pm::DialogUnitsToPixelsX(box.cx), korvane::pm::DialogUnitsToPixelsY(box.cy),
-              kSunken);
+    Draw3DBox(dialog, korvane::pm::DialogUnitsToPixelsX(box.x),
+              korvane::pm::DialogUnitsToPixelsY(box.y), korvane::pm::DialogUnitsToPixelsX(box.cx),
+              korvane::pm::DialogUnitsToPixelsY(box.cy), kSunken);
 }
 
 void Execute(HWND dialog) {
@@ -136,7 +139,7 @@ SHORT ExecutePreselection(ULONG appType) {
   switch (appType & kAppTypeKindMask) {
     case kAppTypePM: return 3;
     case kAppTypeFullScreen: return 1;
-    default: return 2;   // window-compatible, or not said
+    default: return 2;  // window-compatible, or not said
   }
 }
 
@@ -176,7 +179,8 @@ PCSZ ExecuteErrorText(ULONG errorCode) {
   switch (errorCode & 0xFFFF) {
     case 0x1208: return "An application parameter value is invalid for its converted PM type. ";
     case 0x1530: return "Attempted to start an application whose type is not recognized by OS/2.";
-    case 0x1206: return "The window specified with a Window List function is not a valid frame window.";
+    case 0x1206:
+      return "The window specified with a Window List function is not a valid frame window.";
     case 0x1532: return "The application started a new session in the background.";
     case 0x1200: return "A DOS call returned an error.";
     default: return nullptr;
@@ -192,15 +196,16 @@ void ExecuteProgram(PCSZ path) {
   }
   dialogMode = ExecutePreselection(appType);
   if (WinDlgBox(HWND_DESKTOP, mainFrame, ExecuteDialogProc, NULLHANDLE, IDD_EXECUTE, nullptr) != 0)
-    return;   // Cancel, or the dialog could not be shown
+    return;  // Cancel, or the dialog could not be shown
 
   CHAR empty[1] = "";
   PROGDETAILS details;
   FillExecuteDetails(details, dialogMode, executeToFront, empty);
   const ULONG options = executeChildApplication ? SAF_STARTCHILDAPP : 0;
-  if (executeStartApp(mainClient, &details, executeArguments, nullptr, options) != NULLHANDLE) return;
+  if (executeStartApp(mainClient, &details, executeArguments, nullptr, options) != NULLHANDLE)
+    return;
 
-  const ULONG error = WinGetLastError(NULLHANDLE);   // the calling thread's
+  const ULONG error = WinGetLastError(NULLHANDLE);  // the calling thread's
   PCSZ text = ExecuteErrorText(error);
   CHAR message[sizeof dialogText + 32];
   if (text == nullptr) {
@@ -212,11 +217,8 @@ void ExecuteProgram(PCSZ path) {
 
 MRESULT ExecuteDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_INITDLG:
-      return InitExecuteDialog(dialog);
-    case WM_PAINT:
-      PaintExecuteDialog(dialog);
-      return 0;
+    case WM_INITDLG: return InitExecuteDialog(dialog);
+    case WM_PAINT: PaintExecuteDialog(dialog); return 0;
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
         case IDC_EXEC_OK: Execute(dialog); break;
@@ -225,7 +227,6 @@ MRESULT ExecuteDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
         default: break;
       }
       return 0;
-    default:
-      return WinDefDlgProc(dialog, msg, mp1, mp2);
+    default: return WinDefDlgProc(dialog, msg, mp1, mp2);
   }
 }

@@ -70,7 +70,8 @@ int FileDialog(PCSZ title, PCSZ specification, PSZ result) {
   CHAR titleCopy[CCHMAXPATH];
   std::snprintf(titleCopy, sizeof titleCopy, "%s", title ? title : "");
   dialog.pszTitle = titleCopy;
-  std::snprintf(dialog.szFullFile, sizeof dialog.szFullFile, "%s", specification ? specification : "");
+  std::snprintf(dialog.szFullFile, sizeof dialog.szFullFile, "%s",
+                specification ? specification : "");
   if (WinFileDlg(HWND_DESKTOP, mainClient, &dialog) == NULLHANDLE || dialog.lReturn != DID_OK)
     return 1;
   std::snprintf(result, CCHMAXPATH, "%s", dialog.szFullFile);

@@ -56,12 +56,8 @@ MRESULT ArchiveNameDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // A dialog closed by anything but its buttons counts as Cancel.
       dialogMode = kArchiveCancelled;
       return InitArchiveNameDialog(dialog);
-    case WM_PAINT:
-      PaintCommonDialog(dialog, true, {}, {});
-      return 0;
-    case WM_COMMAND:
-      return Command(dialog, SHORT1FROMMP(mp1));
-    default:
-      return WinDefDlgProc(dialog, msg, mp1, mp2);
+    case WM_PAINT: PaintCommonDialog(dialog, true, {}, {}); return 0;
+    case WM_COMMAND: return Command(dialog, SHORT1FROMMP(mp1));
+    default: return WinDefDlgProc(dialog, msg, mp1, mp2);
   }
 }

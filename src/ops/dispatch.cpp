@@ -23,22 +23,32 @@ bool IsUserFunction(LONG code) { return code >= kFnUserBase; }
 // The operations that keep the main window disabled while they run.
 bool IsLongOperation(LONG code) {
   switch (code) {
-    case kFnArcList: case kFnCopy: case kFnCopyAs: case kFnDelete: case kFnMove:
-    case kFnMoveAs: case kFnUnarchive: case kFnUnarcB:
-      return true;
-    default:
-      return false;
+    case kFnArcList:
+    case kFnCopy:
+    case kFnCopyAs:
+    case kFnDelete:
+    case kFnMove:
+    case kFnMoveAs:
+    case kFnUnarchive:
+    case kFnUnarcB: return true;
+    default: return false;
   }
 }
 
 // The operations that write into the target panel's directory.
 bool NeedsTarget(LONG code) {
   switch (code) {
-    case kFnArchive: case kFnArchiveB: case kFnCopy: case kFnCopyAs: case kFnMove:
-    case kFnMoveAs: case kFnMoveCrossDrive: case kFnMoveAsCrossDrive: case kFnUnarchive: case kFnUnarcB:
-      return true;
-    default:
-      return false;
+    case kFnArchive:
+    case kFnArchiveB:
+    case kFnCopy:
+    case kFnCopyAs:
+    case kFnMove:
+    case kFnMoveAs:
+    case kFnMoveCrossDrive:
+    case kFnMoveAsCrossDrive:
+    case kFnUnarchive:
+    case kFnUnarcB: return true;
+    default: return false;
   }
 }
 
@@ -46,20 +56,25 @@ bool NeedsTarget(LONG code) {
 // loop must not deselect the row left at their index.
 bool KeepsSelection(LONG code) {
   switch (code) {
-    case kFnDelete: case kFnMove: case kFnMoveAs: case kFnMoveCrossDrive: case kFnMoveAsCrossDrive:
-    case kFnRename:
-      return true;
-    default:
-      return false;
+    case kFnDelete:
+    case kFnMove:
+    case kFnMoveAs:
+    case kFnMoveCrossDrive:
+    case kFnMoveAsCrossDrive:
+    case kFnRename: return true;
+    default: return false;
   }
 }
 
 PCSZ ProgressTitleFor(LONG code) {
   switch (code) {
-    case kFnCopy: case kFnCopyAs: return "Copying:";
-    case kFnMove: case kFnMoveAs: return "Moving:";
+    case kFnCopy:
+    case kFnCopyAs: return "Copying:";
+    case kFnMove:
+    case kFnMoveAs: return "Moving:";
     case kFnDelete: return "Deleting:";
-    case kFnUnarchive: case kFnUnarcB: return "Unarchiving:";
+    case kFnUnarchive:
+    case kFnUnarcB: return "Unarchiving:";
     case kFnArcList: return "Listing archives:";
     default: return "";
   }
@@ -118,7 +133,8 @@ enum class EntryKind { kMissing, kFile, kDirectory };
 // walks into the tree behind a link.
 EntryKind Classify(PCSZ name) {
   FILEFINDBUF3 found{};
-  if (FindEntryExactly(name, MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM, found))
+  if (FindEntryExactly(name, MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM,
+                       found))
     return found.fLink ? EntryKind::kFile : EntryKind::kDirectory;
   if (FindEntryExactly(name, FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY, found))
     return EntryKind::kFile;
@@ -126,27 +142,47 @@ EntryKind Classify(PCSZ name) {
 }
 
 void AskAfterMissingEntry() {
-  const ULONG answer = WinMessageBox(HWND_DESKTOP, mainFrame,
-                                     "File not found!\nContinue with next file?",
-                                     "Korvane - Error!", 99, MB_YESNO | MB_WARNING | MB_MOVEABLE);
+  const ULONG answer =
+      WinMessageBox(HWND_DESKTOP, mainFrame, "File not found!\nContinue with next file?",
+                    "Korvane - Error!", 99, MB_YESNO | MB_WARNING | MB_MOVEABLE);
   if (answer != MBID_YES) cancelAll = 1;
 }
 
 void RunStep(OperationContext& context, EntryKind kind) {
   const bool directory = kind == EntryKind::kDirectory;
   switch (context.code) {
-    case kFnArchive: case kFnArchiveB: ArchiveAddStep(context); break;
-    case kFnArcList: if (!directory) ArcListStep(context); break;
-    case kFnAttribute: if (!directory) AttributeStep(context); break;
-    case kFnCopy: case kFnCopyAs: case kFnMoveCrossDrive: case kFnMoveAsCrossDrive:
-      if (directory) TreeCopyStep(context); else CopyFileStep(context);
+    case kFnArchive:
+    case kFnArchiveB: ArchiveAddStep(context); break;
+    case kFnArcList:
+      if (!directory) ArcListStep(context);
       break;
-    case kFnClone: if (!directory) CloneStep(context); break;
-    case kFnMove: case kFnMoveAs:
-      if (directory) MoveDirectoryStep(context); else MoveFileStep(context);
+    case kFnAttribute:
+      if (!directory) AttributeStep(context);
+      break;
+    case kFnCopy:
+    case kFnCopyAs:
+    case kFnMoveCrossDrive:
+    case kFnMoveAsCrossDrive:
+      if (directory)
+        TreeCopyStep(context);
+      else
+        CopyFileStep(context);
+      break;
+    case kFnClone:
+      if (!directory) CloneStep(context);
+      break;
+    case kFnMove:
+    case kFnMoveAs:
+      if (directory)
+        MoveDirectoryStep(context);
+      else
+        MoveFileStep(context);
       break;
     case kFnRename: RenameStep(context); break;
-    case kFnUnarchive: case kFnUnarcB: if (!directory) UnarchiveStep(context); break;
+    case kFnUnarchive:
+    case kFnUnarcB:
+      if (!directory) UnarchiveStep(context);
+      break;
     default:
       if (IsUserFunction(context.code) &&
           UserFunctionStep(context, context.code - kFnUserBase, context.name) == 1)
@@ -154,7 +190,8 @@ void RunStep(OperationContext& context, EntryKind kind) {
       break;
   }
   if (context.code == kFnDelete ||
-      ((context.code == kFnMoveCrossDrive || context.code == kFnMoveAsCrossDrive) && skipEntry == 0))
+      ((context.code == kFnMoveCrossDrive || context.code == kFnMoveAsCrossDrive) &&
+       skipEntry == 0))
     DeleteStep(context);
 }
 
@@ -242,8 +279,7 @@ int Dispatch(OperationContext& context) {
   // Phase C.
   const LONG first = NextSelected(context.sourceList, kNoRow);
   if (first == kNoRow) {
-    if (IsUserFunction(context.code) &&
-        UserFunctionNeedsNoSelection(context.code - kFnUserBase))
+    if (IsUserFunction(context.code) && UserFunctionNeedsNoSelection(context.code - kFnUserBase))
       UserFunctionStep(context, context.code - kFnUserBase, "");
     cancelAll = 1;
     Finish(context);
@@ -287,8 +323,7 @@ int Dispatch(OperationContext& context) {
       RunStep(context, kind);
     }
     if (!KeepsSelection(context.code) && skipEntry != 1)
-      WinSendMsg(context.sourceList, DWM_SETSELECTION, MPFROMROW(context.current),
-                 MPFROMSHORT(0));
+      WinSendMsg(context.sourceList, DWM_SETSELECTION, MPFROMROW(context.current), MPFROMSHORT(0));
     context.current = NextSelected(context.sourceList, context.resume);
   } while (context.current != kNoRow && cancelAll == 0);
 
@@ -309,9 +344,7 @@ int RunOperation(HWND mainWindow, ULONG sourceId, LONG code) {
   return result;
 }
 
-bool IsValidName(PCSZ text) {
-  return text == nullptr || std::strpbrk(text, ":/\\\"|") == nullptr;
-}
+bool IsValidName(PCSZ text) { return text == nullptr || std::strpbrk(text, ":/\\\"|") == nullptr; }
 
 void NameFromDisplayLine(PCSZ line, LONG nameWidth, PSZ name, ULONG size) {
   if (size == 0) return;

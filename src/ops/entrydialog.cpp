@@ -34,11 +34,8 @@ void PaintEntryDialog(HWND dialog) {
 
 MRESULT EntryDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_INITDLG:
-      return InitEntryDialog(dialog);
-    case WM_PAINT:
-      PaintEntryDialog(dialog);
-      return 0;
+    case WM_INITDLG: return InitEntryDialog(dialog);
+    case WM_PAINT: PaintEntryDialog(dialog); return 0;
     case WM_COMMAND:
       if (SHORT1FROMMP(mp1) == DID_OK) {
         cancelAll = 0;
@@ -50,7 +47,6 @@ MRESULT EntryDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinDismissDlg(dialog, DID_CANCEL);
       }
       return 0;
-    default:
-      return WinDefDlgProc(dialog, msg, mp1, mp2);
+    default: return WinDefDlgProc(dialog, msg, mp1, mp2);
   }
 }

@@ -42,7 +42,8 @@ ULONG ErrorMessageFor(LONG code) { return code == -197 ? 3 : static_cast<ULONG>(
 
 void ShowMessage(HWND dialog, ULONG item, ULONG number) {
   CHAR text[kMessageLength + 1] = "";
-  if (number > 0) WinLoadMessage(WinQueryAnchorBlock(dialog), NULLHANDLE, number, sizeof text, text);
+  if (number > 0)
+    WinLoadMessage(WinQueryAnchorBlock(dialog), NULLHANDLE, number, sizeof text, text);
   WinSetDlgItemText(dialog, item, text);
 }
 
@@ -55,11 +56,12 @@ MRESULT InitErrorDialog(HWND dialog) {
   ShowMessage(dialog, kErrorText, errorNumber);
   WinSetDlgItemText(dialog, kRetryButton, "Retry");
   switch (headerNumber) {
-    case 105: case 107: case 108: case 109: case 110:
-      WinSetDlgItemText(dialog, kToText, "");
-      break;
-    default:
-      break;
+    case 105:
+    case 107:
+    case 108:
+    case 109:
+    case 110: WinSetDlgItemText(dialog, kToText, ""); break;
+    default: break;
   }
   if (errorNumber == 205) {
     WinEnableWindow(WinWindowFromID(dialog, kAllFilesButton), TRUE);
@@ -81,11 +83,8 @@ void PaintErrorDialog(HWND dialog) {
 
 MRESULT ErrorDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_INITDLG:
-      return InitErrorDialog(dialog);
-    case WM_PAINT:
-      PaintErrorDialog(dialog);
-      return 0;
+    case WM_INITDLG: return InitErrorDialog(dialog);
+    case WM_PAINT: PaintErrorDialog(dialog); return 0;
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
         case kRetryButton: WinDismissDlg(dialog, 0); break;
@@ -95,8 +94,7 @@ MRESULT ErrorDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
         default: break;
       }
       return 0;
-    default:
-      return WinDefDlgProc(dialog, msg, mp1, mp2);
+    default: return WinDefDlgProc(dialog, msg, mp1, mp2);
   }
 }
 
@@ -107,8 +105,8 @@ LONG ReportOperationError(LONG code, PCSZ first, PCSZ second, OperationKind kind
   std::snprintf(dialogText, sizeof dialogText, "%s", first != nullptr ? first : "");
   std::snprintf(dialogName, sizeof dialogName, "%s", second != nullptr ? second : "");
   errorNumber = ErrorMessageFor(code);
-  const HWND dialog = WinLoadDlg(HWND_DESKTOP, mainFrame, ErrorDialogProc, NULLHANDLE, IDD_ERROR,
-                                 nullptr);
+  const HWND dialog =
+      WinLoadDlg(HWND_DESKTOP, mainFrame, ErrorDialogProc, NULLHANDLE, IDD_ERROR, nullptr);
   // A dialog that cannot be shown, or that ends without an answer (the program is closing),
   // stops the request: going on would act on a choice nobody made.
   if (dialog == NULLHANDLE) return 1;

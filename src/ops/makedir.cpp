@@ -30,11 +30,8 @@ MRESULT InitDirectoryNameDialog(HWND dialog) {
 
 MRESULT DirectoryNameDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_INITDLG:
-      return InitDirectoryNameDialog(dialog);
-    case WM_PAINT:
-      PaintCommonDialog(dialog, true, {}, {});
-      return 0;
+    case WM_INITDLG: return InitDirectoryNameDialog(dialog);
+    case WM_PAINT: PaintCommonDialog(dialog, true, {}, {}); return 0;
     case WM_COMMAND:
       if (SHORT1FROMMP(mp1) == DID_OK) {
         WinQueryDlgItemText(dialog, kNameField, kNameLimit + 1, dialogText);
@@ -44,8 +41,7 @@ MRESULT DirectoryNameDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) 
         WinDismissDlg(dialog, DID_CANCEL);
       }
       return 0;
-    default:
-      return WinDefDlgProc(dialog, msg, mp1, mp2);
+    default: return WinDefDlgProc(dialog, msg, mp1, mp2);
   }
 }
 

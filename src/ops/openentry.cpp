@@ -20,8 +20,10 @@ bool IsRoot(PCSZ path) { return std::strlen(path) == 3 && path[1] == ':' && path
 void CutToParent(PSZ path) {
   LONG i = static_cast<LONG>(std::strlen(path)) - 1;
   while (i > 2 && path[i] != '\\') --i;
-  if (i >= 1 && path[i - 1] == ':') path[i + 1] = '\0';
-  else if (i >= 0) path[i] = '\0';
+  if (i >= 1 && path[i - 1] == ':')
+    path[i + 1] = '\0';
+  else if (i >= 0)
+    path[i] = '\0';
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "config/settings.h"
 #include "pm/pm.h"
 
-
 // Dialog ids of the operations shown here.
 constexpr ULONG IDD_ARCHIVENAME = 500;
 constexpr ULONG IDD_DIRECTORYNAME = 900;
@@ -14,29 +13,29 @@ constexpr ULONG IDD_DIRECTORYNAME = 900;
 constexpr SHORT kArchiveCancelled = 5;
 
 struct OperationContext {
-  HWND  mainWindow;               // the main client, which serves the requests made of it
-  LONG  code;
-  ULONG sourceId;                 // 203 or 204
-  int   sourceIndex, targetIndex; // 0 or 1
-  HWND  sourceList, targetList;
-  CHAR  sourcePath[CCHMAXPATH];
-  CHAR  targetPath[CCHMAXPATH];
-  LONG  selFiles, selDirs;
-  LONG  entries;                  // selFiles + selDirs at the start
-  int   multi;                    // entries > 1
-  LONG  current;                  // row of the entry being worked on
-  LONG  resume;                   // the next selected row is searched after this one
-  CHAR  name[CCHMAXPATH];         // the entry's bare name, relative to the current directory
-  CHAR  fullSource[272];
-  CHAR  fullTarget[272];
-  CHAR  text[272];
-  int   forceOverwrite;
-  int   deleteTargetFirst;
-  int   progressOpened;           // the progress dialog was asked for
+  HWND mainWindow;  // the main client, which serves the requests made of it
+  LONG code;
+  ULONG sourceId;                // 203 or 204
+  int sourceIndex, targetIndex;  // 0 or 1
+  HWND sourceList, targetList;
+  CHAR sourcePath[CCHMAXPATH];
+  CHAR targetPath[CCHMAXPATH];
+  LONG selFiles, selDirs;
+  LONG entries;           // selFiles + selDirs at the start
+  int multi;              // entries > 1
+  LONG current;           // row of the entry being worked on
+  LONG resume;            // the next selected row is searched after this one
+  CHAR name[CCHMAXPATH];  // the entry's bare name, relative to the current directory
+  CHAR fullSource[272];
+  CHAR fullTarget[272];
+  CHAR text[272];
+  int forceOverwrite;
+  int deleteTargetFirst;
+  int progressOpened;  // the progress dialog was asked for
   // The archiver command being assembled for Archive and Archive (B).
   SHORT archiver;
-  CHAR  archivePath[CCHMAXPATH];
-  LONG  archiveCommandLength;
+  CHAR archivePath[CCHMAXPATH];
+  LONG archiveCommandLength;
 };
 
 // The per-entry steps of the entry loop. Each runs with the source directory current and the
@@ -54,7 +53,7 @@ void ArcListStep(OperationContext& context);
 void UnarchiveStep(OperationContext& context);
 // Runs user function number for one entry (an empty name: once, without a selection).
 // 1 asks the dispatcher to stop.
-int  UserFunctionStep(OperationContext& context, LONG number, PCSZ name);
+int UserFunctionStep(OperationContext& context, LONG number, PCSZ name);
 // Before and after the loop.
 void DeleteWarningStep(OperationContext& context);
 void ArchiveBeginStep(OperationContext& context);

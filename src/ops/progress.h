@@ -7,7 +7,7 @@
 constexpr ULONG IDD_ERROR = 200;
 constexpr ULONG IDD_PROGRESS = 300;
 constexpr ULONG IDD_ENTRY = 600;
-constexpr ULONG kCloseProgress = 1020;   // command that closes the progress dialog
+constexpr ULONG kCloseProgress = 1020;  // command that closes the progress dialog
 
 extern HWND progressDialog;
 extern LONG progressTotal;

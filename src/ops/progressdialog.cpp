@@ -20,7 +20,7 @@ constexpr ULONG kBar = 104;
 
 struct ScaleMark {
   USHORT tick;
-  PCSZ   text;
+  PCSZ text;
 };
 constexpr ScaleMark kScale[] = {{0, "0%"}, {24, "25%"}, {49, "50%"}, {74, "75%"}, {99, "100%"}};
 
@@ -92,24 +92,20 @@ void Cancel(HWND dialog) {
 
 MRESULT ProgressDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_INITDLG:
-      return InitProgressDialog(dialog);
-    case WM_DRAWITEM:
-      return DrawItem(mp2);
-    case WM_CONTROLPOINTER:
-      return MRFROMLONG(waitPointer);
-    case WM_PAINT:
-      PaintProgressDialog(dialog);
-      return 0;
+    case WM_INITDLG: return InitProgressDialog(dialog);
+    case WM_DRAWITEM: return DrawItem(mp2);
+    case WM_CONTROLPOINTER: return MRFROMLONG(waitPointer);
+    case WM_PAINT: PaintProgressDialog(dialog); return 0;
     case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) == kCloseProgress) Close(dialog, kCloseProgress);
-      else if (SHORT1FROMMP(mp1) == DID_CANCEL) Cancel(dialog);
+      if (SHORT1FROMMP(mp1) == kCloseProgress)
+        Close(dialog, kCloseProgress);
+      else if (SHORT1FROMMP(mp1) == DID_CANCEL)
+        Cancel(dialog);
       return 0;
     case WM_DESTROY:
       if (progressDialog == dialog) progressDialog = NULLHANDLE;
       return WinDefDlgProc(dialog, msg, mp1, mp2);
-    default:
-      return WinDefDlgProc(dialog, msg, mp1, mp2);
+    default: return WinDefDlgProc(dialog, msg, mp1, mp2);
   }
 }
 

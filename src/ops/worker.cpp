@@ -94,9 +94,7 @@ MRESULT ObjectWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       OpenRequestedEntry();
       insideRequest = 0;
       return 0;
-    case WM_APPLYPRESENTATION:
-      ApplyPresentation();
-      return 0;
+    case WM_APPLYPRESENTATION: ApplyPresentation(); return 0;
     default:
       // WM_CLOSE posts WM_QUIT; 3001 outside a wait does nothing.
       return WinDefWindowProc(hwnd, msg, mp1, mp2);

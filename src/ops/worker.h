@@ -13,11 +13,12 @@ constexpr ULONG WM_ENDWAIT = 3001;            // ends a wait for a started progr
 constexpr ULONG WM_OPENENTRY = 3002;          // open openIndex of list openListId
 constexpr ULONG WM_APPLYPRESENTATION = 1011;  // apply the selected fonts and colours
 // Messages the worker sends or posts to the main client.
-constexpr ULONG WM_OPENPROGRESS = 1000;       // sent: create the progress dialog
-constexpr ULONG WM_SELECTALL = 1001;          // posted: mp1 source list, mp2 panel index
-constexpr ULONG WM_SELECTWILDCARD = 1002;     // posted: mp1 list, mp2 low 1 select / 0 deselect, high panel
-constexpr ULONG WM_FIRSTREADING = 1234;       // posted by the client to itself at creation
-constexpr ULONG WM_WORKERFAILED = 4396;       // posted: the worker could not set itself up
+constexpr ULONG WM_OPENPROGRESS = 1000;  // sent: create the progress dialog
+constexpr ULONG WM_SELECTALL = 1001;     // posted: mp1 source list, mp2 panel index
+constexpr ULONG WM_SELECTWILDCARD =
+    1002;  // posted: mp1 list, mp2 low 1 select / 0 deselect, high panel
+constexpr ULONG WM_FIRSTREADING = 1234;  // posted by the client to itself at creation
+constexpr ULONG WM_WORKERFAILED = 4396;  // posted: the worker could not set itself up
 
 constexpr ULONG kObjectWindowId = 1002;
 

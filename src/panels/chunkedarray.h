@@ -126,16 +126,38 @@ class ChunkedArray {
     reference operator*() const { return (*array_)[static_cast<size_t>(index_)]; }
     pointer operator->() const { return &**this; }
     reference operator[](difference_type n) const { return *(*this + n); }
-    iterator& operator++() { ++index_; return *this; }
-    iterator operator++(int) { iterator old = *this; ++index_; return old; }
-    iterator& operator--() { --index_; return *this; }
-    iterator operator--(int) { iterator old = *this; --index_; return old; }
-    iterator& operator+=(difference_type n) { index_ += n; return *this; }
-    iterator& operator-=(difference_type n) { index_ -= n; return *this; }
+    iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++index_;
+      return old;
+    }
+    iterator& operator--() {
+      --index_;
+      return *this;
+    }
+    iterator operator--(int) {
+      iterator old = *this;
+      --index_;
+      return old;
+    }
+    iterator& operator+=(difference_type n) {
+      index_ += n;
+      return *this;
+    }
+    iterator& operator-=(difference_type n) {
+      index_ -= n;
+      return *this;
+    }
     friend iterator operator+(iterator it, difference_type n) { return it += n; }
     friend iterator operator+(difference_type n, iterator it) { return it += n; }
     friend iterator operator-(iterator it, difference_type n) { return it -= n; }
-    friend difference_type operator-(const iterator& a, const iterator& b) { return a.index_ - b.index_; }
+    friend difference_type operator-(const iterator& a, const iterator& b) {
+      return a.index_ - b.index_;
+    }
     friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
     friend auto operator<=>(const iterator& a, const iterator& b) { return a.index_ <=> b.index_; }
 

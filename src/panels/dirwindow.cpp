@@ -40,7 +40,9 @@ LONG CharCount(const std::string& text) {
   return n;
 }
 
-RECTL RowArea(const DirWindowData* d) { return RECTL{2, kBarSize, d->width - kBarSize, d->rowTop - 20}; }
+RECTL RowArea(const DirWindowData* d) {
+  return RECTL{2, kBarSize, d->width - kBarSize, d->rowTop - 20};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Geometry.
@@ -60,7 +62,8 @@ void Measure(DirWindowData* d) {
 
 void PlaceBars(DirWindowData* d) {
   const ULONG fl = SWP_MOVE | SWP_SIZE | SWP_SHOW;
-  WinSetWindowPos(d->hscroll, NULLHANDLE, 0, 0, std::max<LONG>(0, d->width - kBarSize), kBarSize, fl);
+  WinSetWindowPos(d->hscroll, NULLHANDLE, 0, 0, std::max<LONG>(0, d->width - kBarSize), kBarSize,
+                  fl);
   WinSetWindowPos(d->vscroll, NULLHANDLE, d->width - kBarSize, kBarSize, kBarSize,
                   std::max<LONG>(0, d->rowTop - 32), fl);
 }
@@ -86,10 +89,12 @@ MRESULT Create(HWND hwnd, MPARAM mp2) {
   d->colours[kDirRow][1] = CLR_PALEGRAY;
   d->colours[kSelectedDirRow][0] = CLR_WHITE;
   d->colours[kSelectedDirRow][1] = CLR_DARKPINK;
-  d->vscroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT | SBS_THUMBSIZE | SBS_AUTOSIZE,
-                               0, 0, 0, 0, hwnd, HWND_TOP, kVScrollId, nullptr, nullptr);
-  d->hscroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_HORZ | SBS_THUMBSIZE | SBS_AUTOSIZE,
-                               0, 0, 0, 0, hwnd, HWND_TOP, kHScrollId, nullptr, nullptr);
+  d->vscroll =
+      WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT | SBS_THUMBSIZE | SBS_AUTOSIZE,
+                      0, 0, 0, 0, hwnd, HWND_TOP, kVScrollId, nullptr, nullptr);
+  d->hscroll =
+      WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_HORZ | SBS_THUMBSIZE | SBS_AUTOSIZE,
+                      0, 0, 0, 0, hwnd, HWND_TOP, kHScrollId, nullptr, nullptr);
   Measure(d);
   PlaceBars(d);
   SetVerticalBar(d);
@@ -143,12 +148,13 @@ MRESULT VerticalScroll(DirWindowData* d, MPARAM mp1, MPARAM mp2) {
     }
     case SB_SLIDERTRACK: {
       const LONG target = TopFromBar(d, SignedShort(SHORT1FROMMP(mp2)));
-      if (target < d->top) ScrollUp(d, d->top - target);
-      else if (target > d->top) ScrollDown(d, target - d->top);
+      if (target < d->top)
+        ScrollUp(d, d->top - target);
+      else if (target > d->top)
+        ScrollDown(d, target - d->top);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return MRFROMLONG(TRUE);
 }
@@ -160,11 +166,17 @@ MRESULT HorizontalScroll(DirWindowData* d, MPARAM mp1, MPARAM mp2) {
   const LONG widest = std::max<LONG>(0, d->maxLen + 2 - d->cols);
   LONG offset = d->offset;
   switch (SHORT2FROMMP(mp2)) {
-    case SB_LINELEFT: if (offset > 0) --offset; break;
-    case SB_LINERIGHT: if (offset < widest) ++offset; break;
+    case SB_LINELEFT:
+      if (offset > 0) --offset;
+      break;
+    case SB_LINERIGHT:
+      if (offset < widest) ++offset;
+      break;
     case SB_PAGELEFT: offset = std::max<LONG>(0, offset - d->cols); break;
     case SB_PAGERIGHT: offset = std::min(widest, offset + std::max<LONG>(1, d->cols)); break;
-    case SB_SLIDERTRACK: offset = std::clamp<LONG>(SignedShort(SHORT1FROMMP(mp2)), 0, widest); break;
+    case SB_SLIDERTRACK:
+      offset = std::clamp<LONG>(SignedShort(SHORT1FROMMP(mp2)), 0, widest);
+      break;
     default: break;
   }
   if (offset != d->offset) {
@@ -314,12 +326,13 @@ std::string ItemsAnswer(HWND hwnd) {
   for (LONG i = 0; i < d->Count(); ++i) {
     const DirItem& item = d->items[static_cast<size_t>(i)];
     if (i > 0) out += ',';
-    out += "{\"text\":" + korvane::pm::JsonString(item.text) + ",\"dir\":" + (item.directory ? "1" : "0") +
+    out += "{\"text\":" + korvane::pm::JsonString(item.text) +
+           ",\"dir\":" + (item.directory ? "1" : "0") +
            ",\"selected\":" + (item.selected ? "1" : "0") + "}";
   }
   out += "],\"top\":" + std::to_string(d->top) + ",\"rows_visible\":" + std::to_string(d->rows) +
-         ",\"header\":[" + korvane::pm::JsonString(d->headerLeft) + "," + korvane::pm::JsonString(d->headerRight) +
-         "],\"active\":" + (d->active ? "1" : "0") + "}";
+         ",\"header\":[" + korvane::pm::JsonString(d->headerLeft) + "," +
+         korvane::pm::JsonString(d->headerRight) + "],\"active\":" + (d->active ? "1" : "0") + "}";
   return out;
 }
 
@@ -333,8 +346,9 @@ MRESULT DirWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT: Paint(hwnd, d); return 0;
     case WM_ERASEBACKGROUND: return MRFROMLONG(TRUE);
     case WM_PRESPARAMCHANGED: WinInvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_VSCROLL: return VerticalScroll(d, mp1, mp2);            // TRUE
-    case WM_HSCROLL: return HorizontalScroll(d, mp1, mp2);          // TRUE
+    case WM_VSCROLL: return VerticalScroll(d, mp1, mp2);  // TRUE
+    case WM_HSCROLL:
+      return HorizontalScroll(d, mp1, mp2);  // TRUE
     // The bars ask for their pointer here; the owner decides, as it does over the rows.
     case WM_CONTROLPOINTER: return WinSendMsg(d->owner, WM_CONTROLPOINTER, mp1, mp2);
     case WM_MOUSEMOVE: return MouseMove(hwnd, d, mp1);
@@ -353,8 +367,8 @@ MRESULT DirWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case DWM_SETHEADER: return SetHeader(d, mp1, mp2);
     case DWM_QUERYITEMTEXT: return QueryItemText(d, mp1, mp2);
     case DWM_SETITEMTEXT: return SetItemText(d, mp1, mp2);
-    case DWM_QUERYNEXTSELECTED: return QueryNextSelected(d, mp1);   // row or "no row"
-    case DWM_SETSELECTION: return SetSelection(d, mp1, mp2);        // TRUE; FALSE for no such row
+    case DWM_QUERYNEXTSELECTED: return QueryNextSelected(d, mp1);  // row or "no row"
+    case DWM_SETSELECTION: return SetSelection(d, mp1, mp2);       // TRUE; FALSE for no such row
     case DWM_QUERYTOPINDEX: return MRFROMROW(d->top);
     case DWM_SETTOPINDEX: return SetTopIndex(d, mp1);
     case DWM_QUERYROWS: return MRFROMSHORT(static_cast<USHORT>(d->rows));
@@ -363,16 +377,16 @@ MRESULT DirWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       SetColours(d, kFileRow, mp1, mp2);
       RedrawRowsFrom(d, d->top);
       return 0;
-    case DWM_SETDIRCOLORS:
-      SetColours(d, kDirRow, mp1, mp2);
-      return 0;
+    case DWM_SETDIRCOLORS: SetColours(d, kDirRow, mp1, mp2); return 0;
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
 }  // namespace
 
-DirWindowData* DataOf(HWND hwnd) { return static_cast<DirWindowData*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
+DirWindowData* DataOf(HWND hwnd) {
+  return static_cast<DirWindowData*>(WinQueryWindowPtr(hwnd, QWL_USER));
+}
 
 size_t SkipChars(const std::string& text, LONG chars) {
   size_t at = 0;
@@ -555,17 +569,20 @@ LONG TopFromBar(const DirWindowData* d, LONG position) {
   const LONG maxTop = d->MaxTop();
   position = std::clamp<LONG>(position, 0, std::min(maxTop, kBarPositions));
   if (maxTop <= kBarPositions) return position;
-  return static_cast<LONG>((static_cast<long long>(position) * maxTop + kBarPositions / 2) / kBarPositions);
+  return static_cast<LONG>((static_cast<long long>(position) * maxTop + kBarPositions / 2) /
+                           kBarPositions);
 }
 
 void SetVerticalBar(DirWindowData* d) {
   const LONG count = d->Count();
   LONG visible = d->rows, total = count;
   if (total > 0xFFFF) {
-    visible = std::max<LONG>(1, static_cast<LONG>(static_cast<long long>(visible) * 0xFFFF / total));
+    visible =
+        std::max<LONG>(1, static_cast<LONG>(static_cast<long long>(visible) * 0xFFFF / total));
     total = 0xFFFF;
   }
-  WinSendMsg(d->vscroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(std::min<LONG>(visible, 0xFFFF), total), MPVOID);
+  WinSendMsg(d->vscroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(std::min<LONG>(visible, 0xFFFF), total),
+             MPVOID);
   WinSendMsg(d->vscroll, SBM_SETSCROLLBAR, MPFROMSHORT(BarPosition(d, d->top)),
              MPFROM2SHORT(0, BarPosition(d, d->MaxTop())));
 }
@@ -579,14 +596,16 @@ void SetHorizontalBar(DirWindowData* d) {
   const LONG total = std::min<LONG>(d->maxLen + 2, kBarPositions);
   const LONG widest = std::clamp<LONG>(d->maxLen + 2 - d->cols, 0, kBarPositions);
   WinSendMsg(d->hscroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(d->cols, total), MPVOID);
-  WinSendMsg(d->hscroll, SBM_SETSCROLLBAR, MPFROMSHORT(std::min(d->offset, widest)), MPFROM2SHORT(0, widest));
+  WinSendMsg(d->hscroll, SBM_SETSCROLLBAR, MPFROMSHORT(std::min(d->offset, widest)),
+             MPFROM2SHORT(0, widest));
 }
 
 }  // namespace korvane::panels::dirwindow
 
 BOOL RegisterDirWindowClass(HAB hab) {
   using namespace korvane::panels::dirwindow;
-  if (!WinRegisterClass(hab, kClassName, DirWindowProc, CS_SIZEREDRAW | CS_SYNCPAINT | CS_PARENTCLIP, 8))
+  if (!WinRegisterClass(hab, kClassName, DirWindowProc,
+                        CS_SIZEREDRAW | CS_SYNCPAINT | CS_PARENTCLIP, 8))
     return 0;
   korvane::pm::RegisterAutomationItems(kClassName, ItemsAnswer);
   return 1;

@@ -33,12 +33,12 @@ struct DirItem {
 
 struct DragState {
   int active = 0;
-  int state = 0;      // the selected value being painted
-  LONG last = 0;      // the row processed last
-  LONG current = -1;  // the row under the pointer
-  int autoScroll = 0; // +1 towards the end, -1 towards the start, 0 not scrolling
+  int state = 0;       // the selected value being painted
+  LONG last = 0;       // the row processed last
+  LONG current = -1;   // the row under the pointer
+  int autoScroll = 0;  // +1 towards the end, -1 towards the start, 0 not scrolling
   bool timer = false;
-  bool openedByDoubleClick = false;   // the next release ends a double-click
+  bool openedByDoubleClick = false;  // the next release ends a double-click
 };
 
 // Colour kinds: selected + 2 * directory.
@@ -60,7 +60,7 @@ struct DirWindowData {
   LONG offset = 0;
   ChunkedArray<DirItem, 512> items;
   DragState drag;
-  LONG colours[4][2] = {};     // [kind][0 foreground, 1 background]
+  LONG colours[4][2] = {};  // [kind][0 foreground, 1 background]
   HPOINTER arrow = NULLHANDLE;
   std::string headerLeft, headerRight;
 

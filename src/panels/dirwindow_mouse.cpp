@@ -47,8 +47,10 @@ void NotifySelect(HWND hwnd, DirWindowData* d, LONG row, bool send) {
   const DirItem& item = d->items[static_cast<size_t>(row)];
   MPARAM mp1 = MPFROMIDROW(d->id, row);
   MPARAM mp2 = MPFROM2SHORT(item.directory, item.selected);
-  if (send) WinSendMsg(d->owner, DWN_SELECT, mp1, mp2);
-  else WinPostMsg(d->owner, DWN_SELECT, mp1, mp2);
+  if (send)
+    WinSendMsg(d->owner, DWN_SELECT, mp1, mp2);
+  else
+    WinPostMsg(d->owner, DWN_SELECT, mp1, mp2);
 }
 
 // Gives a row the drag's state when it differs; false when the list went away meanwhile.
@@ -94,7 +96,8 @@ bool AutoScrollStep(HWND hwnd, DirWindowData* d) {
   LONG c;
   if (d->drag.autoScroll > 0) {
     c = d->top + d->rows;
-    for (LONG row = std::max(d->drag.last + 1, d->top); row < c; ++row) PaintRow(hwnd, d, row, false);
+    for (LONG row = std::max(d->drag.last + 1, d->top); row < c; ++row)
+      PaintRow(hwnd, d, row, false);
     if (!d->Exists(c)) {
       d->drag.last = c;
       return false;
@@ -212,8 +215,10 @@ MRESULT MouseMove(HWND hwnd, DirWindowData* d, MPARAM mp1) {
   d->drag.current = -1;
   int direction = 0;
   if (x >= 2 && x <= d->width - kBarSize) {
-    if (y <= kBarSize) direction = 1;
-    else if (y >= d->rowTop - 20) direction = -1;
+    if (y <= kBarSize)
+      direction = 1;
+    else if (y >= d->rowTop - 20)
+      direction = -1;
   }
   if (direction == 0) {
     StopAutoScroll(hwnd, d);

@@ -17,6 +17,7 @@
 static_assert(sizeof(MPARAM) >= 8, "wide row indices need 64-bit message parameters");
 
 // Messages to the list. mp1 and mp2 as named; the result is 0 unless said otherwise.
+// clang-format off
 #define DWM_INSERTITEM         501   // mp1 row (index 0..count), high word 1 = directory row; mp2 text.
                                      // Inserts an unselected row; the rows from index on move down.
 #define DWM_DELETEITEM         502   // mp1 row. The rows after it move up.
@@ -35,8 +36,10 @@ static_assert(sizeof(MPARAM) >= 8, "wide row indices need 64-bit message paramet
 #define DWM_SETFILECOLORS      514   // mp1 low/high fore/background of file rows, mp2 the same
                                      // for selected file rows. Repaints.
 #define DWM_SETDIRCOLORS       515   // The same for directory rows; does not repaint.
+// clang-format on
 
 // Notifications to the owner.
+// clang-format off
 #define DWN_SELECT             601   // posted: mp1 low list id, high row; mp2 low directory
                                      // flag, high new selected value.
 #define DWN_OPEN               602   // sent: mp1 row, mp2 low list id. Button-1 double-click.
@@ -44,6 +47,7 @@ static_assert(sizeof(MPARAM) >= 8, "wide row indices need 64-bit message paramet
 #define DWN_ACTIVATE           604   // sent: mp1 the list's handle. A click made it active.
 #define DWN_INFO               605   // mp1 low new updateInfoLine, high refresh the info line;
                                      // mp2 low refresh the free space.
+// clang-format on
 
 // The longest text a row hands back through DWM_QUERYITEMTEXT (the buffer is one more).
 constexpr int kRowTextMax = 259;

@@ -46,8 +46,10 @@ void PanelEntryStore::Move(LONG from, LONG to) {
   LONG count = Count();
   if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
   auto first = slots_.begin();
-  if (from < to) std::rotate(first + from, first + from + 1, first + to + 1);
-  else std::rotate(first + to, first + from, first + from + 1);
+  if (from < to)
+    std::rotate(first + from, first + from + 1, first + to + 1);
+  else
+    std::rotate(first + to, first + from, first + from + 1);
 }
 
 void PanelEntryStore::RemoveAt(LONG index) {
@@ -79,8 +81,10 @@ LONG PanelEntryStore::LowerBound(PCSZ name) const {
   size_t low = 0, high = slots_.size();
   while (low < high) {
     size_t middle = low + (high - low) / 2;
-    if (ComparePanelNames(slots_[middle]->name, name) < 0) low = middle + 1;
-    else high = middle;
+    if (ComparePanelNames(slots_[middle]->name, name) < 0)
+      low = middle + 1;
+    else
+      high = middle;
   }
   return static_cast<LONG>(low);
 }

@@ -158,8 +158,10 @@ void CountSelection(HWND list, int panelIndex) {
        row = ROWFROMMR(WinSendMsg(list, DWM_QUERYNEXTSELECTED, MPFROMROW(row), MPVOID))) {
     const PanelEntry& entry = panel.entries[row];
     panel.stats.selectedBytes += entry.size;
-    if (entry.name[0] == kDirMarker) ++panel.stats.selectedDirs;
-    else ++panel.stats.selectedFiles;
+    if (entry.name[0] == kDirMarker)
+      ++panel.stats.selectedDirs;
+    else
+      ++panel.stats.selectedFiles;
     previous = row;
   }
 }

@@ -11,7 +11,7 @@
 // or -1 when the panel has no such entry.
 LONG MakeItemLine(HWND list, LONG index, int replace);
 // Puts the drive's volume label and free space into the list's header. 0 shown, 1 not.
-int  ShowFreeSpace(HWND list, int drive);
+int ShowFreeSpace(HWND list, int drive);
 // Recounts the panel's selected directories, files and bytes from the list's selected rows.
 void CountSelection(HWND list, int panelIndex);
 // Shows the counters of the list's panel in the information line, when they changed.

@@ -14,36 +14,36 @@ constexpr CHAR kDirMarker = 0x1F;
 constexpr int kEntryNameSize = CCHMAXNAME + 1;
 
 struct PanelEntry {
-  CHAR      name[kEntryNameSize];   // as the file system spells it; directories carry kDirMarker first
-  USHORT    writeDate;          // bits 0-4 day, 5-8 month, 9-15 years since 1980
-  USHORT    writeTime;          // bits 0-4 seconds / 2, 5-10 minutes, 11-15 hours
-  ULONG     attributes;         // FILE_READONLY, FILE_HIDDEN, FILE_SYSTEM, FILE_DIRECTORY, FILE_ARCHIVED
-  LONGLONG  size;               // bytes; directories report 0
+  CHAR name[kEntryNameSize];  // as the file system spells it; directories carry kDirMarker first
+  USHORT writeDate;           // bits 0-4 day, 5-8 month, 9-15 years since 1980
+  USHORT writeTime;           // bits 0-4 seconds / 2, 5-10 minutes, 11-15 hours
+  ULONG attributes;  // FILE_READONLY, FILE_HIDDEN, FILE_SYSTEM, FILE_DIRECTORY, FILE_ARCHIVED
+  LONGLONG size;     // bytes; directories report 0
 };
 
 // Counters of one panel. Byte totals are 64-bit so that big files and drives count right.
 struct PanelStats {
   LONGLONG totalBytes;
   LONGLONG selectedBytes;
-  LONG     files;
-  LONG     selectedFiles;
-  LONG     dirs;
-  LONG     selectedDirs;
+  LONG files;
+  LONG selectedFiles;
+  LONG dirs;
+  LONG selectedDirs;
 };
 
 struct Panel {
-  int        loaded;                    // 1 after its directory was made current and read
-  CHAR       autoReadDir[CCHMAXPATH];   // read at start-up when autoRead is 1
-  int        autoRead;
+  int loaded;                    // 1 after its directory was made current and read
+  CHAR autoReadDir[CCHMAXPATH];  // read at start-up when autoRead is 1
+  int autoRead;
   PanelStats stats;
-  LONG       capacity;                  // slots of entries; the first files + dirs are in use
-  LONG       nameWidth;                 // width of the name column of its lines
-  int        widthChanged;              // a name wider than nameWidth arrived: read again
-  CHAR       path[CCHMAXPATH];          // "C:\" for a root, else without a trailing backslash
-  int        drive;                     // 1 = A:
-  HWND       list;                      // its DirWindow (id 203 left, 204 right)
-  HWND       pathBox;                   // the entry field that shows path
-  PanelEntryStore entries;              // the first files + dirs are in use, in CompareItems order
+  LONG capacity;            // slots of entries; the first files + dirs are in use
+  LONG nameWidth;           // width of the name column of its lines
+  int widthChanged;         // a name wider than nameWidth arrived: read again
+  CHAR path[CCHMAXPATH];    // "C:\" for a root, else without a trailing backslash
+  int drive;                // 1 = A:
+  HWND list;                // its DirWindow (id 203 left, 204 right)
+  HWND pathBox;             // the entry field that shows path
+  PanelEntryStore entries;  // the first files + dirs are in use, in CompareItems order
 };
 
 // The panel table: index 0 is the left panel, 1 the right. Null until CreatePanelTable.

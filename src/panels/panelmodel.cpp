@@ -28,7 +28,8 @@ bool EqualsIgnoringAsciiCase(PCSZ a, PCSZ b) { return CompareItems(a, b) == 0; }
 // The file system's own housekeeping entries, never listed.
 bool IsHidden(PCSZ name) {
   return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
-         EqualsIgnoringAsciiCase(name, "EA DATA. SF") || EqualsIgnoringAsciiCase(name, "WP ROOT. SF");
+         EqualsIgnoringAsciiCase(name, "EA DATA. SF") ||
+         EqualsIgnoringAsciiCase(name, "WP ROOT. SF");
 }
 
 PCSZ Unmarked(PCSZ name) { return name[0] == kDirMarker ? name + 1 : name; }
@@ -66,8 +67,8 @@ bool LookUp(const Panel& panel, PCSZ name, FILEFINDBUF3& result) {
   HDIR handle = HDIR_SYSTEM;
   ULONG count = 1;
   bool have = false;
-  APIRET rc = DosFindFirst(full.c_str(), &handle, kListAll, &found, sizeof found, &count,
-                           FIL_STANDARD);
+  APIRET rc =
+      DosFindFirst(full.c_str(), &handle, kListAll, &found, sizeof found, &count, FIL_STANDARD);
   while (rc == NO_ERROR) {
     if (std::strcmp(found.achName, name) == 0) {
       result = found;
@@ -98,8 +99,10 @@ LONG LowerBoundByCompareItems(const PanelEntryStore& entries, LONG count, PCSZ n
   LONG low = 0, high = count;
   while (low < high) {
     LONG middle = low + (high - low) / 2;
-    if (CompareItems(entries[middle].name, name) < 0) low = middle + 1;
-    else high = middle;
+    if (CompareItems(entries[middle].name, name) < 0)
+      low = middle + 1;
+    else
+      high = middle;
   }
   return low;
 }
@@ -111,7 +114,7 @@ LONG PlaceAfterChange(const PanelEntryStore& entries, LONG index, PCSZ stored) {
   bool fitsBefore = index == 0 || ComparePanelNames(entries[index - 1].name, stored) < 0;
   bool fitsAfter = index + 1 >= count || ComparePanelNames(stored, entries[index + 1].name) < 0;
   if (fitsBefore && fitsAfter) return index;
-  LONG place = entries.LowerBound(stored);   // the entry at index still has its old name
+  LONG place = entries.LowerBound(stored);  // the entry at index still has its old name
   return place > index ? place - 1 : place;
 }
 
@@ -203,8 +206,8 @@ int displaydir(HWND list, PCSZ specification) {
   FILEFINDBUF3 found;
   HDIR handle = HDIR_SYSTEM;
   ULONG count = 1;
-  APIRET rc = DosFindFirst(specification, &handle, kListAll, &found, sizeof found, &count,
-                           FIL_STANDARD);
+  APIRET rc =
+      DosFindFirst(specification, &handle, kListAll, &found, sizeof found, &count, FIL_STANDARD);
   for (; rc == NO_ERROR; count = 1, rc = DosFindNext(handle, &found, sizeof found, &count)) {
     if (IsHidden(found.achName)) continue;
     LONG stored = panel.stats.files + panel.stats.dirs;
@@ -226,8 +229,10 @@ int displaydir(HWND list, PCSZ specification) {
     totalBytes += static_cast<LONGLONG>(found.cbFile);
     bool directory = found.attrFile & FILE_DIRECTORY;
     StoreFound(*entry, found, StoredName(found.achName, directory));
-    if (directory) ++panel.stats.dirs;
-    else ++panel.stats.files;
+    if (directory)
+      ++panel.stats.dirs;
+    else
+      ++panel.stats.files;
   }
   // The search is closed at once: its list of names would otherwise stay allocated until the
   // next search of this thread.
@@ -249,13 +254,12 @@ int displaydir(HWND list, PCSZ specification) {
 int ChangeSourceDir(PCSZ path) {
   Panel& panel = panels[PanelIndexOf(sourceList)];
   std::string given = path != nullptr ? path : "";
-  if (given.size() >= 2 && given.back() == '\\' && given[given.size() - 2] != ':')
-    given.pop_back();
+  if (given.size() >= 2 && given.back() == '\\' && given[given.size() - 2] != ':') given.pop_back();
   if (given.size() < static_cast<size_t>(CCHMAXPATH)) {
     std::memcpy(panel.path, given.c_str(), given.size() + 1);
     ChangeDir(panel.path, sourceList);
   } else {
-    ChangeDir(given.c_str(), sourceList);   // refused as too long; the panel keeps its path
+    ChangeDir(given.c_str(), sourceList);  // refused as too long; the panel keeps its path
   }
   WinSendMsg(sourceList, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
   return 0;
@@ -283,14 +287,17 @@ int OpenParentOnly(ULONG listId, PCSZ name) {
   // A root has no parent, whatever the services make of ".." there.
   bool parentOfRoot = std::strcmp(name, "..") == 0 && std::strlen(panel.path) == 3;
   if (parentOfRoot || DosSetCurrentDir(name) != NO_ERROR) {
-    if (std::strcmp(name, "..") == 0) WinSetWindowText(infoLine, "Can't do a parent in the root dir!");
+    if (std::strcmp(name, "..") == 0)
+      WinSetWindowText(infoLine, "Can't do a parent in the root dir!");
     return std::strcmp(name, "..") == 0 ? 0 : 3;
   }
   if (name[0] == '.' && name[1] == '.') {
     LONG i = static_cast<LONG>(std::strlen(panel.path)) - 1;
     while (i > 2 && panel.path[i] != '\\') --i;
-    if (i >= 1 && panel.path[i - 1] == ':') panel.path[i + 1] = '\0';
-    else if (i >= 0) panel.path[i] = '\0';
+    if (i >= 1 && panel.path[i - 1] == ':')
+      panel.path[i + 1] = '\0';
+    else if (i >= 0)
+      panel.path[i] = '\0';
   } else {
     size_t length = std::strlen(panel.path);
     bool root = length == 3;
@@ -372,8 +379,10 @@ LONG AddItem(HWND list, PSZ name, int known) {
       return -1;
     }
     StoreFound(*entry, found, stored);
-    if (directory) ++panel.stats.dirs;
-    else ++panel.stats.files;
+    if (directory)
+      ++panel.stats.dirs;
+    else
+      ++panel.stats.files;
   }
   ReturnName(name, stored);
   panel.capacity = capacity;

@@ -28,20 +28,20 @@ int PanelIndexOf(HWND list);
 
 // Makes path the current drive and directory and reads it into the list's panel.
 // 0 read; otherwise nonzero (1 also after running out of memory while reading).
-int  ChangeDir(PCSZ path, HWND list);
+int ChangeDir(PCSZ path, HWND list);
 // Reads the directory of the search specification into the list's panel; 0, or 1 out of
 // memory. Called by ChangeDir.
-int  displaydir(HWND list, PCSZ specification);
+int displaydir(HWND list, PCSZ specification);
 // Shows path in the source panel and marks its list active.
-int  ChangeSourceDir(PCSZ path);
+int ChangeSourceDir(PCSZ path);
 // Opens ".." in a loaded panel through OpenEntryHook.
 void GotoParent(int panelIndex);
 // Sorts the panel's entries and shrinks its capacity to max(1, count).
 void sort(HWND list);
 // The sort order of two names: ASCII letters compared without case, every other byte by its
 // code; the difference of the first differing characters.
-int  CompareItems(PCSZ a, PCSZ b);
-int  CompareItems(const PanelEntry& a, const PanelEntry& b);
+int CompareItems(PCSZ a, PCSZ b);
+int CompareItems(const PanelEntry& a, const PanelEntry& b);
 // The first of the first count entries whose name equals name as CompareItems compares, the
 // entry spelt exactly so preferred; -1 when there is none. The entries are kept sorted, so this
 // is a binary search.

@@ -29,61 +29,61 @@ using internal::ResultFromErrno;
 std::atomic<void (*)(void*)> chunkHook{nullptr};
 std::atomic<void*> chunkHookContext{nullptr};
 
-constexpr size_t kChunk = 64u << 20;       // per copy_file_range call
-constexpr size_t kBuffer = 4u << 20;       // the read/write fallback's buffer
+constexpr size_t kChunk = 64u << 20;  // per copy_file_range call
+constexpr size_t kBuffer = 4u << 20;  // the read/write fallback's buffer
 
 APIRET Failure(int error) { return ResultFromErrno(error, ErrnoUse::Transfer); }
 
 // Plain read/write for what copy_file_range cannot do (other file systems, old kernels).
 APIRET CopyByBuffer(int source, int target, off_t from, off_t to) {
-    static thread_local std::vector<char> buffer(kBuffer);
-    off_t at = from;
-    while (at < to) {
-        size_t want = static_cast<size_t>(std::min<off_t>(to - at, kBuffer));
-        ssize_t got = pread(source, buffer.data(), want, at);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return Failure(errno);
-        }
-        if (got == 0) return ERROR_SHARING_VIOLATION;   // the source shrank under us
-        ssize_t done = 0;
-        while (done < got) {
-            ssize_t put = pwrite(target, buffer.data() + done, static_cast<size_t>(got - done),
-                                 at + done);
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                return Failure(errno);
-            }
-            done += put;
-        }
-        at += got;
-        internal::RunCopyChunkHook();
+  static thread_local std::vector<char> buffer(kBuffer);
+  off_t at = from;
+  while (at < to) {
+    size_t want = static_cast<size_t>(std::min<off_t>(to - at, kBuffer));
+    ssize_t got = pread(source, buffer.data(), want, at);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Failure(errno);
     }
-    return NO_ERROR;
+    if (got == 0) return ERROR_SHARING_VIOLATION;  // the source shrank under us
+    ssize_t done = 0;
+    while (done < got) {
+      ssize_t put =
+          pwrite(target, buffer.data() + done, static_cast<size_t>(got - done), at + done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return Failure(errno);
+      }
+      done += put;
+    }
+    at += got;
+    internal::RunCopyChunkHook();
+  }
+  return NO_ERROR;
 }
 
 APIRET CopyRange(int source, int target, off_t from, off_t to, bool& rangeCopyWorks) {
-    off_t at = from;
-    while (at < to && rangeCopyWorks) {
-        loff_t in = at, out = at;
-        size_t want = static_cast<size_t>(std::min<off_t>(to - at, static_cast<off_t>(kChunk)));
-        ssize_t done = copy_file_range(source, &in, target, &out, want, 0);
-        if (done < 0) {
-            int error = errno;
-            if (error == EINTR) continue;
-            if (error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
-                error == EBADF || error == ETXTBSY) {
-                rangeCopyWorks = false;
-                break;
-            }
-            return Failure(error);
-        }
-        if (done == 0) return ERROR_SHARING_VIOLATION;
-        at += done;
-        internal::RunCopyChunkHook();
+  off_t at = from;
+  while (at < to && rangeCopyWorks) {
+    loff_t in = at, out = at;
+    size_t want = static_cast<size_t>(std::min<off_t>(to - at, static_cast<off_t>(kChunk)));
+    ssize_t done = copy_file_range(source, &in, target, &out, want, 0);
+    if (done < 0) {
+      int error = errno;
+      if (error == EINTR) continue;
+      if (error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+          error == EBADF || error == ETXTBSY) {
+        rangeCopyWorks = false;
+        break;
+      }
+      return Failure(error);
     }
-    if (at < to) return CopyByBuffer(source, target, at, to);
-    return NO_ERROR;
+    if (done == 0) return ERROR_SHARING_VIOLATION;
+    at += done;
+    internal::RunCopyChunkHook();
+  }
+  if (at < to) return CopyByBuffer(source, target, at, to);
+  return NO_ERROR;
 }
 
 bool IsUserAttribute(const char* name) { return std::strncmp(name, "user.", 5) == 0; }
@@ -91,326 +91,320 @@ bool IsUserAttribute(const char* name) { return std::strncmp(name, "user.", 5) =
 using internal::Join;
 
 struct TreeCopier {
-    internal::TreeCopyOptions options;
-    dev_t device = 0;
-    std::map<std::pair<dev_t, ino_t>, std::string> linked;   // hard links met so far
+  internal::TreeCopyOptions options;
+  dev_t device = 0;
+  std::map<std::pair<dev_t, ino_t>, std::string> linked;  // hard links met so far
 
-    void Own(int dirFd, const char* name, const struct stat& status, int flags) {
-        if (options.preserveOwner)
-            (void)!fchownat(dirFd, name, status.st_uid, status.st_gid, flags);
-    }
+  void Own(int dirFd, const char* name, const struct stat& status, int flags) {
+    if (options.preserveOwner) (void)!fchownat(dirFd, name, status.st_uid, status.st_gid, flags);
+  }
 
-    APIRET SetTimes(int dirFd, const char* name, const struct stat& status) {
-        struct timespec times[2] = {status.st_atim, status.st_mtim};
-        if (utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOTSUP)
-            return Failure(errno);
-        return NO_ERROR;
-    }
+  APIRET SetTimes(int dirFd, const char* name, const struct stat& status) {
+    struct timespec times[2] = {status.st_atim, status.st_mtim};
+    if (utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOTSUP)
+      return Failure(errno);
+    return NO_ERROR;
+  }
 
-    APIRET File(int sourceDir, const char* name, const struct stat& status, int targetDir,
-                const char* targetName, const std::string& targetHost) {
-        if (status.st_nlink > 1) {
-            auto key = std::make_pair(status.st_dev, status.st_ino);
-            auto seen = linked.find(key);
-            if (seen != linked.end()) {
-                if (linkat(AT_FDCWD, seen->second.c_str(), targetDir, targetName, 0) == 0)
-                    return NO_ERROR;
-            }
-            linked[key] = targetHost;
-        }
-        int in = openat(sourceDir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (in < 0) return Failure(errno);
-        int out = openat(targetDir, targetName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0) {
-            int error = errno;
-            close(in);
-            return Failure(error);
-        }
-        APIRET rc = internal::CopyFileData(in, out, status.st_size);
-        if (rc == NO_ERROR) rc = internal::CopyExtendedAttributes(in, out,
-                                                                  options.ignoreAttributeFailures);
-        if (rc == NO_ERROR && options.preserveOwner)
-            (void)!fchown(out, status.st_uid, status.st_gid);
-        // A copy that does not keep the owner belongs to whoever makes it, so set-user and
-        // set-group bits are not carried, as for a single file.
-        mode_t mode = status.st_mode & (options.preserveOwner ? 07777 : 01777);
-        if (rc == NO_ERROR && fchmod(out, mode) != 0) rc = Failure(errno);
-        struct timespec times[2] = {status.st_atim, status.st_mtim};
-        if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);
-        if (rc == NO_ERROR) {
-            // A file that vanished while it was copied is not taken for copied.
-            internal::RunCopyChunkHook();
-            struct stat now;
-            if (fstatat(sourceDir, name, &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-                now.st_ino != status.st_ino || now.st_dev != status.st_dev)
-                rc = ERROR_FILE_NOT_FOUND;
-        }
-        close(in);
-        if (close(out) != 0 && rc == NO_ERROR) rc = Failure(errno);
-        return rc;
+  APIRET File(int sourceDir, const char* name, const struct stat& status, int targetDir,
+              const char* targetName, const std::string& targetHost) {
+    if (status.st_nlink > 1) {
+      auto key = std::make_pair(status.st_dev, status.st_ino);
+      auto seen = linked.find(key);
+      if (seen != linked.end()) {
+        if (linkat(AT_FDCWD, seen->second.c_str(), targetDir, targetName, 0) == 0) return NO_ERROR;
+      }
+      linked[key] = targetHost;
     }
+    int in = openat(sourceDir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return Failure(errno);
+    int out = openat(targetDir, targetName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+      int error = errno;
+      close(in);
+      return Failure(error);
+    }
+    APIRET rc = internal::CopyFileData(in, out, status.st_size);
+    if (rc == NO_ERROR)
+      rc = internal::CopyExtendedAttributes(in, out, options.ignoreAttributeFailures);
+    if (rc == NO_ERROR && options.preserveOwner) (void)!fchown(out, status.st_uid, status.st_gid);
+    // A copy that does not keep the owner belongs to whoever makes it, so set-user and
+    // set-group bits are not carried, as for a single file.
+    mode_t mode = status.st_mode & (options.preserveOwner ? 07777 : 01777);
+    if (rc == NO_ERROR && fchmod(out, mode) != 0) rc = Failure(errno);
+    struct timespec times[2] = {status.st_atim, status.st_mtim};
+    if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);
+    if (rc == NO_ERROR) {
+      // A file that vanished while it was copied is not taken for copied.
+      internal::RunCopyChunkHook();
+      struct stat now;
+      if (fstatat(sourceDir, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != status.st_ino ||
+          now.st_dev != status.st_dev)
+        rc = ERROR_FILE_NOT_FOUND;
+    }
+    close(in);
+    if (close(out) != 0 && rc == NO_ERROR) rc = Failure(errno);
+    return rc;
+  }
 
-    APIRET Directory(int sourceDir, const char* name, const struct stat& status, int targetDir,
-                     const char* targetName, const std::string& targetHost) {
-        if (status.st_dev != device) return ERROR_DRIVE_LOCKED;   // another mount inside
-        int in = openat(sourceDir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (in < 0) return Failure(errno);
-        if (mkdirat(targetDir, targetName, 0700) != 0) {
-            int error = errno;
-            close(in);
-            return Failure(error);
-        }
-        int out = openat(targetDir, targetName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (out < 0) {
-            int error = errno;
-            close(in);
-            return Failure(error);
-        }
-        APIRET rc = NO_ERROR;
-        int listing = dup(in);
-        DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
-        if (!dir) {
-            rc = Failure(errno);
-            if (listing >= 0) close(listing);
-        } else {
-            while (rc == NO_ERROR) {
-                errno = 0;
-                struct dirent* entry = readdir(dir);
-                if (!entry) {
-                    if (errno != 0) rc = Failure(errno);
-                    break;
-                }
-                if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, ".."))
-                    continue;
-                struct stat child;
-                if (fstatat(in, entry->d_name, &child, AT_SYMLINK_NOFOLLOW) != 0) {
-                    rc = Failure(errno);   // vanished while being copied
-                    break;
-                }
-                rc = Entry(in, entry->d_name, child, out, entry->d_name,
-                           Join(targetHost, entry->d_name));
-            }
-            closedir(dir);
-        }
-        // The directory's own permissions and times come last: filling it changes its times,
-        // and a read-only directory could not be filled.
-        if (rc == NO_ERROR) rc = internal::CopyExtendedAttributes(in, out,
-                                                                  options.ignoreAttributeFailures);
-        if (rc == NO_ERROR && options.preserveOwner)
-            (void)!fchown(out, status.st_uid, status.st_gid);
-        if (rc == NO_ERROR && fchmod(out, status.st_mode & 07777) != 0) rc = Failure(errno);
-        struct timespec times[2] = {status.st_atim, status.st_mtim};
-        if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);
-        close(in);
-        close(out);
-        return rc;
+  APIRET Directory(int sourceDir, const char* name, const struct stat& status, int targetDir,
+                   const char* targetName, const std::string& targetHost) {
+    if (status.st_dev != device) return ERROR_DRIVE_LOCKED;  // another mount inside
+    int in = openat(sourceDir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return Failure(errno);
+    if (mkdirat(targetDir, targetName, 0700) != 0) {
+      int error = errno;
+      close(in);
+      return Failure(error);
     }
+    int out = openat(targetDir, targetName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (out < 0) {
+      int error = errno;
+      close(in);
+      return Failure(error);
+    }
+    APIRET rc = NO_ERROR;
+    int listing = dup(in);
+    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!dir) {
+      rc = Failure(errno);
+      if (listing >= 0) close(listing);
+    } else {
+      while (rc == NO_ERROR) {
+        errno = 0;
+        struct dirent* entry = readdir(dir);
+        if (!entry) {
+          if (errno != 0) rc = Failure(errno);
+          break;
+        }
+        if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+        struct stat child;
+        if (fstatat(in, entry->d_name, &child, AT_SYMLINK_NOFOLLOW) != 0) {
+          rc = Failure(errno);  // vanished while being copied
+          break;
+        }
+        rc = Entry(in, entry->d_name, child, out, entry->d_name, Join(targetHost, entry->d_name));
+      }
+      closedir(dir);
+    }
+    // The directory's own permissions and times come last: filling it changes its times,
+    // and a read-only directory could not be filled.
+    if (rc == NO_ERROR)
+      rc = internal::CopyExtendedAttributes(in, out, options.ignoreAttributeFailures);
+    if (rc == NO_ERROR && options.preserveOwner) (void)!fchown(out, status.st_uid, status.st_gid);
+    if (rc == NO_ERROR && fchmod(out, status.st_mode & 07777) != 0) rc = Failure(errno);
+    struct timespec times[2] = {status.st_atim, status.st_mtim};
+    if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);
+    close(in);
+    close(out);
+    return rc;
+  }
 
-    APIRET Entry(int sourceDir, const char* name, const struct stat& status, int targetDir,
-                 const char* targetName, const std::string& targetHost) {
-        if (options.copied) options.copied->insert({status.st_dev, status.st_ino});
-        if (S_ISDIR(status.st_mode))
-            return Directory(sourceDir, name, status, targetDir, targetName, targetHost);
-        if (S_ISREG(status.st_mode))
-            return File(sourceDir, name, status, targetDir, targetName, targetHost);
-        if (S_ISLNK(status.st_mode)) {
-            std::vector<char> text(static_cast<size_t>(status.st_size) + 2);
-            ssize_t length = readlinkat(sourceDir, name, text.data(), text.size() - 1);
-            if (length < 0) return Failure(errno);
-            text[static_cast<size_t>(length)] = 0;
-            if (symlinkat(text.data(), targetDir, targetName) != 0) return Failure(errno);
-            Own(targetDir, targetName, status, AT_SYMLINK_NOFOLLOW);
-            return SetTimes(targetDir, targetName, status);
-        }
-        // Pipes, sockets and device nodes are made anew, never opened.
-        if (mknodat(targetDir, targetName, status.st_mode & (S_IFMT | 07777), status.st_rdev) != 0)
-            return Failure(errno);
-        Own(targetDir, targetName, status, AT_SYMLINK_NOFOLLOW);
-        return SetTimes(targetDir, targetName, status);
+  APIRET Entry(int sourceDir, const char* name, const struct stat& status, int targetDir,
+               const char* targetName, const std::string& targetHost) {
+    if (options.copied) options.copied->insert({status.st_dev, status.st_ino});
+    if (S_ISDIR(status.st_mode))
+      return Directory(sourceDir, name, status, targetDir, targetName, targetHost);
+    if (S_ISREG(status.st_mode))
+      return File(sourceDir, name, status, targetDir, targetName, targetHost);
+    if (S_ISLNK(status.st_mode)) {
+      std::vector<char> text(static_cast<size_t>(status.st_size) + 2);
+      ssize_t length = readlinkat(sourceDir, name, text.data(), text.size() - 1);
+      if (length < 0) return Failure(errno);
+      text[static_cast<size_t>(length)] = 0;
+      if (symlinkat(text.data(), targetDir, targetName) != 0) return Failure(errno);
+      Own(targetDir, targetName, status, AT_SYMLINK_NOFOLLOW);
+      return SetTimes(targetDir, targetName, status);
     }
+    // Pipes, sockets and device nodes are made anew, never opened.
+    if (mknodat(targetDir, targetName, status.st_mode & (S_IFMT | 07777), status.st_rdev) != 0)
+      return Failure(errno);
+    Own(targetDir, targetName, status, AT_SYMLINK_NOFOLLOW);
+    return SetTimes(targetDir, targetName, status);
+  }
 };
 
 }  // namespace
 
 namespace testing {
 void SetCopyChunkHook(void (*hook)(void* context), void* context) {
-    chunkHookContext.store(context);
-    chunkHook.store(hook);
+  chunkHookContext.store(context);
+  chunkHook.store(hook);
 }
 }  // namespace testing
 
 namespace internal {
 
 std::string Join(const std::string& directory, const std::string& name) {
-    return directory == "/" ? "/" + name : directory + "/" + name;
+  return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
 void RunCopyChunkHook() {
-    if (auto hook = chunkHook.load()) hook(chunkHookContext.load());
+  if (auto hook = chunkHook.load()) hook(chunkHookContext.load());
 }
 
 std::string TemporaryName() {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned salt = std::random_device{}();
-    char name[64];
-    std::snprintf(name, sizeof name, ".~kv%x-%x-%x.tmp", static_cast<unsigned>(getpid()),
-                  counter.fetch_add(1), salt);
-    return name;
+  static std::atomic<unsigned> counter{0};
+  static const unsigned salt = std::random_device{}();
+  char name[64];
+  std::snprintf(name, sizeof name, ".~kv%x-%x-%x.tmp", static_cast<unsigned>(getpid()),
+                counter.fetch_add(1), salt);
+  return name;
 }
 
 APIRET CopyFileData(int source, int target, off_t size) {
-    if (size > 0 && ioctl(target, FICLONE, source) == 0) {
-        RunCopyChunkHook();
-        return NO_ERROR;
-    }
-    bool rangeCopyWorks = true;
-    off_t at = 0;
-    while (at < size) {
-        // Only the data is copied; holes stay holes, so a sparse file stays sparse.
-        off_t data = lseek(source, at, SEEK_DATA);
-        if (data < 0) {
-            if (errno == ENXIO) break;   // nothing but a hole to the end
-            data = at;
-        }
-        if (data >= size) break;
-        off_t hole = lseek(source, data, SEEK_HOLE);
-        if (hole < 0 || hole > size) hole = size;
-        APIRET rc = CopyRange(source, target, data, hole, rangeCopyWorks);
-        if (rc != NO_ERROR) return rc;
-        at = hole;
-    }
-    if (ftruncate(target, size) != 0) return Failure(errno);
-    struct stat after;
-    if (fstat(source, &after) == 0 && after.st_size != size) return ERROR_SHARING_VIOLATION;
+  if (size > 0 && ioctl(target, FICLONE, source) == 0) {
+    RunCopyChunkHook();
     return NO_ERROR;
+  }
+  bool rangeCopyWorks = true;
+  off_t at = 0;
+  while (at < size) {
+    // Only the data is copied; holes stay holes, so a sparse file stays sparse.
+    off_t data = lseek(source, at, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break;  // nothing but a hole to the end
+      data = at;
+    }
+    if (data >= size) break;
+    off_t hole = lseek(source, data, SEEK_HOLE);
+    if (hole < 0 || hole > size) hole = size;
+    APIRET rc = CopyRange(source, target, data, hole, rangeCopyWorks);
+    if (rc != NO_ERROR) return rc;
+    at = hole;
+  }
+  if (ftruncate(target, size) != 0) return Failure(errno);
+  struct stat after;
+  if (fstat(source, &after) == 0 && after.st_size != size) return ERROR_SHARING_VIOLATION;
+  return NO_ERROR;
 }
 
 APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures) {
-    ssize_t length = flistxattr(source, nullptr, 0);
-    if (length <= 0) return NO_ERROR;
-    std::vector<char> names(static_cast<size_t>(length));
-    length = flistxattr(source, names.data(), names.size());
-    if (length <= 0) return NO_ERROR;
-    std::vector<char> value;
-    for (size_t at = 0; at < static_cast<size_t>(length); at += std::strlen(&names[at]) + 1) {
-        const char* name = &names[at];
-        ssize_t size = fgetxattr(source, name, nullptr, 0);
-        if (size < 0) continue;
-        value.resize(static_cast<size_t>(size) + 1);
-        size = fgetxattr(source, name, value.data(), value.size());
-        if (size < 0) continue;
-        if (fsetxattr(target, name, value.data(), static_cast<size_t>(size), 0) != 0 &&
-            IsUserAttribute(name) && !ignoreFailures)
-            return ERROR_EAS_NOT_SUPPORTED;
-    }
-    return NO_ERROR;
+  ssize_t length = flistxattr(source, nullptr, 0);
+  if (length <= 0) return NO_ERROR;
+  std::vector<char> names(static_cast<size_t>(length));
+  length = flistxattr(source, names.data(), names.size());
+  if (length <= 0) return NO_ERROR;
+  std::vector<char> value;
+  for (size_t at = 0; at < static_cast<size_t>(length); at += std::strlen(&names[at]) + 1) {
+    const char* name = &names[at];
+    ssize_t size = fgetxattr(source, name, nullptr, 0);
+    if (size < 0) continue;
+    value.resize(static_cast<size_t>(size) + 1);
+    size = fgetxattr(source, name, value.data(), value.size());
+    if (size < 0) continue;
+    if (fsetxattr(target, name, value.data(), static_cast<size_t>(size), 0) != 0 &&
+        IsUserAttribute(name) && !ignoreFailures)
+      return ERROR_EAS_NOT_SUPPORTED;
+  }
+  return NO_ERROR;
 }
 
 APIRET CopyEntry(const std::string& source, const std::string& target,
                  const TreeCopyOptions& options) {
-    struct stat status;
-    if (lstat(source.c_str(), &status) != 0) return Failure(errno);
-    std::string targetDirectory, targetName;
-    size_t slash = target.rfind('/');
-    targetDirectory = slash == 0 ? "/" : target.substr(0, slash);
-    targetName = target.substr(slash + 1);
-    size_t sourceSlash = source.rfind('/');
-    std::string sourceDirectory = sourceSlash == 0 ? "/" : source.substr(0, sourceSlash);
-    std::string sourceName = source.substr(sourceSlash + 1);
-    int sourceDir = open(sourceDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (sourceDir < 0) return Failure(errno);
-    int targetDir = open(targetDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (targetDir < 0) {
-        int error = errno;
-        close(sourceDir);
-        return Failure(error);
-    }
-    TreeCopier copier;
-    copier.options = options;
-    copier.device = status.st_dev;
-    APIRET rc = copier.Entry(sourceDir, sourceName.c_str(), status, targetDir, targetName.c_str(),
-                             target);
+  struct stat status;
+  if (lstat(source.c_str(), &status) != 0) return Failure(errno);
+  std::string targetDirectory, targetName;
+  size_t slash = target.rfind('/');
+  targetDirectory = slash == 0 ? "/" : target.substr(0, slash);
+  targetName = target.substr(slash + 1);
+  size_t sourceSlash = source.rfind('/');
+  std::string sourceDirectory = sourceSlash == 0 ? "/" : source.substr(0, sourceSlash);
+  std::string sourceName = source.substr(sourceSlash + 1);
+  int sourceDir = open(sourceDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (sourceDir < 0) return Failure(errno);
+  int targetDir = open(targetDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (targetDir < 0) {
+    int error = errno;
     close(sourceDir);
-    close(targetDir);
-    return rc;
+    return Failure(error);
+  }
+  TreeCopier copier;
+  copier.options = options;
+  copier.device = status.st_dev;
+  APIRET rc =
+      copier.Entry(sourceDir, sourceName.c_str(), status, targetDir, targetName.c_str(), target);
+  close(sourceDir);
+  close(targetDir);
+  return rc;
 }
 
 namespace {
 
 // Removes name in the open directory dirFd; see RemoveEntry.
 APIRET RemoveAt(int dirFd, const char* name, const CopiedEntries* only) {
-    struct stat status;
-    if (fstatat(dirFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? NO_ERROR : Failure(errno);
-    // Something that was not copied (it arrived meanwhile, or replaced what was copied) is
-    // data that exists nowhere else.
-    if (only && !only->count({status.st_dev, status.st_ino})) return ERROR_ACCESS_DENIED;
-    if (!S_ISDIR(status.st_mode))
-        return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT ? NO_ERROR : Failure(errno);
-    APIRET first = NO_ERROR;
-    // O_NOFOLLOW: a directory swapped for a link after the look is not walked into.
-    int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat opened;
-    if (fd < 0) {
-        first = Failure(errno);
-    } else if (fstat(fd, &opened) != 0 || opened.st_ino != status.st_ino ||
-               opened.st_dev != status.st_dev) {
-        first = ERROR_ACCESS_DENIED;   // another directory took its place
+  struct stat status;
+  if (fstatat(dirFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? NO_ERROR : Failure(errno);
+  // Something that was not copied (it arrived meanwhile, or replaced what was copied) is
+  // data that exists nowhere else.
+  if (only && !only->count({status.st_dev, status.st_ino})) return ERROR_ACCESS_DENIED;
+  if (!S_ISDIR(status.st_mode))
+    return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT ? NO_ERROR : Failure(errno);
+  APIRET first = NO_ERROR;
+  // O_NOFOLLOW: a directory swapped for a link after the look is not walked into.
+  int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat opened;
+  if (fd < 0) {
+    first = Failure(errno);
+  } else if (fstat(fd, &opened) != 0 || opened.st_ino != status.st_ino ||
+             opened.st_dev != status.st_dev) {
+    first = ERROR_ACCESS_DENIED;  // another directory took its place
+  } else {
+    int listing = dup(fd);
+    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!dir) {
+      if (listing >= 0) close(listing);
+      first = Failure(errno);
     } else {
-        int listing = dup(fd);
-        DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
-        if (!dir) {
-            if (listing >= 0) close(listing);
-            first = Failure(errno);
-        } else {
-            std::vector<std::string> names;
-            while (struct dirent* entry = readdir(dir))
-                if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
-                    names.push_back(entry->d_name);
-            closedir(dir);
-            for (const std::string& child : names) {
-                APIRET rc = RemoveAt(fd, child.c_str(), only);
-                if (first == NO_ERROR) first = rc;
-            }
-        }
+      std::vector<std::string> names;
+      while (struct dirent* entry = readdir(dir))
+        if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
+          names.push_back(entry->d_name);
+      closedir(dir);
+      for (const std::string& child : names) {
+        APIRET rc = RemoveAt(fd, child.c_str(), only);
+        if (first == NO_ERROR) first = rc;
+      }
     }
-    if (fd >= 0) close(fd);
-    if (first == NO_ERROR && unlinkat(dirFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
-        first = Failure(errno);
-    return first;
+  }
+  if (fd >= 0) close(fd);
+  if (first == NO_ERROR && unlinkat(dirFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
+    first = Failure(errno);
+  return first;
 }
 
 }  // namespace
 
 APIRET RemoveEntry(const std::string& host, const CopiedEntries* only) {
-    size_t slash = host.rfind('/');
-    if (slash == std::string::npos) return ERROR_PATH_NOT_FOUND;
-    std::string directory = slash == 0 ? "/" : host.substr(0, slash);
-    int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return errno == ENOENT ? NO_ERROR : Failure(errno);
-    APIRET rc = RemoveAt(dirFd, host.c_str() + slash + 1, only);
-    close(dirFd);
-    return rc;
+  size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return ERROR_PATH_NOT_FOUND;
+  std::string directory = slash == 0 ? "/" : host.substr(0, slash);
+  int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return errno == ENOENT ? NO_ERROR : Failure(errno);
+  APIRET rc = RemoveAt(dirFd, host.c_str() + slash + 1, only);
+  close(dirFd);
+  return rc;
 }
 
 APIRET RenameNoReplace(const std::string& from, const std::string& to, bool isDirectory) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return NO_ERROR;
-    int error = errno;
-    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) return Failure(error);
-    // The file system does not know the flag. A hard link never replaces; a directory can only
-    // be checked and renamed.
-    if (!isDirectory) {
-        if (link(from.c_str(), to.c_str()) == 0) {
-            unlink(from.c_str());
-            return NO_ERROR;
-        }
-        if (errno == EEXIST) return Failure(EEXIST);
-    }
-    struct stat status;
-    if (lstat(to.c_str(), &status) == 0) return ERROR_ACCESS_DENIED;
-    if (rename(from.c_str(), to.c_str()) != 0) return Failure(errno);
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return NO_ERROR;
+  int error = errno;
+  if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) return Failure(error);
+  // The file system does not know the flag. A hard link never replaces; a directory can only
+  // be checked and renamed.
+  if (!isDirectory) {
+    if (link(from.c_str(), to.c_str()) == 0) {
+      unlink(from.c_str());
+      return NO_ERROR;
+    }
+    if (errno == EEXIST) return Failure(EEXIST);
+  }
+  struct stat status;
+  if (lstat(to.c_str(), &status) == 0) return ERROR_ACCESS_DENIED;
+  if (rename(from.c_str(), to.c_str()) != 0) return Failure(errno);
+  return NO_ERROR;
 }
 
 }  // namespace internal
@@ -418,80 +412,80 @@ APIRET RenameNoReplace(const std::string& from, const std::string& to, bool isDi
 namespace {
 
 bool ProcFdUsable() {
-    static const bool usable = access("/proc/self/fd", X_OK) == 0;
-    return usable;
+  static const bool usable = access("/proc/self/fd", X_OK) == 0;
+  return usable;
 }
 
 // Writes a regular file's copy beside the target and gives it the target's name.
 APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::ResolvedPath& target,
                        bool replacing, bool ignoreAttributeFailures) {
-    int in = open(source.host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0) return Failure(errno);
-    struct stat status;
-    if (fstat(in, &status) != 0 || status.st_ino != source.status.st_ino ||
-        status.st_dev != source.status.st_dev) {
-        close(in);
-        return ERROR_FILE_NOT_FOUND;   // replaced between looking and opening
-    }
-    // An unnamed file needs no clean-up at all if anything below fails or the process dies.
-    std::string temporary = internal::Join(target.parentHost, internal::TemporaryName());
-    bool unnamed = ProcFdUsable();
-    int out = -1;
-    if (unnamed) out = open(target.parentHost.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (out < 0) {
-        unnamed = false;
-        out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    }
-    if (out < 0) {
-        int error = errno;
-        close(in);
-        return Failure(error);
-    }
-    bool named = !unnamed;
-    APIRET rc = internal::CopyFileData(in, out, status.st_size);
-    if (rc == NO_ERROR) rc = internal::CopyExtendedAttributes(in, out, ignoreAttributeFailures);
-    // A copy belongs to whoever makes it, so set-user and set-group bits are not carried.
-    if (rc == NO_ERROR && fchmod(out, status.st_mode & 01777) != 0) rc = Failure(errno);
-    struct timespec times[2] = {status.st_atim, status.st_mtim};
-    if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);
-    // The old target is only given up for data that is on the disk.
-    if (rc == NO_ERROR && replacing && fdatasync(out) != 0) rc = Failure(errno);
-    if (rc == NO_ERROR) {
-        internal::RunCopyChunkHook();
-        struct stat now;
-        if (lstat(source.host.c_str(), &now) != 0 || now.st_ino != status.st_ino ||
-            now.st_dev != status.st_dev)
-            rc = ERROR_FILE_NOT_FOUND;   // the source vanished while it was copied
-    }
-    if (rc == NO_ERROR) {
-        char procPath[64];
-        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", out);
-        if (unnamed && !replacing) {
-            // Linking the finished file in place never replaces a target that appeared.
-            if (linkat(AT_FDCWD, procPath, AT_FDCWD, target.host.c_str(), AT_SYMLINK_FOLLOW) != 0)
-                rc = Failure(errno);
-        } else {
-            if (unnamed) {
-                if (linkat(AT_FDCWD, procPath, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
-                    rc = Failure(errno);
-                else
-                    named = true;
-            }
-            if (rc == NO_ERROR) {
-                if (replacing) {
-                    if (rename(temporary.c_str(), target.host.c_str()) != 0) rc = Failure(errno);
-                } else {
-                    rc = internal::RenameNoReplace(temporary, target.host, false);
-                }
-                if (rc == NO_ERROR) named = false;
-            }
-        }
-    }
+  int in = open(source.host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return Failure(errno);
+  struct stat status;
+  if (fstat(in, &status) != 0 || status.st_ino != source.status.st_ino ||
+      status.st_dev != source.status.st_dev) {
     close(in);
-    if (close(out) != 0 && rc == NO_ERROR) rc = Failure(errno);
-    if (named) unlink(temporary.c_str());
-    if (rc == NO_ERROR) internal::NoteEntryAdded(target.parentHost, target.name);
-    return rc;
+    return ERROR_FILE_NOT_FOUND;  // replaced between looking and opening
+  }
+  // An unnamed file needs no clean-up at all if anything below fails or the process dies.
+  std::string temporary = internal::Join(target.parentHost, internal::TemporaryName());
+  bool unnamed = ProcFdUsable();
+  int out = -1;
+  if (unnamed) out = open(target.parentHost.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (out < 0) {
+    unnamed = false;
+    out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  if (out < 0) {
+    int error = errno;
+    close(in);
+    return Failure(error);
+  }
+  bool named = !unnamed;
+  APIRET rc = internal::CopyFileData(in, out, status.st_size);
+  if (rc == NO_ERROR) rc = internal::CopyExtendedAttributes(in, out, ignoreAttributeFailures);
+  // A copy belongs to whoever makes it, so set-user and set-group bits are not carried.
+  if (rc == NO_ERROR && fchmod(out, status.st_mode & 01777) != 0) rc = Failure(errno);
+  struct timespec times[2] = {status.st_atim, status.st_mtim};
+  if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);
+  // The old target is only given up for data that is on the disk.
+  if (rc == NO_ERROR && replacing && fdatasync(out) != 0) rc = Failure(errno);
+  if (rc == NO_ERROR) {
+    internal::RunCopyChunkHook();
+    struct stat now;
+    if (lstat(source.host.c_str(), &now) != 0 || now.st_ino != status.st_ino ||
+        now.st_dev != status.st_dev)
+      rc = ERROR_FILE_NOT_FOUND;  // the source vanished while it was copied
+  }
+  if (rc == NO_ERROR) {
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", out);
+    if (unnamed && !replacing) {
+      // Linking the finished file in place never replaces a target that appeared.
+      if (linkat(AT_FDCWD, procPath, AT_FDCWD, target.host.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        rc = Failure(errno);
+    } else {
+      if (unnamed) {
+        if (linkat(AT_FDCWD, procPath, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
+          rc = Failure(errno);
+        else
+          named = true;
+      }
+      if (rc == NO_ERROR) {
+        if (replacing) {
+          if (rename(temporary.c_str(), target.host.c_str()) != 0) rc = Failure(errno);
+        } else {
+          rc = internal::RenameNoReplace(temporary, target.host, false);
+        }
+        if (rc == NO_ERROR) named = false;
+      }
+    }
+  }
+  close(in);
+  if (close(out) != 0 && rc == NO_ERROR) rc = Failure(errno);
+  if (named) unlink(temporary.c_str());
+  if (rc == NO_ERROR) internal::NoteEntryAdded(target.parentHost, target.name);
+  return rc;
 }
 
 }  // namespace
@@ -501,59 +495,59 @@ APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::Res
 using namespace korvane::platform;
 
 APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
-    if (options & ~static_cast<ULONG>(DCPY_EXISTING | DCPY_FAILEAS)) return ERROR_INVALID_PARAMETER;
-    internal::ResolvedPath from, to;
-    APIRET rc = internal::ResolvePath(source, from);
-    if (rc != NO_ERROR) return rc;
-    if (!from.exists || from.isRoot) return from.isRoot ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-    rc = internal::ResolvePath(target, to);
-    if (rc != NO_ERROR) return rc;
-    if (to.isRoot) return ERROR_ACCESS_DENIED;
-    bool ignoreAttributeFailures = options & DCPY_FAILEAS;
+  if (options & ~static_cast<ULONG>(DCPY_EXISTING | DCPY_FAILEAS)) return ERROR_INVALID_PARAMETER;
+  internal::ResolvedPath from, to;
+  APIRET rc = internal::ResolvePath(source, from);
+  if (rc != NO_ERROR) return rc;
+  if (!from.exists || from.isRoot) return from.isRoot ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+  rc = internal::ResolvePath(target, to);
+  if (rc != NO_ERROR) return rc;
+  if (to.isRoot) return ERROR_ACCESS_DENIED;
+  bool ignoreAttributeFailures = options & DCPY_FAILEAS;
 
-    bool replacing = false;
-    if (to.exists) {
-        // The same file under its own name, another case or another hard link: overwriting
-        // it would destroy the very data being copied.
-        if (to.status.st_dev == from.status.st_dev && to.status.st_ino == from.status.st_ino)
-            return ERROR_SHARING_VIOLATION;
-        // A link is copied as a link: put over the file it points to, it would replace that
-        // file with a link to itself.
-        struct stat pointedTo;
-        if (S_ISLNK(from.status.st_mode) && stat(from.host.c_str(), &pointedTo) == 0 &&
-            pointedTo.st_dev == to.status.st_dev && pointedTo.st_ino == to.status.st_ino)
-            return ERROR_SHARING_VIOLATION;
-        if (!(options & DCPY_EXISTING)) return ERROR_ACCESS_DENIED;
-        if (S_ISDIR(to.status.st_mode)) return ERROR_ACCESS_DENIED;
-        if (S_ISREG(to.status.st_mode) && !(to.status.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
-        replacing = true;
-    }
+  bool replacing = false;
+  if (to.exists) {
+    // The same file under its own name, another case or another hard link: overwriting
+    // it would destroy the very data being copied.
+    if (to.status.st_dev == from.status.st_dev && to.status.st_ino == from.status.st_ino)
+      return ERROR_SHARING_VIOLATION;
+    // A link is copied as a link: put over the file it points to, it would replace that
+    // file with a link to itself.
+    struct stat pointedTo;
+    if (S_ISLNK(from.status.st_mode) && stat(from.host.c_str(), &pointedTo) == 0 &&
+        pointedTo.st_dev == to.status.st_dev && pointedTo.st_ino == to.status.st_ino)
+      return ERROR_SHARING_VIOLATION;
+    if (!(options & DCPY_EXISTING)) return ERROR_ACCESS_DENIED;
+    if (S_ISDIR(to.status.st_mode)) return ERROR_ACCESS_DENIED;
+    if (S_ISREG(to.status.st_mode) && !(to.status.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
+    replacing = true;
+  }
 
-    if (S_ISREG(from.status.st_mode))
-        return CopyRegularFile(from, to, replacing, ignoreAttributeFailures);
+  if (S_ISREG(from.status.st_mode))
+    return CopyRegularFile(from, to, replacing, ignoreAttributeFailures);
 
-    if (S_ISDIR(from.status.st_mode)) {
-        if (replacing) return ERROR_ACCESS_DENIED;
-        std::string prefix = from.host == "/" ? "/" : from.host + "/";
-        if (to.host.rfind(prefix, 0) == 0) return ERROR_INVALID_PARAMETER;   // into itself
+  if (S_ISDIR(from.status.st_mode)) {
+    if (replacing) return ERROR_ACCESS_DENIED;
+    std::string prefix = from.host == "/" ? "/" : from.host + "/";
+    if (to.host.rfind(prefix, 0) == 0) return ERROR_INVALID_PARAMETER;  // into itself
+  }
+  // A directory tree, a link (copied as a link) or a special file: built under a temporary
+  // name, then named.
+  std::string temporary = internal::Join(to.parentHost, internal::TemporaryName());
+  internal::TreeCopyOptions treeOptions;
+  treeOptions.ignoreAttributeFailures = ignoreAttributeFailures;
+  rc = internal::CopyEntry(from.host, temporary, treeOptions);
+  if (rc == NO_ERROR) {
+    if (replacing) {
+      if (rename(temporary.c_str(), to.host.c_str()) != 0)
+        rc = internal::ResultFromErrno(errno, internal::ErrnoUse::Transfer);
+    } else {
+      rc = internal::RenameNoReplace(temporary, to.host, S_ISDIR(from.status.st_mode));
     }
-    // A directory tree, a link (copied as a link) or a special file: built under a temporary
-    // name, then named.
-    std::string temporary = internal::Join(to.parentHost, internal::TemporaryName());
-    internal::TreeCopyOptions treeOptions;
-    treeOptions.ignoreAttributeFailures = ignoreAttributeFailures;
-    rc = internal::CopyEntry(from.host, temporary, treeOptions);
-    if (rc == NO_ERROR) {
-        if (replacing) {
-            if (rename(temporary.c_str(), to.host.c_str()) != 0)
-                rc = internal::ResultFromErrno(errno, internal::ErrnoUse::Transfer);
-        } else {
-            rc = internal::RenameNoReplace(temporary, to.host, S_ISDIR(from.status.st_mode));
-        }
-    }
-    if (rc != NO_ERROR)
-        internal::RemoveEntry(temporary);
-    else
-        internal::NoteEntryAdded(to.parentHost, to.name);
-    return rc;
+  }
+  if (rc != NO_ERROR)
+    internal::RemoveEntry(temporary);
+  else
+    internal::NoteEntryAdded(to.parentHost, to.name);
+  return rc;
 }

@@ -21,9 +21,10 @@
 // ours. Codes 1, 4, 6, 7 and 8 are left unused on purpose: the program's own tree walk reports
 // those numbers with texts of its own.
 
-#define NO_ERROR                      0
-#define ERROR_FILE_NOT_FOUND          2
-#define ERROR_PATH_NOT_FOUND          3
+#define NO_ERROR 0
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+// clang-format off
 #define ERROR_ACCESS_DENIED           5    // also: the target of a copy or move exists
 #define ERROR_NOT_ENOUGH_MEMORY       14
 #define ERROR_INVALID_DRIVE           15
@@ -56,20 +57,21 @@
 #define ERROR_META_EXPANSION_TOO_LONG 208
 #define ERROR_EAS_NOT_SUPPORTED       282
 #define ERROR_INVALID_FREQUENCY       1100
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // Dates and times, packed as the program stores them: local time, two-second steps, years
 // counted from 1980. Earlier times show as 1980-01-01 00:00:00.
 
 struct FDATE {
-    USHORT day : 5;     // 1..31
-    USHORT month : 4;   // 1..12
-    USHORT year : 7;    // years since 1980
+  USHORT day : 5;    // 1..31
+  USHORT month : 4;  // 1..12
+  USHORT year : 7;   // years since 1980
 };
 struct FTIME {
-    USHORT twosecs : 5;
-    USHORT minutes : 6;
-    USHORT hours : 5;
+  USHORT twosecs : 5;
+  USHORT minutes : 6;
+  USHORT hours : 5;
 };
 typedef FDATE* PFDATE;
 typedef FTIME* PFTIME;
@@ -78,86 +80,90 @@ static_assert(sizeof(FDATE) == 2 && sizeof(FTIME) == 2, "packed date and time ar
 // ---------------------------------------------------------------------------------------------
 // Attributes and searches.
 
-#define FILE_NORMAL     0x0000
+#define FILE_NORMAL 0x0000
+// clang-format off
 #define FILE_READONLY   0x0001   // the owner cannot write
 #define FILE_HIDDEN     0x0002   // the name begins with "." or the stored attribute says so
 #define FILE_SYSTEM     0x0004
 #define FILE_DIRECTORY  0x0010
 #define FILE_ARCHIVED   0x0020
+// clang-format on
 
 // In a search mask, the MUST_HAVE_ bits name attributes an entry must carry to be found.
-#define MUST_HAVE_READONLY   (FILE_READONLY << 8)
-#define MUST_HAVE_HIDDEN     (FILE_HIDDEN << 8)
-#define MUST_HAVE_SYSTEM     (FILE_SYSTEM << 8)
-#define MUST_HAVE_DIRECTORY  (FILE_DIRECTORY << 8)
-#define MUST_HAVE_ARCHIVED   (FILE_ARCHIVED << 8)
+#define MUST_HAVE_READONLY (FILE_READONLY << 8)
+#define MUST_HAVE_HIDDEN (FILE_HIDDEN << 8)
+#define MUST_HAVE_SYSTEM (FILE_SYSTEM << 8)
+#define MUST_HAVE_DIRECTORY (FILE_DIRECTORY << 8)
+#define MUST_HAVE_ARCHIVED (FILE_ARCHIVED << 8)
 
+// clang-format off
 #define HDIR_SYSTEM   ((HDIR)1)          // the calling thread's own reusable search handle
 #define HDIR_CREATE   ((HDIR)0xFFFFFFFF) // DosFindFirst hands out a new handle
+// clang-format on
 
-#define FIL_STANDARD  1
+#define FIL_STANDARD 1
 
 // One search result. Sizes are 64-bit. fLink is our own addition: 1 when the entry is a
 // symbolic link. A link to a directory is reported with FILE_DIRECTORY so that it can be
 // entered like one; a tree walk must treat every entry with fLink set as a file (copy it with
 // DosCopy, remove it with DosDelete) and never descend into it.
 struct FILEFINDBUF3 {
-    ULONG     oNextEntryOffset;   // always 0: one entry per call
-    FDATE     fdateCreation;
-    FTIME     ftimeCreation;
-    FDATE     fdateLastAccess;
-    FTIME     ftimeLastAccess;
-    FDATE     fdateLastWrite;
-    FTIME     ftimeLastWrite;
-    ULONGLONG cbFile;
-    ULONGLONG cbFileAlloc;
-    ULONG     attrFile;
-    UCHAR     fLink;
-    UCHAR     cchName;
-    CHAR      achName[CCHMAXNAME];
+  ULONG oNextEntryOffset;  // always 0: one entry per call
+  FDATE fdateCreation;
+  FTIME ftimeCreation;
+  FDATE fdateLastAccess;
+  FTIME ftimeLastAccess;
+  FDATE fdateLastWrite;
+  FTIME ftimeLastWrite;
+  ULONGLONG cbFile;
+  ULONGLONG cbFileAlloc;
+  ULONG attrFile;
+  UCHAR fLink;
+  UCHAR cchName;
+  CHAR achName[CCHMAXNAME];
 };
 typedef FILEFINDBUF3* PFILEFINDBUF3;
 
 // The status of a path, read and written whole. Sizes are 64-bit.
 struct FILESTATUS3 {
-    FDATE     fdateCreation;
-    FTIME     ftimeCreation;
-    FDATE     fdateLastAccess;
-    FTIME     ftimeLastAccess;
-    FDATE     fdateLastWrite;
-    FTIME     ftimeLastWrite;
-    ULONGLONG cbFile;
-    ULONGLONG cbFileAlloc;
-    ULONG     attrFile;
+  FDATE fdateCreation;
+  FTIME ftimeCreation;
+  FDATE fdateLastAccess;
+  FTIME ftimeLastAccess;
+  FDATE fdateLastWrite;
+  FTIME ftimeLastWrite;
+  ULONGLONG cbFile;
+  ULONGLONG cbFileAlloc;
+  ULONG attrFile;
 };
 typedef FILESTATUS3* PFILESTATUS3;
 
 // ---------------------------------------------------------------------------------------------
 // Volumes.
 
-#define FSIL_ALLOC   1
-#define FSIL_VOLSER  2
+#define FSIL_ALLOC 1
+#define FSIL_VOLSER 2
 
 // Allocation of a drive. The three counts are 64-bit so that
 // cSectorUnit * cUnitAvail * cbSector is the exact free space of any drive.
 struct FSALLOCATE {
-    ULONG     idFileSystem;
-    ULONGLONG cSectorUnit;
-    ULONGLONG cUnit;
-    ULONGLONG cUnitAvail;
-    ULONGLONG cbSector;
+  ULONG idFileSystem;
+  ULONGLONG cSectorUnit;
+  ULONGLONG cUnit;
+  ULONGLONG cUnitAvail;
+  ULONGLONG cbSector;
 };
 typedef FSALLOCATE* PFSALLOCATE;
 
 #pragma pack(push, 1)
 struct VOLUMELABEL {
-    BYTE cch;                // length of the label, at most 11
-    CHAR szVolLabel[12];     // the label and its terminating zero
+  BYTE cch;             // length of the label, at most 11
+  CHAR szVolLabel[12];  // the label and its terminating zero
 };
 struct FSINFO {
-    FDATE       fdateCreation;
-    FTIME       ftimeCreation;
-    VOLUMELABEL vol;
+  FDATE fdateCreation;
+  FTIME ftimeCreation;
+  VOLUMELABEL vol;
 };
 #pragma pack(pop)
 typedef VOLUMELABEL* PVOLUMELABEL;
@@ -167,43 +173,46 @@ static_assert(sizeof(VOLUMELABEL) == 13 && sizeof(FSINFO) == 17, "volume records
 // ---------------------------------------------------------------------------------------------
 // Copying.
 
+// clang-format off
 #define DCPY_EXISTING  1   // replace an existing target
 #define DCPY_APPEND    2   // not supported: answered with ERROR_INVALID_PARAMETER
 #define DCPY_FAILEAS   4   // copy even when the extended attributes cannot be carried over
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // Opening files.
 
 // What to do when the file exists, and when it does not (combine one of each).
-#define OPEN_ACTION_FAIL_IF_EXISTS     0x0000
-#define OPEN_ACTION_OPEN_IF_EXISTS     0x0001
-#define OPEN_ACTION_REPLACE_IF_EXISTS  0x0002
-#define OPEN_ACTION_FAIL_IF_NEW        0x0000
-#define OPEN_ACTION_CREATE_IF_NEW      0x0100
+#define OPEN_ACTION_FAIL_IF_EXISTS 0x0000
+#define OPEN_ACTION_OPEN_IF_EXISTS 0x0001
+#define OPEN_ACTION_REPLACE_IF_EXISTS 0x0002
+#define OPEN_ACTION_FAIL_IF_NEW 0x0000
+#define OPEN_ACTION_CREATE_IF_NEW 0x0100
 
 // Access, sharing and flags. The sharing modes are accepted and not enforced: Linux has no
 // mandatory sharing, and nothing the program does depends on it.
-#define OPEN_ACCESS_READONLY        0x0000
-#define OPEN_ACCESS_WRITEONLY       0x0001
-#define OPEN_ACCESS_READWRITE       0x0002
-#define OPEN_SHARE_DENYREADWRITE    0x0010
-#define OPEN_SHARE_DENYWRITE        0x0020
-#define OPEN_SHARE_DENYREAD         0x0030
-#define OPEN_SHARE_DENYNONE         0x0040
-#define OPEN_FLAGS_NOINHERIT        0x0080
-#define OPEN_FLAGS_SEQUENTIAL       0x0100
-#define OPEN_FLAGS_FAIL_ON_ERROR    0x2000
-#define OPEN_FLAGS_WRITE_THROUGH    0x4000
+#define OPEN_ACCESS_READONLY 0x0000
+#define OPEN_ACCESS_WRITEONLY 0x0001
+#define OPEN_ACCESS_READWRITE 0x0002
+#define OPEN_SHARE_DENYREADWRITE 0x0010
+#define OPEN_SHARE_DENYWRITE 0x0020
+#define OPEN_SHARE_DENYREAD 0x0030
+#define OPEN_SHARE_DENYNONE 0x0040
+#define OPEN_FLAGS_NOINHERIT 0x0080
+#define OPEN_FLAGS_SEQUENTIAL 0x0100
+#define OPEN_FLAGS_FAIL_ON_ERROR 0x2000
+#define OPEN_FLAGS_WRITE_THROUGH 0x4000
 
 // What DosOpen did.
-#define FILE_EXISTED   1
-#define FILE_CREATED   2
+#define FILE_EXISTED 1
+#define FILE_CREATED 2
 #define FILE_TRUNCATED 3
 
 // ---------------------------------------------------------------------------------------------
 // Programs.
 
-#define FAPPTYP_NOTSPEC          0x0000
+#define FAPPTYP_NOTSPEC 0x0000
+// clang-format off
 #define FAPPTYP_NOTWINDOWCOMPAT  0x0001   // a text program that wants a whole terminal
 #define FAPPTYP_WINDOWCOMPAT     0x0002   // a text program: runs in a terminal window
 #define FAPPTYP_WINDOWAPI        0x0003   // a graphical program: runs as it is
@@ -211,20 +220,21 @@ static_assert(sizeof(VOLUMELABEL) == 13 && sizeof(FSINFO) == 17, "volume records
 #define FAPPTYP_WINDOWS          0x0200   // with FAPPTYP_DOS: a Windows program
 #define FAPPTYP_COMMANDFILE      0x1000   // a command file (.cmd, .bat, .btm, a script)
 #define FAPPTYP_32BIT            0x4000
+// clang-format on
 
-#define EXLST_ADD     1
-#define EXLST_REMOVE  2
-#define EXLST_EXIT    3
+#define EXLST_ADD 1
+#define EXLST_REMOVE 2
+#define EXLST_EXIT 3
 
-#define TC_EXIT       0
+#define TC_EXIT 0
 
 typedef void (*PFNEXITLIST)(ULONG terminationCode);
 
 // ---------------------------------------------------------------------------------------------
 // The services.
 
-APIRET DosSetDefaultDisk(ULONG driveNumber);                       // 1 = A:
-APIRET DosQueryCurrentDisk(PULONG driveNumber, PULONG logicalDrives); // bit 0 = A: mapped
+APIRET DosSetDefaultDisk(ULONG driveNumber);                           // 1 = A:
+APIRET DosQueryCurrentDisk(PULONG driveNumber, PULONG logicalDrives);  // bit 0 = A: mapped
 APIRET DosSetCurrentDir(PCSZ path);
 // The current directory of a drive (0 = the current drive) without drive and leading
 // backslash: "" for the root, "OS2\DLL" below it. *length is the buffer's size on entry and
@@ -286,15 +296,15 @@ APIRET DosSleep(ULONG milliseconds);
 namespace korvane::platform {
 
 struct DriveInfo {
-    char        letter = 0;   // 'A'..'Z'
-    std::string root;         // host directory; empty when the letter is not mapped
-    std::string label;        // from the drive table; may be empty
-    bool        ready = false;  // mapped, and its directory exists
+  char letter = 0;     // 'A'..'Z'
+  std::string root;    // host directory; empty when the letter is not mapped
+  std::string label;   // from the drive table; may be empty
+  bool ready = false;  // mapped, and its directory exists
 };
 
 // The drive table. Drive numbers are 1 = A: to 26 = Z:.
 DriveInfo QueryDrive(ULONG driveNumber);
-std::vector<DriveInfo> MappedDrives();    // mapped letters in order
+std::vector<DriveInfo> MappedDrives();  // mapped letters in order
 // Reads the table again from KORVANE_DRIVES, drives.ini or the default. Every drive's current
 // directory goes back to its root, except that the drive holding the process's working
 // directory becomes the current drive with that directory current (as at first use).
@@ -325,7 +335,7 @@ bool MatchSearchPattern(const std::string& pattern, const std::string& name);
 
 // Packing of local times, as used in every FDATE and FTIME here.
 void PackTime(long long unixSeconds, FDATE& date, FTIME& time);
-long long UnpackTime(FDATE date, FTIME time);   // local time back to seconds since 1970
+long long UnpackTime(FDATE date, FTIME time);  // local time back to seconds since 1970
 USHORT DateAsUShort(FDATE date);
 USHORT TimeAsUShort(FTIME time);
 

@@ -15,9 +15,9 @@ namespace korvane::platform::internal {
 // How a failure of a host call is read. Copy, move and attribute changes keep code 5 for the
 // one case the program asks about (the target exists), so their other refusals become 65.
 enum class ErrnoUse {
-    General,
-    Transfer,    // copy, move, set-info: EACCES and EPERM are not "the target exists"
-    Directory,   // a directory of the path is missing or is not a directory: 3
+  General,
+  Transfer,   // copy, move, set-info: EACCES and EPERM are not "the target exists"
+  Directory,  // a directory of the path is missing or is not a directory: 3
 };
 
 // The one place where errno becomes a result code.
@@ -25,14 +25,14 @@ APIRET ResultFromErrno(int error, ErrnoUse use = ErrnoUse::General);
 
 // A drive path taken apart and found on disk.
 struct ResolvedPath {
-    int         drive = 0;               // 0 = A:
-    std::vector<std::string> components; // below the drive's root, in the case found on disk
-    std::string host;                    // the full host path
-    std::string parentHost;              // host path of the directory holding the last component
-    std::string name;                    // the last component as found (or as written if missing)
-    bool        exists = false;          // the last component exists (a dangling link exists)
-    bool        isRoot = false;          // the path is the drive's root
-    struct stat status {};               // lstat of the last component when it exists
+  int drive = 0;                        // 0 = A:
+  std::vector<std::string> components;  // below the drive's root, in the case found on disk
+  std::string host;                     // the full host path
+  std::string parentHost;               // host path of the directory holding the last component
+  std::string name;                     // the last component as found (or as written if missing)
+  bool exists = false;                  // the last component exists (a dangling link exists)
+  bool isRoot = false;                  // the path is the drive's root
+  struct stat status {};                // lstat of the last component when it exists
 };
 
 // Resolves a drive path. The directories on the way must exist (else 3); the last component
@@ -59,14 +59,14 @@ std::string DriveRoot(int drive);
 
 // Attributes of an entry as the program sees them.
 struct EntryFacts {
-    struct stat own {};       // lstat
-    struct stat shown {};     // what size and times come from (the target of a working link)
-    bool  isLink = false;
-    ULONG attributes = 0;
+  struct stat own {};    // lstat
+  struct stat shown {};  // what size and times come from (the target of a working link)
+  bool isLink = false;
+  ULONG attributes = 0;
 };
 APIRET ReadEntry(const std::string& host, const std::string& name, EntryFacts& facts);
-APIRET ReadEntryFromStat(const std::string& host, const std::string& name,
-                         const struct stat& own, EntryFacts& facts);
+APIRET ReadEntryFromStat(const std::string& host, const std::string& name, const struct stat& own,
+                         EntryFacts& facts);
 
 // The stored attributes (hidden, system, archived) of user.DOSATTRIB; 0 where there are none.
 ULONG ReadStoredAttributes(const std::string& host);
@@ -113,9 +113,9 @@ APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures);
 using CopiedEntries = std::set<std::pair<dev_t, ino_t>>;
 
 struct TreeCopyOptions {
-    bool preserveOwner = false;
-    bool ignoreAttributeFailures = true;
-    CopiedEntries* copied = nullptr;   // when set, filled with every source entry copied
+  bool preserveOwner = false;
+  bool ignoreAttributeFailures = true;
+  CopiedEntries* copied = nullptr;  // when set, filled with every source entry copied
 };
 // Copies the entry source (a directory tree, file, link or special file, never following
 // links) to the new name target, which must not exist. A directory tree containing another

@@ -22,54 +22,54 @@ namespace {
 using internal::ResultFromErrno;
 
 unsigned char Fold(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return u < 0x80 ? static_cast<unsigned char>(std::tolower(u)) : u;
+  unsigned char u = static_cast<unsigned char>(c);
+  return u < 0x80 ? static_cast<unsigned char>(std::tolower(u)) : u;
 }
 
 // The rest of the pattern can match an empty rest of a name: only "*", "?" and "." remain.
 bool MatchesNothingLeft(const char* p) {
-    for (; *p; ++p)
-        if (*p != '*' && *p != '?' && *p != '.') return false;
-    return true;
+  for (; *p; ++p)
+    if (*p != '*' && *p != '?' && *p != '.') return false;
+  return true;
 }
 
 bool Match(const char* p, const char* n, bool nameHasDot) {
-    while (*p) {
-        if (*p == '*') {
-            while (*p == '*') ++p;
-            if (!*p) return true;
-            for (const char* rest = n;; ++rest) {
-                if (Match(p, rest, nameHasDot)) return true;
-                if (!*rest) return false;
-            }
-        }
-        if (*p == '?') {
-            // One character, or none at the end of the name or before its dot.
-            if (*n && Match(p + 1, n + 1, nameHasDot)) return true;
-            if (!*n || *n == '.') return Match(p + 1, n, nameHasDot);
-            return false;
-        }
-        if (*p == '.') {
-            if (*n == '.') {
-                ++p;
-                ++n;
-                continue;
-            }
-            // "name.*", "*.*" and "*." also take a name that has no dot at all.
-            return !*n && !nameHasDot && MatchesNothingLeft(p);
-        }
-        if (!*n || Fold(*p) != Fold(*n)) return false;
+  while (*p) {
+    if (*p == '*') {
+      while (*p == '*') ++p;
+      if (!*p) return true;
+      for (const char* rest = n;; ++rest) {
+        if (Match(p, rest, nameHasDot)) return true;
+        if (!*rest) return false;
+      }
+    }
+    if (*p == '?') {
+      // One character, or none at the end of the name or before its dot.
+      if (*n && Match(p + 1, n + 1, nameHasDot)) return true;
+      if (!*n || *n == '.') return Match(p + 1, n, nameHasDot);
+      return false;
+    }
+    if (*p == '.') {
+      if (*n == '.') {
         ++p;
         ++n;
+        continue;
+      }
+      // "name.*", "*.*" and "*." also take a name that has no dot at all.
+      return !*n && !nameHasDot && MatchesNothingLeft(p);
     }
-    return !*n;
+    if (!*n || Fold(*p) != Fold(*n)) return false;
+    ++p;
+    ++n;
+  }
+  return !*n;
 }
 
 struct Search {
-    std::string directory;          // host path
-    std::vector<std::string> names; // candidates in order
-    size_t next = 0;
-    ULONG mask = 0;
+  std::string directory;           // host path
+  std::vector<std::string> names;  // candidates in order
+  size_t next = 0;
+  ULONG mask = 0;
 };
 
 thread_local std::unique_ptr<Search> systemSearch;
@@ -78,111 +78,110 @@ std::map<HDIR, std::shared_ptr<Search>> handles;
 HDIR nextHandle = 2;
 
 bool Allowed(ULONG attributes, ULONG mask) {
-    ULONG required = (mask >> 8) & 0x37;
-    ULONG allowed = (mask & 0x37) | FILE_READONLY | FILE_ARCHIVED | required;
-    ULONG exclusive = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
-    if (attributes & exclusive & ~allowed) return false;
-    return (attributes & required) == required;
+  ULONG required = (mask >> 8) & 0x37;
+  ULONG allowed = (mask & 0x37) | FILE_READONLY | FILE_ARCHIVED | required;
+  ULONG exclusive = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+  if (attributes & exclusive & ~allowed) return false;
+  return (attributes & required) == required;
 }
 
 // Fills the caller's buffer with the next entry that passes the mask.
 APIRET Next(Search& search, PVOID result, ULONG resultLength) {
-    while (search.next < search.names.size()) {
-        const std::string& name = search.names[search.next++];
-        std::string host = search.directory == "/" ? "/" + name : search.directory + "/" + name;
-        if (name == ".") host = search.directory;
-        if (name == "..") host = search.directory + "/..";
-        internal::EntryFacts facts;
-        if (internal::ReadEntry(host, name, facts) != NO_ERROR) continue;  // vanished meanwhile
-        if (!Allowed(facts.attributes, search.mask)) continue;
-        size_t needed = offsetof(FILEFINDBUF3, achName) + name.size() + 1;
-        if (resultLength < needed || name.size() >= CCHMAXNAME) {
-            --search.next;
-            return ERROR_BUFFER_OVERFLOW;
-        }
-        FILEFINDBUF3& entry = *static_cast<FILEFINDBUF3*>(result);
-        std::memset(&entry, 0, offsetof(FILEFINDBUF3, achName));
-        const struct stat& shown = facts.shown;
-        PackTime(shown.st_mtime, entry.fdateCreation, entry.ftimeCreation);
-        PackTime(shown.st_atime, entry.fdateLastAccess, entry.ftimeLastAccess);
-        PackTime(shown.st_mtime, entry.fdateLastWrite, entry.ftimeLastWrite);
-        bool directory = facts.attributes & FILE_DIRECTORY;
-        entry.cbFile = directory ? 0 : static_cast<ULONGLONG>(shown.st_size);
-        entry.cbFileAlloc = directory ? 0 : static_cast<ULONGLONG>(shown.st_blocks) * 512;
-        entry.attrFile = facts.attributes;
-        entry.fLink = facts.isLink ? 1 : 0;
-        entry.cchName = static_cast<UCHAR>(name.size());
-        std::memcpy(entry.achName, name.c_str(), name.size() + 1);
-        return NO_ERROR;
+  while (search.next < search.names.size()) {
+    const std::string& name = search.names[search.next++];
+    std::string host = search.directory == "/" ? "/" + name : search.directory + "/" + name;
+    if (name == ".") host = search.directory;
+    if (name == "..") host = search.directory + "/..";
+    internal::EntryFacts facts;
+    if (internal::ReadEntry(host, name, facts) != NO_ERROR) continue;  // vanished meanwhile
+    if (!Allowed(facts.attributes, search.mask)) continue;
+    size_t needed = offsetof(FILEFINDBUF3, achName) + name.size() + 1;
+    if (resultLength < needed || name.size() >= CCHMAXNAME) {
+      --search.next;
+      return ERROR_BUFFER_OVERFLOW;
     }
-    return ERROR_NO_MORE_FILES;
+    FILEFINDBUF3& entry = *static_cast<FILEFINDBUF3*>(result);
+    std::memset(&entry, 0, offsetof(FILEFINDBUF3, achName));
+    const struct stat& shown = facts.shown;
+    PackTime(shown.st_mtime, entry.fdateCreation, entry.ftimeCreation);
+    PackTime(shown.st_atime, entry.fdateLastAccess, entry.ftimeLastAccess);
+    PackTime(shown.st_mtime, entry.fdateLastWrite, entry.ftimeLastWrite);
+    bool directory = facts.attributes & FILE_DIRECTORY;
+    entry.cbFile = directory ? 0 : static_cast<ULONGLONG>(shown.st_size);
+    entry.cbFileAlloc = directory ? 0 : static_cast<ULONGLONG>(shown.st_blocks) * 512;
+    entry.attrFile = facts.attributes;
+    entry.fLink = facts.isLink ? 1 : 0;
+    entry.cchName = static_cast<UCHAR>(name.size());
+    std::memcpy(entry.achName, name.c_str(), name.size() + 1);
+    return NO_ERROR;
+  }
+  return ERROR_NO_MORE_FILES;
 }
 
 APIRET Start(PCSZ specification, ULONG mask, Search& search) {
-    if (!specification || !*specification) return ERROR_PATH_NOT_FOUND;
-    std::string directoryPart, pattern;
-    internal::SplitLastComponent(specification, directoryPart, pattern);
-    if (pattern.empty()) return ERROR_FILE_NOT_FOUND;
+  if (!specification || !*specification) return ERROR_PATH_NOT_FOUND;
+  std::string directoryPart, pattern;
+  internal::SplitLastComponent(specification, directoryPart, pattern);
+  if (pattern.empty()) return ERROR_FILE_NOT_FOUND;
 
-    search = Search();
-    search.mask = mask;
-    if (pattern == "." || pattern == "..") {
-        // The directory entries are found under their own names, except at a drive's root,
-        // which has none.
-        internal::ResolvedPath resolved;
-        APIRET rc = internal::ResolvePath(directoryPart.empty() ? "." : directoryPart.c_str(),
-                                          resolved);
-        if (rc != NO_ERROR) return rc;
-        if (!resolved.exists) return ERROR_PATH_NOT_FOUND;
-        if (resolved.isRoot) return ERROR_FILE_NOT_FOUND;
-        search.directory = resolved.host;
-        search.names.push_back(pattern);
-        return NO_ERROR;
-    }
-    if (!internal::HasWildcards(pattern)) {
-        // A plain name finds the one entry the path resolves to.
-        internal::ResolvedPath resolved;
-        APIRET rc = internal::ResolvePath(specification, resolved);
-        if (rc != NO_ERROR) return rc;
-        if (!resolved.exists || resolved.isRoot) return ERROR_FILE_NOT_FOUND;
-        search.directory = resolved.parentHost;
-        search.names.push_back(resolved.name);
-        return NO_ERROR;
-    }
-
+  search = Search();
+  search.mask = mask;
+  if (pattern == "." || pattern == "..") {
+    // The directory entries are found under their own names, except at a drive's root,
+    // which has none.
     internal::ResolvedPath resolved;
-    APIRET rc = internal::ResolvePath(directoryPart.empty() ? "." : directoryPart.c_str(),
-                                      resolved);
+    APIRET rc =
+        internal::ResolvePath(directoryPart.empty() ? "." : directoryPart.c_str(), resolved);
     if (rc != NO_ERROR) return rc;
     if (!resolved.exists) return ERROR_PATH_NOT_FOUND;
-    DIR* dir = opendir(resolved.host.c_str());
-    if (!dir) return ResultFromErrno(errno, internal::ErrnoUse::Directory);
-    // The root of a drive has no "." and "..", as on the original platform.
-    bool atRoot = resolved.isRoot;
-    std::string patternText = pattern;
-    std::vector<std::pair<ino_t, std::string>> found;
-    while (struct dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        bool dots = name == "." || name == "..";
-        if (atRoot && dots) continue;
-        // "." and ".." come first, as the original platform lists them; the rest in the order
-        // of their inodes, which is where the file system keeps them, so that walking and
-        // deleting a large directory does not seek back and forth.
-        if (MatchSearchPattern(patternText, name))
-            found.emplace_back(dots ? static_cast<ino_t>(name.size() - 1) : entry->d_ino + 2, name);
-    }
-    closedir(dir);
-    std::sort(found.begin(), found.end());
-    search.names.reserve(found.size());
-    for (auto& item : found) search.names.push_back(std::move(item.second));
+    if (resolved.isRoot) return ERROR_FILE_NOT_FOUND;
     search.directory = resolved.host;
+    search.names.push_back(pattern);
     return NO_ERROR;
+  }
+  if (!internal::HasWildcards(pattern)) {
+    // A plain name finds the one entry the path resolves to.
+    internal::ResolvedPath resolved;
+    APIRET rc = internal::ResolvePath(specification, resolved);
+    if (rc != NO_ERROR) return rc;
+    if (!resolved.exists || resolved.isRoot) return ERROR_FILE_NOT_FOUND;
+    search.directory = resolved.parentHost;
+    search.names.push_back(resolved.name);
+    return NO_ERROR;
+  }
+
+  internal::ResolvedPath resolved;
+  APIRET rc = internal::ResolvePath(directoryPart.empty() ? "." : directoryPart.c_str(), resolved);
+  if (rc != NO_ERROR) return rc;
+  if (!resolved.exists) return ERROR_PATH_NOT_FOUND;
+  DIR* dir = opendir(resolved.host.c_str());
+  if (!dir) return ResultFromErrno(errno, internal::ErrnoUse::Directory);
+  // The root of a drive has no "." and "..", as on the original platform.
+  bool atRoot = resolved.isRoot;
+  std::string patternText = pattern;
+  std::vector<std::pair<ino_t, std::string>> found;
+  while (struct dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    bool dots = name == "." || name == "..";
+    if (atRoot && dots) continue;
+    // "." and ".." come first, as the original platform lists them; the rest in the order
+    // of their inodes, which is where the file system keeps them, so that walking and
+    // deleting a large directory does not seek back and forth.
+    if (MatchSearchPattern(patternText, name))
+      found.emplace_back(dots ? static_cast<ino_t>(name.size() - 1) : entry->d_ino + 2, name);
+  }
+  closedir(dir);
+  std::sort(found.begin(), found.end());
+  search.names.reserve(found.size());
+  for (auto& item : found) search.names.push_back(std::move(item.second));
+  search.directory = resolved.host;
+  return NO_ERROR;
 }
 
 }  // namespace
 
 bool MatchSearchPattern(const std::string& pattern, const std::string& name) {
-    return Match(pattern.c_str(), name.c_str(), name.find('.') != std::string::npos);
+  return Match(pattern.c_str(), name.c_str(), name.find('.') != std::string::npos);
 }
 
 }  // namespace korvane::platform
@@ -191,67 +190,66 @@ using namespace korvane::platform;
 
 APIRET DosFindFirst(PCSZ specification, PHDIR handle, ULONG attributeMask, PVOID result,
                     ULONG resultLength, PULONG count, ULONG infoLevel) {
-    if (!handle || !result || !count) return ERROR_INVALID_PARAMETER;
-    if (infoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
-    // One entry per call whatever *count asks; a count left at 0 by an earlier search that
-    // ran out is taken as 1 rather than refused.
-    auto search = std::make_unique<Search>();
-    APIRET rc = Start(specification, attributeMask, *search);
-    if (rc == NO_ERROR) rc = Next(*search, result, resultLength);
-    if (rc == ERROR_NO_MORE_FILES && specification &&
-        !internal::HasWildcards(specification))
-        rc = ERROR_FILE_NOT_FOUND;
-    *count = rc == NO_ERROR ? 1 : 0;
+  if (!handle || !result || !count) return ERROR_INVALID_PARAMETER;
+  if (infoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+  // One entry per call whatever *count asks; a count left at 0 by an earlier search that
+  // ran out is taken as 1 rather than refused.
+  auto search = std::make_unique<Search>();
+  APIRET rc = Start(specification, attributeMask, *search);
+  if (rc == NO_ERROR) rc = Next(*search, result, resultLength);
+  if (rc == ERROR_NO_MORE_FILES && specification && !internal::HasWildcards(specification))
+    rc = ERROR_FILE_NOT_FOUND;
+  *count = rc == NO_ERROR ? 1 : 0;
 
-    if (*handle == HDIR_CREATE) {
-        if (rc != NO_ERROR) return rc;
-        std::lock_guard<std::mutex> lock(handlesMutex);
-        HDIR id = nextHandle++;
-        if (id == HDIR_CREATE) return ERROR_NO_MORE_SEARCH_HANDLES;
-        handles[id] = std::move(search);
-        *handle = id;
-        return NO_ERROR;
-    }
-    if (*handle == HDIR_SYSTEM) {
-        systemSearch = rc == NO_ERROR ? std::move(search) : nullptr;
-        return rc;
-    }
-    // Reusing a handle of one's own restarts its search.
+  if (*handle == HDIR_CREATE) {
+    if (rc != NO_ERROR) return rc;
     std::lock_guard<std::mutex> lock(handlesMutex);
-    auto found = handles.find(*handle);
-    if (found == handles.end()) return ERROR_INVALID_HANDLE;
-    found->second = std::move(search);
+    HDIR id = nextHandle++;
+    if (id == HDIR_CREATE) return ERROR_NO_MORE_SEARCH_HANDLES;
+    handles[id] = std::move(search);
+    *handle = id;
+    return NO_ERROR;
+  }
+  if (*handle == HDIR_SYSTEM) {
+    systemSearch = rc == NO_ERROR ? std::move(search) : nullptr;
     return rc;
+  }
+  // Reusing a handle of one's own restarts its search.
+  std::lock_guard<std::mutex> lock(handlesMutex);
+  auto found = handles.find(*handle);
+  if (found == handles.end()) return ERROR_INVALID_HANDLE;
+  found->second = std::move(search);
+  return rc;
 }
 
 APIRET DosFindNext(HDIR handle, PVOID result, ULONG resultLength, PULONG count) {
-    if (!result || !count) return ERROR_INVALID_PARAMETER;
-    // A handle closed by another thread meanwhile keeps its search alive until this call ends.
-    std::shared_ptr<Search> shared;
-    Search* search = nullptr;
-    if (handle == HDIR_SYSTEM) {
-        search = systemSearch.get();
-    } else {
-        std::lock_guard<std::mutex> lock(handlesMutex);
-        auto found = handles.find(handle);
-        if (found != handles.end()) shared = found->second;
-        search = shared.get();
-    }
-    if (!search) {
-        *count = 0;
-        return ERROR_INVALID_HANDLE;
-    }
-    APIRET rc = Next(*search, result, resultLength);
-    *count = rc == NO_ERROR ? 1 : 0;
-    return rc;
+  if (!result || !count) return ERROR_INVALID_PARAMETER;
+  // A handle closed by another thread meanwhile keeps its search alive until this call ends.
+  std::shared_ptr<Search> shared;
+  Search* search = nullptr;
+  if (handle == HDIR_SYSTEM) {
+    search = systemSearch.get();
+  } else {
+    std::lock_guard<std::mutex> lock(handlesMutex);
+    auto found = handles.find(handle);
+    if (found != handles.end()) shared = found->second;
+    search = shared.get();
+  }
+  if (!search) {
+    *count = 0;
+    return ERROR_INVALID_HANDLE;
+  }
+  APIRET rc = Next(*search, result, resultLength);
+  *count = rc == NO_ERROR ? 1 : 0;
+  return rc;
 }
 
 APIRET DosFindClose(HDIR handle) {
-    if (handle == HDIR_SYSTEM) {
-        systemSearch.reset();
-        return NO_ERROR;
-    }
-    std::lock_guard<std::mutex> lock(handlesMutex);
-    if (handles.erase(handle) == 0) return ERROR_INVALID_HANDLE;
+  if (handle == HDIR_SYSTEM) {
+    systemSearch.reset();
     return NO_ERROR;
+  }
+  std::lock_guard<std::mutex> lock(handlesMutex);
+  if (handles.erase(handle) == 0) return ERROR_INVALID_HANDLE;
+  return NO_ERROR;
 }

@@ -34,55 +34,55 @@
 namespace korvane::platform {
 
 class ProfileFile {
-public:
-    // Reads a profile file. A missing file is an empty profile and a success. Returns 0 or the
-    // errno of the failure; on failure the profile keeps what it held before.
-    int Load(const std::string& hostPath);
+ public:
+  // Reads a profile file. A missing file is an empty profile and a success. Returns 0 or the
+  // errno of the failure; on failure the profile keeps what it held before.
+  int Load(const std::string& hostPath);
 
-    // Writes the profile atomically. Returns 0 or the errno of the failure; on failure the file
-    // on disk is exactly as it was and no temporary file of this call remains. An existing file
-    // keeps its permissions; a new one gets 0644 less the umask. A symbolic link is kept and the
-    // file it points to is replaced.
-    int Save(const std::string& hostPath) const;
+  // Writes the profile atomically. Returns 0 or the errno of the failure; on failure the file
+  // on disk is exactly as it was and no temporary file of this call remains. An existing file
+  // keeps its permissions; a new one gets 0644 less the umask. A symbolic link is kept and the
+  // file it points to is replaced.
+  int Save(const std::string& hostPath) const;
 
-    std::optional<std::string> Get(std::string_view app, std::string_view key) const;
+  std::optional<std::string> Get(std::string_view app, std::string_view key) const;
 
-    // Refuses (returns false) an empty application or key, and any text holding a NUL byte,
-    // which the file cannot carry.
-    bool Set(std::string_view app, std::string_view key, std::string_view value);
+  // Refuses (returns false) an empty application or key, and any text holding a NUL byte,
+  // which the file cannot carry.
+  bool Set(std::string_view app, std::string_view key, std::string_view value);
 
-    // Removing the last key of an application removes the application too.
-    bool Remove(std::string_view app, std::string_view key);
-    bool RemoveApp(std::string_view app);
+  // Removing the last key of an application removes the application too.
+  bool Remove(std::string_view app, std::string_view key);
+  bool RemoveApp(std::string_view app);
 
-    std::vector<std::string> Apps() const;
-    std::vector<std::string> Keys(std::string_view app) const;
-    bool Empty() const { return apps_.empty(); }
-    void Clear() { apps_.clear(); }
+  std::vector<std::string> Apps() const;
+  std::vector<std::string> Keys(std::string_view app) const;
+  bool Empty() const { return apps_.empty(); }
+  void Clear() { apps_.clear(); }
 
-    // The file's text, and the profile a text describes; Load and Save use these.
-    std::string Serialize() const;
-    static ProfileFile Parse(std::string_view text);
+  // The file's text, and the profile a text describes; Load and Save use these.
+  std::string Serialize() const;
+  static ProfileFile Parse(std::string_view text);
 
-    // The text a value, key or application name is written as, and its reading back.
-    static std::string EscapeValue(std::string_view raw);
-    static std::string EscapeKey(std::string_view raw);
-    static std::string Unescape(std::string_view text);
+  // The text a value, key or application name is written as, and its reading back.
+  static std::string EscapeValue(std::string_view raw);
+  static std::string EscapeKey(std::string_view raw);
+  static std::string Unescape(std::string_view text);
 
-    // Whether a file name in a profile's directory is a temporary file of Save.
-    static bool IsSaveTemporary(std::string_view profileName, std::string_view fileName);
+  // Whether a file name in a profile's directory is a temporary file of Save.
+  static bool IsSaveTemporary(std::string_view profileName, std::string_view fileName);
 
-private:
-    struct Application {
-        std::string name;
-        std::vector<std::pair<std::string, std::string>> keys;
-    };
+ private:
+  struct Application {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> keys;
+  };
 
-    Application* FindApp(std::string_view app);
-    const Application* FindApp(std::string_view app) const;
-    void Put(std::string_view app, std::string_view key, std::string_view value);
+  Application* FindApp(std::string_view app);
+  const Application* FindApp(std::string_view app) const;
+  void Put(std::string_view app, std::string_view key, std::string_view value);
 
-    std::vector<Application> apps_;
+  std::vector<Application> apps_;
 };
 
 }  // namespace korvane::platform

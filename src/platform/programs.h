@@ -33,12 +33,12 @@ namespace korvane::platform {
 
 // The starter's session categories, by the numbers the program passes.
 enum class SessionKind : ULONG {
-    Default = 0,         // the program's own kind decides
-    TextFullScreen = 1,  // on Linux the same as a text window
-    TextWindow = 2,
-    Graphical = 3,
-    DosFullScreen = 4,
-    DosWindow = 7,
+  Default = 0,         // the program's own kind decides
+  TextFullScreen = 1,  // on Linux the same as a text window
+  TextWindow = 2,
+  Graphical = 3,
+  DosFullScreen = 4,
+  DosWindow = 7,
 };
 
 // Any category number the program may pass; numbers without a Linux meaning are Default.
@@ -48,15 +48,15 @@ bool IsDosKind(SessionKind kind);
 // Why a start failed. The values are the window system's own error numbers for a refused start
 // where one fits, and the file services' result codes otherwise.
 enum StartError : ULONG {
-    StartOk = 0,
-    StartFileNotFound = 2,     // the program is nowhere to be found
-    StartPathNotFound = 3,     // the working directory does not exist
-    StartAccessDenied = 5,     // found, but not a program that may be run
-    StartNotEnoughMemory = 8,
-    StartDosCallFailed = 0x1200,      // the process could not be created
-    StartBadParameter = 0x1208,       // a text the system cannot carry (a NUL byte)
-    StartNoEmulator = 0x1530,  // a DOS program and no DOS emulator installed, or a program
-                               // of a kind that nothing here runs (Windows, the original desktop)
+  StartOk = 0,
+  StartFileNotFound = 2,  // the program is nowhere to be found
+  StartPathNotFound = 3,  // the working directory does not exist
+  StartAccessDenied = 5,  // found, but not a program that may be run
+  StartNotEnoughMemory = 8,
+  StartDosCallFailed = 0x1200,  // the process could not be created
+  StartBadParameter = 0x1208,   // a text the system cannot carry (a NUL byte)
+  StartNoEmulator = 0x1530,     // a DOS program and no DOS emulator installed, or a program
+                                // of a kind that nothing here runs (Windows, the original desktop)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -65,11 +65,11 @@ enum StartError : ULONG {
 // One word of a command line. Redirections are told apart only by the command interpreter;
 // for a directly started program ">" is an ordinary character.
 struct CommandWord {
-    enum Kind { Text, RedirectOut, RedirectAppend };
-    Kind kind = Text;
-    std::string text;     // without its quotes
-    size_t begin = 0;     // where the word starts and ends in the line
-    size_t end = 0;
+  enum Kind { Text, RedirectOut, RedirectAppend };
+  Kind kind = Text;
+  std::string text;  // without its quotes
+  size_t begin = 0;  // where the word starts and ends in the line
+  size_t end = 0;
 };
 
 // Splits a command line by the original platform's rule: words are separated by blanks and
@@ -116,12 +116,12 @@ std::optional<std::string> FindOnPath(std::string_view name);
 std::string KorvaneCmdPath();
 
 enum class ProgramRole {
-    CommandInterpreter,  // korvane-cmd
-    TextViewer,          // e.exe
-    Opener,              // view.exe, pmview.exe: the desktop's opener
-    HostProgram,         // a Linux program
-    DosProgram,          // a DOS executable, for the emulator
-    DefaultDos,          // the empty program text of a DOS kind
+  CommandInterpreter,  // korvane-cmd
+  TextViewer,          // e.exe
+  Opener,              // view.exe, pmview.exe: the desktop's opener
+  HostProgram,         // a Linux program
+  DosProgram,          // a DOS executable, for the emulator
+  DefaultDos,          // the empty program text of a DOS kind
 };
 
 // The application type (FAPPTYP_ bits) of a program text that names one of the roles above
@@ -131,10 +131,10 @@ enum class ProgramRole {
 bool AppTypeOfRole(std::string_view programText, ULONG* flags);
 
 struct ResolvedProgram {
-    ProgramRole role = ProgramRole::HostProgram;
-    std::string path;          // the host file to run
-    std::string commandFile;   // a command file that the interpreter is to run
-    SessionKind kind = SessionKind::TextWindow;  // what the program is, when the caller left it open
+  ProgramRole role = ProgramRole::HostProgram;
+  std::string path;                            // the host file to run
+  std::string commandFile;                     // a command file that the interpreter is to run
+  SessionKind kind = SessionKind::TextWindow;  // what the program is, when the caller left it open
 };
 
 // Resolves a program text, relative paths against `workingDir` (a host directory; empty = the
@@ -146,26 +146,26 @@ ULONG ResolveProgram(std::string_view programText, SessionKind kind, const std::
 // Starting
 
 enum class TerminalUse {
-    Auto,    // a terminal window for text programs when there is a display
-    Never,   // text programs run directly, with the starter's standard streams
-    Always,  // a terminal window for text programs, even without a display
+  Auto,    // a terminal window for text programs when there is a display
+  Never,   // text programs run directly, with the starter's standard streams
+  Always,  // a terminal window for text programs, even without a display
 };
 
 struct StartRequest {
-    std::string program;      // the program text
-    std::string parameters;   // the parameter string, exactly as the program built it
-    std::string workingDir;   // host directory; empty = the current directory
-    ULONG category = 0;       // the session category
-    bool minimized = false;   // SWP_MINIMIZE was asked for; honoured where the terminal can
-    TerminalUse terminal = TerminalUse::Auto;
+  std::string program;     // the program text
+  std::string parameters;  // the parameter string, exactly as the program built it
+  std::string workingDir;  // host directory; empty = the current directory
+  ULONG category = 0;      // the session category
+  bool minimized = false;  // SWP_MINIMIZE was asked for; honoured where the terminal can
+  TerminalUse terminal = TerminalUse::Auto;
 };
 
 // What a request would run: the argument vector, the first element a host path.
 struct StartPlan {
-    std::vector<std::string> argv;
-    std::string workingDir;
-    std::vector<std::string> environment;  // "NAME=value": replaces what the child inherits
-    bool inTerminal = false;
+  std::vector<std::string> argv;
+  std::string workingDir;
+  std::vector<std::string> environment;  // "NAME=value": replaces what the child inherits
+  bool inTerminal = false;
 };
 
 ULONG PlanStart(const StartRequest& request, StartPlan* plan);

@@ -4,39 +4,42 @@
 
 #include "pm/pmdef.h"
 
-#define PROG_DEFAULT          0
-#define PROG_FULLSCREEN       1   // a text program, full screen
-#define PROG_WINDOWABLEVIO    2   // a text program in a window
-#define PROG_PM               3   // a graphical program
-#define PROG_VDM              4   // a DOS program, full screen
-#define PROG_WINDOWEDVDM      7   // a DOS program in a window
-#define PROG_WINDOW_REAL      10
-#define PROG_31_STD           14
+#define PROG_DEFAULT 0
+#define PROG_FULLSCREEN 1     // a text program, full screen
+#define PROG_WINDOWABLEVIO 2  // a text program in a window
+#define PROG_PM 3             // a graphical program
+#define PROG_VDM 4            // a DOS program, full screen
+#define PROG_WINDOWEDVDM 7    // a DOS program in a window
+#define PROG_WINDOW_REAL 10
+#define PROG_31_STD 14
 
-#define SHE_VISIBLE           0x00
-#define SHE_INVISIBLE         0x01
-#define SHE_PROTECTED         0x02
+#define SHE_VISIBLE 0x00
+#define SHE_INVISIBLE 0x01
+#define SHE_PROTECTED 0x02
 
-struct PROGTYPE { ULONG progc; ULONG fbVisible; };
+struct PROGTYPE {
+  ULONG progc;
+  ULONG fbVisible;
+};
 
 struct PROGDETAILS {
-  ULONG    Length;            // sizeof(PROGDETAILS)
+  ULONG Length;  // sizeof(PROGDETAILS)
   PROGTYPE progt;
-  PSZ      pszTitle;
-  PSZ      pszExecutable;     // drive path or program name; empty = the default command processor
-  PSZ      pszParameters;
-  PSZ      pszStartupDir;     // drive path; empty = the current directory
-  PSZ      pszIcon;
-  PSZ      pszEnvironment;
-  SWP      swpInitial;
+  PSZ pszTitle;
+  PSZ pszExecutable;  // drive path or program name; empty = the default command processor
+  PSZ pszParameters;
+  PSZ pszStartupDir;  // drive path; empty = the current directory
+  PSZ pszIcon;
+  PSZ pszEnvironment;
+  SWP swpInitial;
 };
 typedef PROGDETAILS* PPROGDETAILS;
 
-#define SAF_INSTALLEDCMDLINE  0x0001
-#define SAF_STARTCHILDAPP     0x0002
-#define SAF_MAXIMIZED         0x0004
-#define SAF_MINIMIZED         0x0008
-#define SAF_BACKGROUND        0x0010
+#define SAF_INSTALLEDCMDLINE 0x0001
+#define SAF_STARTCHILDAPP 0x0002
+#define SAF_MAXIMIZED 0x0004
+#define SAF_MINIMIZED 0x0008
+#define SAF_BACKGROUND 0x0010
 
 // Answers the application handle, or NULLHANDLE when the program could not be started; then
 // WinGetLastError answers the starter's reason (2 not found, 3 no such start-up directory, 5

@@ -15,12 +15,16 @@ const DialogTemplate& AboutDialogTemplate() {
       IDD_ABOUT,
       "",
       FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
-      0,   // created invisible; the dialog manager shows it
-      71, 119, 250, 85,
+      0,  // created invisible; the dialog manager shows it
+      71,
+      119,
+      250,
+      85,
       nullptr,
       {
-          DialogItem{WC_BUTTON, "Ok", 1, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT,
-                     65, 2, 120, 14},
+          DialogItem{WC_BUTTON, "Ok", 1,
+                     WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT, 65, 2, 120,
+                     14},
           DialogItem{WC_STATIC, "Version:\nCopyright:\nRelease date:\nCompile time:", 1003,
                      kStatic | DT_LEFT | DT_TOP | DT_WORDBREAK, 11, 43, 60, 33},
           DialogItem{WC_STATIC, "", 1005, kStatic | DT_LEFT | DT_VCENTER, 74, 68, 70, 8},

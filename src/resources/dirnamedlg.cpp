@@ -18,7 +18,10 @@ const DialogTemplate& DirectoryNameDialogTemplate() {
       "Korvane - MakeDir",
       FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
       0,
-      0, 0, 180, 56,
+      0,
+      0,
+      180,
+      56,
       "8.Helv",
       {
           DialogItem{WC_STATIC, "Enter directory name:", 906,

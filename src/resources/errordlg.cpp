@@ -20,7 +20,10 @@ const DialogTemplate& ErrorDialogTemplate() {
       "Korvane - Error!",
       FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
       0,
-      0, 0, 293, 96,
+      0,
+      0,
+      293,
+      96,
       "8.Helv",
       {
           DialogItem{WC_STATIC, "", 101, kStatic | DT_VCENTER, 8, 83, 277, 8},

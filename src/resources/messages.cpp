@@ -6,7 +6,7 @@ namespace {
 
 struct Message {
   ULONG id;
-  PCSZ  text;
+  PCSZ text;
 };
 
 const Message kMessages[] = {
@@ -27,7 +27,9 @@ const Message kMessages[] = {
     {205, "The file already exists!\nOverwrite?"},
     {206, "Unable to set current directory to source directory!"},
     {207, "Unable to remove directory!\nSome files may still be left."},
-    {208, "Access denied! The file may have the read-only attribute set.\nPress Retry to ignore the read-only attribute."},
+    {208,
+     "Access denied! The file may have the read-only attribute set.\nPress Retry to ignore the "
+     "read-only attribute."},
     {226, "Disk is not a DOS disk!"},
     {232, "File is locked or in use by another process!"},
     {308, "Drive is locked or in use by another process!"},

@@ -22,8 +22,11 @@ const DialogTemplate& ProgressDialogTemplate() {
       kDialogId,
       nullptr,
       FCF_DLGBORDER,
-      WS_VISIBLE,   // modeless: shown as soon as it is loaded
-      0, 0, 220, 68,
+      WS_VISIBLE,  // modeless: shown as soon as it is loaded
+      0,
+      0,
+      220,
+      68,
       "8.Helv",
       {
           DialogItem{WC_STATIC, "Copying", 101, kStatic | DT_LEFT, 12, 55, 98, 8},
@@ -33,8 +36,8 @@ const DialogTemplate& ProgressDialogTemplate() {
                      WS_VISIBLE | SLS_HORIZONTAL | SLS_READONLY | SLS_OWNERDRAW | SLS_RIBBONSTRIP |
                          SLS_SNAPTOINCREMENT | SLS_PRIMARYSCALE2,
                      8, 17, 204, 22, nullptr, CLR_DEFAULT, CLR_DEFAULT, &barData},
-          DialogItem{WC_BUTTON, "Cancel", 2, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON,
-                     85, 3, 50, 12},
+          DialogItem{WC_BUTTON, "Cancel", 2, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, 85,
+                     3, 50, 12},
       }};
   return dialog;
 }

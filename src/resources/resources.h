@@ -23,8 +23,8 @@ constexpr ULONG IDM_VIEWREV = 9200;
 constexpr ULONG IDM_ABOUT = 9600;
 
 // String table.
-constexpr ULONG IDS_NODIRECTORY = 2;    // "<no directory read>"
-constexpr ULONG IDS_OBJECTCLASS = 9;    // "Object Class"
+constexpr ULONG IDS_NODIRECTORY = 2;  // "<no directory read>"
+constexpr ULONG IDS_OBJECTCLASS = 9;  // "Object Class"
 
 // Dialogs.
 constexpr ULONG IDD_ABOUT = 1001;

@@ -80,7 +80,7 @@ class SettingsFileTest : public ::testing::Test {
 TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndCreatesAnEmptyFile) {
   LoadSettings();
   EXPECT_TRUE(notifications.empty());
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(stat(IniPath().c_str(), &st), 0) << "opening creates the file";
 
   EXPECT_EQ(settings.posX, 0);
@@ -176,12 +176,11 @@ TEST_F(SettingsFileTest, EveryKeyRoundTrips) {
     std::snprintf(f.CmdLine, sizeof f.CmdLine, "prog%d.exe %%F %%T \"%%?\"", row);
     f.Ext = row == 0 ? "c,h,cpp" : "";
     f.extLength = static_cast<LONG>(f.Ext.size());
-    LONG UserFunction::*flags[] = {&UserFunction::ReqSelection, &UserFunction::CDtoTarget,
-                                   &UserFunction::Multi,        &UserFunction::StartCMD,
-                                   &UserFunction::Async,        &UserFunction::AlwaysAsync,
-                                   &UserFunction::Fullscreen,   &UserFunction::ToFront,
-                                   &UserFunction::ReqSource,    &UserFunction::ReqTarget,
-                                   &UserFunction::RereadSrc,    &UserFunction::RereadTrgt};
+    LONG UserFunction::*flags[] = {
+        &UserFunction::ReqSelection, &UserFunction::CDtoTarget, &UserFunction::Multi,
+        &UserFunction::StartCMD,     &UserFunction::Async,      &UserFunction::AlwaysAsync,
+        &UserFunction::Fullscreen,   &UserFunction::ToFront,    &UserFunction::ReqSource,
+        &UserFunction::ReqTarget,    &UserFunction::RereadSrc,  &UserFunction::RereadTrgt};
     for (size_t k = 0; k < std::size(flags); ++k) f.*flags[k] = static_cast<LONG>((k + row) % 2);
   }
   for (int i = 0; i < kBindings; ++i) settings.bindings[i] = {kBindInternal, (i * 7) % 24};
@@ -296,13 +295,15 @@ TEST_F(SettingsFileTest, EveryKeyRoundTrips) {
 
 TEST_F(SettingsFileTest, PlacementTextsFollowTheFirstCharacterRule) {
   struct Case {
-    const char* stored;   // nullptr: the key is missing
-    LONG width;           // what CX gives
-    LONG x;               // what POSX gives
+    const char* stored;  // nullptr: the key is missing
+    LONG width;          // what CX gives
+    LONG x;              // what POSX gives
   } const cases[] = {
-      {nullptr, 640, 0}, {"0800", 640, 0}, {"1024", 1024, 1024}, {"", 0, 0},
-      {" 7", 7, 7},      {"-3", -3, -3},   {"12abc", 12, 12},    {"abc", 0, 0},
-      {"+15", 15, 15},   {"99999999999", 0x7FFFFFFF, 0x7FFFFFFF},
+      {nullptr, 640, 0},    {"0800", 640, 0},
+      {"1024", 1024, 1024}, {"", 0, 0},
+      {" 7", 7, 7},         {"-3", -3, -3},
+      {"12abc", 12, 12},    {"abc", 0, 0},
+      {"+15", 15, 15},      {"99999999999", 0x7FFFFFFF, 0x7FFFFFFF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(missing)");

@@ -57,8 +57,7 @@ inline MRESULT FakeClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Log().messages.push_back(msg);
       Log().parameters.emplace_back(mp1, mp2);
       return 0;
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -93,8 +92,8 @@ class OpsTest : public paneltest::PanelTest {
     RegisterProgramResources();
     OpenEntryHook = OpenEntry;
     WinRegisterClass(hab_, "OpsTestClient", FakeClientProc, 0, 0);
-    client_ = WinCreateWindow(HWND_DESKTOP, "OpsTestClient", "", 0, 100, 100, 800, 500,
-                              NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+    client_ = WinCreateWindow(HWND_DESKTOP, "OpsTestClient", "", 0, 100, 100, 800, 500, NULLHANDLE,
+                              HWND_TOP, 1, nullptr, nullptr);
     ASSERT_TRUE(client_);
     mainClient = client_;
     mainFrame = client_;
@@ -212,7 +211,7 @@ class OpsTest : public paneltest::PanelTest {
   }
 
   HWND client_ = NULLHANDLE;
-  std::vector<ULONG> seen_;   // ids of the dialogs that were answered, in order
+  std::vector<ULONG> seen_;  // ids of the dialogs that were answered, in order
 };
 
 }  // namespace opstest

@@ -32,8 +32,8 @@ void Settle(HAB hab) {
 class DialogTest : public OpsTest {
  protected:
   HWND LoadProgress() {
-    progressDialog = WinLoadDlg(HWND_DESKTOP, mainFrame, ProgressDialogProc, NULLHANDLE,
-                                IDD_PROGRESS, nullptr);
+    progressDialog =
+        WinLoadDlg(HWND_DESKTOP, mainFrame, ProgressDialogProc, NULLHANDLE, IDD_PROGRESS, nullptr);
     return progressDialog;
   }
   LONG Arm(HWND dialog) {
@@ -48,7 +48,7 @@ class DialogTest : public OpsTest {
 TEST_F(DialogTest, ProgressSteps) {
   struct Case {
     LONG total;
-    std::vector<LONG> arms;       // after each step; the last step has an empty text
+    std::vector<LONG> arms;  // after each step; the last step has an empty text
     std::vector<int> counters;
   };
   const Case cases[] = {
@@ -98,9 +98,11 @@ TEST_F(DialogTest, ProgressBarLook) {
   ASSERT_NE(dialog, NULLHANDLE);
   const HWND bar = WinWindowFromID(dialog, 104);
   for (USHORT tick : {0, 24, 49, 74, 99})
-    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SLM_QUERYTICKSIZE, MPFROMSHORT(tick), MPVOID)), 6) << tick;
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SLM_QUERYTICKSIZE, MPFROMSHORT(tick), MPVOID)), 6)
+        << tick;
   for (USHORT tick : {1, 50, 98})
-    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SLM_QUERYTICKSIZE, MPFROMSHORT(tick), MPVOID)), 3) << tick;
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SLM_QUERYTICKSIZE, MPFROMSHORT(tick), MPVOID)), 3)
+        << tick;
   CHAR text[16] = "";
   WinSendMsg(bar, SLM_QUERYSCALETEXT, MPFROM2SHORT(74, sizeof text), MPFROMP(text));
   EXPECT_STREQ(text, "75%");
@@ -151,15 +153,16 @@ TEST_P(ErrorDialogTest, ShowsTheCase) {
   std::map<ULONG, std::string> texts;
   bool retry = false, allFiles = true, skip = false, cancel = false;
   LONG answer = -1;
-  OnWorker([&] { answer = ReportOperationError(c.code, "first.txt", "S:\\dst\\first.txt", c.kind); },
-           {Answer{200, [&](HWND dialog) {
-              for (ULONG id : {101u, 102u, 103u, 104u, 105u, 1u}) texts[id] = Text(dialog, id);
-              retry = Enabled(dialog, 1);
-              allFiles = Enabled(dialog, 106);
-              skip = Enabled(dialog, 107);
-              cancel = Enabled(dialog, 2);
-              Press(dialog, 107);
-            }}});
+  OnWorker(
+      [&] { answer = ReportOperationError(c.code, "first.txt", "S:\\dst\\first.txt", c.kind); },
+      {Answer{200, [&](HWND dialog) {
+                for (ULONG id : {101u, 102u, 103u, 104u, 105u, 1u}) texts[id] = Text(dialog, id);
+                retry = Enabled(dialog, 1);
+                allFiles = Enabled(dialog, 106);
+                skip = Enabled(dialog, 107);
+                cancel = Enabled(dialog, 2);
+                Press(dialog, 107);
+              }}});
   EXPECT_EQ(answer, 3) << "Skip file";
   EXPECT_EQ(texts[101], c.header);
   EXPECT_EQ(texts[102], "first.txt");
@@ -176,12 +179,19 @@ TEST_P(ErrorDialogTest, ShowsTheCase) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, ErrorDialogTest,
     ::testing::Values(
-        ErrorCase{5, kOpCopy, "Unable to copy the file :", "to :", "The file already exists!\nOverwrite?", "Yes", true, true},
-        ErrorCase{2, kOpCopy, "Unable to copy the file :", "to :", "File not found!", "Retry", false, false},
-        ErrorCase{206, kOpMove, "Unable to move the file :", "to :", "Filename length exceeds the filesystem's limit!", "Retry", false, false},
-        ErrorCase{32, kOpDelete, "Unable to delete the file :", "", "File is locked or in use by another process!", "Retry", true, false},
-        ErrorCase{-197, kOpRename, "Unable to rename the file :", "to :", "Something (got no idea what) went wrong!", "Retry", true, false},
-        ErrorCase{112, kOpAttributes, "Unable to set attributes for the file :", "", "Disk full! Change diskette and press RETRY\nto continue on another disk", "Retry", true, false},
+        ErrorCase{5, kOpCopy, "Unable to copy the file :", "to :",
+                  "The file already exists!\nOverwrite?", "Yes", true, true},
+        ErrorCase{2, kOpCopy, "Unable to copy the file :", "to :", "File not found!", "Retry",
+                  false, false},
+        ErrorCase{206, kOpMove, "Unable to move the file :", "to :",
+                  "Filename length exceeds the filesystem's limit!", "Retry", false, false},
+        ErrorCase{32, kOpDelete, "Unable to delete the file :", "",
+                  "File is locked or in use by another process!", "Retry", true, false},
+        ErrorCase{-197, kOpRename, "Unable to rename the file :", "to :",
+                  "Something (got no idea what) went wrong!", "Retry", true, false},
+        ErrorCase{112, kOpAttributes, "Unable to set attributes for the file :", "",
+                  "Disk full! Change diskette and press RETRY\nto continue on another disk",
+                  "Retry", true, false},
         ErrorCase{99, kOpRelabel, "Unable to relabel :", "to :", "", "Retry", true, false}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) {
       return "Code" + std::to_string(info.param.code < 0 ? -info.param.code : info.param.code) +
@@ -202,18 +212,20 @@ TEST_F(DialogTest, EntryDialog) {
   std::string prompt;
   std::snprintf(dialogText, sizeof dialogText, "%s", "Enter selection wildcards:");
   cancelAll = 1;
-  OnWorker([] { WinDlgBox(HWND_DESKTOP, mainFrame, EntryDialogProc, NULLHANDLE, IDD_ENTRY, nullptr); },
-           {Answer{600, [&](HWND dialog) {
-              prompt = Text(dialog, 101);
-              EXPECT_EQ(Text(dialog, 102), "") << "the answer starts empty";
-              TypeAndPress(dialog, 102, "*.txt", DID_OK);
-            }}});
+  OnWorker(
+      [] { WinDlgBox(HWND_DESKTOP, mainFrame, EntryDialogProc, NULLHANDLE, IDD_ENTRY, nullptr); },
+      {Answer{600, [&](HWND dialog) {
+                prompt = Text(dialog, 101);
+                EXPECT_EQ(Text(dialog, 102), "") << "the answer starts empty";
+                TypeAndPress(dialog, 102, "*.txt", DID_OK);
+              }}});
   EXPECT_EQ(prompt, "Enter selection wildcards:");
   EXPECT_STREQ(dialogText, "*.txt");
   EXPECT_EQ(cancelAll, 0);
 
-  OnWorker([] { WinDlgBox(HWND_DESKTOP, mainFrame, EntryDialogProc, NULLHANDLE, IDD_ENTRY, nullptr); },
-           {Answer{600, [&](HWND dialog) { TypeAndPress(dialog, 102, "ignored", DID_CANCEL); }}});
+  OnWorker(
+      [] { WinDlgBox(HWND_DESKTOP, mainFrame, EntryDialogProc, NULLHANDLE, IDD_ENTRY, nullptr); },
+      {Answer{600, [&](HWND dialog) { TypeAndPress(dialog, 102, "ignored", DID_CANCEL); }}});
   EXPECT_STREQ(dialogText, "");
   EXPECT_EQ(cancelAll, 1);
 }
@@ -230,9 +242,8 @@ struct LayoutCase {
   PFNWP proc;
   bool titleBar;
   std::vector<Box> normal, large;
-  std::vector<std::pair<ULONG, int>> grouped;   // control id, box index
+  std::vector<std::pair<ULONG, int>> grouped;  // control id, box index
 };
-
 
 class TemplateTest : public DialogTest,
                      public ::testing::WithParamInterface<std::tuple<int, bool>> {
@@ -246,8 +257,12 @@ class TemplateTest : public DialogTest,
 
 std::vector<LayoutCase> LayoutCases() {
   return {
-      {300, ProgressDialogProc, false, {{15, 108, 300, 20}, {15, 80, 300, 20}},
-       {{20, 135, 405, 25}, {20, 100, 405, 25}}, {{101, 0}, {102, 0}, {103, 1}}},
+      {300,
+       ProgressDialogProc,
+       false,
+       {{15, 108, 300, 20}, {15, 80, 300, 20}},
+       {{20, 135, 405, 25}, {20, 100, 405, 25}},
+       {{101, 0}, {102, 0}, {103, 1}}},
       {600, EntryDialogProc, true, {{8, 78, 254, 20}}, {{11, 98, 343, 25}}, {{102, 0}}},
       {500, ArchiveNameDialogProc, true, {}, {}, {}},
       {900, DirectoryNameDialogProc, true, {}, {}, {}},
@@ -262,7 +277,7 @@ void CheckLayout(HWND dialog, const LayoutCase& c, bool large, const std::string
   for (HWND child = WinQueryWindow(dialog, QW_TOP); child != NULLHANDLE;
        child = WinQueryWindow(child, QW_NEXT)) {
     const ULONG id = WinQueryWindowUShort(child, QWS_ID);
-    if (id >= 0x8000) continue;   // the frame's own title bar and system menu
+    if (id >= 0x8000) continue;  // the frame's own title bar and system menu
     SWP swp{};
     ASSERT_TRUE(WinQueryWindowPos(child, &swp));
     SCOPED_TRACE("control " + std::to_string(id));
@@ -280,7 +295,8 @@ void CheckLayout(HWND dialog, const LayoutCase& c, bool large, const std::string
     }
     for (const Box& b : boxes) {
       // No control may cover a box's edge.
-      const bool crossesLeft = swp.x <= b.x && swp.x + swp.cx > b.x && swp.y < b.y + b.cy && swp.y + swp.cy > b.y;
+      const bool crossesLeft =
+          swp.x <= b.x && swp.x + swp.cx > b.x && swp.y < b.y + b.cy && swp.y + swp.cy > b.y;
       EXPECT_FALSE(crossesLeft);
     }
   }
@@ -301,7 +317,8 @@ TEST_P(TemplateTest, ControlsLandInsideTheirBoxes) {
   const LayoutCase c = LayoutCases()[static_cast<size_t>(index)];
   korvane::pm::SetLargeDialogUnits(large);
   largeLayout = large ? 1 : 0;
-  const std::string name = "kv-ops-dialog" + std::to_string(c.dialogId) + (large ? "-large.png" : "-normal.png");
+  const std::string name =
+      "kv-ops-dialog" + std::to_string(c.dialogId) + (large ? "-large.png" : "-normal.png");
   std::snprintf(dialogText, sizeof dialogText, "%s", "Enter selection wildcards:");
   const HWND dialog = WinLoadDlg(HWND_DESKTOP, mainFrame, c.proc, NULLHANDLE, c.dialogId, nullptr);
   ASSERT_NE(dialog, NULLHANDLE);
@@ -321,7 +338,8 @@ TEST_P(TemplateTest, ControlsLandInsideTheirBoxes) {
 INSTANTIATE_TEST_SUITE_P(Dialogs, TemplateTest,
                          ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
-                           return "Dialog" + std::to_string(LayoutCases()[std::get<0>(info.param)].dialogId) +
+                           return "Dialog" +
+                                  std::to_string(LayoutCases()[std::get<0>(info.param)].dialogId) +
                                   (std::get<1>(info.param) ? "Large" : "Normal");
                          });
 
@@ -339,19 +357,27 @@ TEST_P(ErrorTemplateTest, ControlsLandInsideTheirBoxes) {
   const bool large = GetParam();
   korvane::pm::SetLargeDialogUnits(large);
   largeLayout = large ? 1 : 0;
-  const LayoutCase c{200, nullptr, true,
+  const LayoutCase c{200,
+                     nullptr,
+                     true,
                      {{7, 164, 423, 21}, {7, 97, 423, 57}, {7, 48, 423, 37}},
                      {{9, 205, 571, 26}, {9, 121, 571, 71}, {9, 60, 571, 46}},
                      {{101, 0}, {102, 1}, {103, 1}, {104, 1}, {105, 2}}};
-  OnWorker([] { ReportOperationError(5, "C:\\some\\long\\directory\\name.txt", "D:\\target\\name.txt", kOpCopy); },
-           {Answer{200, [&](HWND dialog) {
-              WinSetWindowPos(dialog, HWND_TOP, 40, 40, 0, 0, SWP_MOVE);
-              WinInvalidateRect(dialog, nullptr, TRUE);
-              for (int round = 0; round < 100 && !korvane::pm::IsIdle(); ++round)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-              CheckLayout(dialog, c, large, std::string("kv-ops-dialog200") + (large ? "-large.png" : "-normal.png"));
-              Press(dialog, DID_CANCEL);
-            }}});
+  OnWorker(
+      [] {
+        ReportOperationError(5, "C:\\some\\long\\directory\\name.txt", "D:\\target\\name.txt",
+                             kOpCopy);
+      },
+      {Answer{200, [&](HWND dialog) {
+                WinSetWindowPos(dialog, HWND_TOP, 40, 40, 0, 0, SWP_MOVE);
+                WinInvalidateRect(dialog, nullptr, TRUE);
+                for (int round = 0; round < 100 && !korvane::pm::IsIdle(); ++round)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                CheckLayout(
+                    dialog, c, large,
+                    std::string("kv-ops-dialog200") + (large ? "-large.png" : "-normal.png"));
+                Press(dialog, DID_CANCEL);
+              }}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ErrorTemplateTest, ::testing::Bool(),

@@ -76,7 +76,8 @@ TEST_P(LoopTest, DeselectsWhatItFinished) {
   EXPECT_EQ(overwriteAll, 0);
   EXPECT_EQ(progressDialog, NULLHANDLE) << "the progress dialog is closed at the end";
   EXPECT_TRUE(WinIsWindowEnabled(client_));
-  for (const char* name : {"src/adir", "src/b.txt", "src/my notes.txt"}) EXPECT_TRUE(Exists(Host(name)));
+  for (const char* name : {"src/adir", "src/b.txt", "src/my notes.txt"})
+    EXPECT_TRUE(Exists(Host(name)));
   EXPECT_FALSE(Exists(Host("dst/b.txt")));
 }
 
@@ -114,11 +115,13 @@ TEST_F(DispatchTest, MissingEntryAsksAndYesGoesOn) {
   SelectNames(0, {"b.txt", "c.txt", "d.txt"});
   ASSERT_EQ(unlink(Host("src/c.txt").c_str()), 0);
   std::string text;
-  EXPECT_EQ(Run(kFnCopy, 0, {MissingAnswer(MBID_YES, [&](HWND box) {
-                               CHAR buffer[200] = "";
-                               WinQueryDlgItemText(box, 100, sizeof buffer, buffer);
-                               text = buffer;
-                             })}),
+  EXPECT_EQ(Run(kFnCopy, 0,
+                {MissingAnswer(MBID_YES,
+                               [&](HWND box) {
+                                 CHAR buffer[200] = "";
+                                 WinQueryDlgItemText(box, 100, sizeof buffer, buffer);
+                                 text = buffer;
+                               })}),
             0);
   EXPECT_EQ(seen_, (std::vector<ULONG>{99}));
   EXPECT_EQ(text, "File not found!\nContinue with next file?");
@@ -165,13 +168,15 @@ TEST_F(DispatchTest, LongOperationIsBusyWithProgressDialog) {
   LONG busyThen = -1;
   BOOL enabledThen = TRUE;
   std::string title, counter;
-  EXPECT_EQ(Run(kFnCopy, 0, {MissingAnswer(MBID_YES, [&](HWND) {
-                               busyThen = busy;
-                               enabledThen = WinIsWindowEnabled(client_);
-                               CHAR text[64] = "";
-                               WinQueryDlgItemText(progressDialog, 101, sizeof text, text);
-                               title = text;
-                             })}),
+  EXPECT_EQ(Run(kFnCopy, 0,
+                {MissingAnswer(MBID_YES,
+                               [&](HWND) {
+                                 busyThen = busy;
+                                 enabledThen = WinIsWindowEnabled(client_);
+                                 CHAR text[64] = "";
+                                 WinQueryDlgItemText(progressDialog, 101, sizeof text, text);
+                                 title = text;
+                               })}),
             0);
   EXPECT_EQ(opstest::Log().progressOpened, 1);
   EXPECT_EQ(busyThen, 1);
@@ -198,11 +203,14 @@ TEST_F(DispatchTest, ProgressCancelStopsAfterTheCurrentEntry) {
   SelectNames(0, {"adir", "b.txt", "c.txt", "d.txt"});
   ASSERT_EQ(unlink(Host("src/b.txt").c_str()), 0);
   BOOL cancelEnabled = TRUE;
-  EXPECT_EQ(Run(kFnCopy, 0, {MissingAnswer(MBID_YES, [&](HWND) {
-                               WinSendMsg(progressDialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
-                                          MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
-                               cancelEnabled = WinIsWindowEnabled(WinWindowFromID(progressDialog, 2));
-                             })}),
+  EXPECT_EQ(Run(kFnCopy, 0,
+                {MissingAnswer(MBID_YES,
+                               [&](HWND) {
+                                 WinSendMsg(progressDialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
+                                            MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+                                 cancelEnabled =
+                                     WinIsWindowEnabled(WinWindowFromID(progressDialog, 2));
+                               })}),
             0);
   EXPECT_FALSE(cancelEnabled) << "Cancel is disabled until the operation stops";
   EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"c.txt", "d.txt"}));
@@ -212,17 +220,21 @@ TEST_F(DispatchTest, ProgressCancelStopsAfterTheCurrentEntry) {
 
 TEST_F(DispatchTest, ArchiveNameDialog) {
   std::vector<std::string> notes;
-  EXPECT_EQ(Run(kFnArchive, 0, {}), 0);   // no selection: no dialog
+  EXPECT_EQ(Run(kFnArchive, 0, {}), 0);  // no selection: no dialog
   SelectNames(0, {"b.txt", "c.txt"});
   EXPECT_EQ(Run(kFnArchive, 0, {Answer{500, [](HWND dialog) { Press(dialog, DID_CANCEL); }}}), 0);
-  EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"b.txt", "c.txt"})) << "Cancel touches nothing";
+  EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"b.txt", "c.txt"}))
+      << "Cancel touches nothing";
 
-  EXPECT_EQ(Run(kFnArchive, 0, {Answer{500, [](HWND dialog) {
-                                  TypeAndPress(dialog, 101, "bad/name", 104);
-                                  TypeAndPress(dialog, 101, "good", 104);
-                                }}}),
+  EXPECT_EQ(Run(kFnArchive, 0,
+                {Answer{500,
+                        [](HWND dialog) {
+                          TypeAndPress(dialog, 101, "bad/name", 104);
+                          TypeAndPress(dialog, 101, "good", 104);
+                        }}}),
             0);
-  EXPECT_EQ(paneltest::Notifications(), (std::vector<std::string>{"Illegal charchter(s) in filename!"}));
+  EXPECT_EQ(paneltest::Notifications(),
+            (std::vector<std::string>{"Illegal charchter(s) in filename!"}));
   EXPECT_EQ(std::string(dialogText), "good");
   EXPECT_EQ(dialogMode, 1) << "Arj";
   EXPECT_TRUE(SelectedNames(0).empty());
@@ -294,7 +306,8 @@ TEST(MoveAcrossDrives, ByTheFirstCharacterOfThePaths) {
       {kFnUserBase, "C:\\", "D:\\", kFnUserBase},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(MoveAcrossDrives(c.code, c.source, c.target), c.effective) << c.source << " " << c.target;
+    EXPECT_EQ(MoveAcrossDrives(c.code, c.source, c.target), c.effective)
+        << c.source << " " << c.target;
 }
 
 TEST(IsValidName, RefusesPathCharacters) {

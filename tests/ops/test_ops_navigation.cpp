@@ -37,8 +37,10 @@ class NavigationTest : public OpsTest {
 
   static Answer NameDialog(const std::string& name) {
     return Answer{900, [name](HWND dialog) {
-                    if (name.empty()) Press(dialog, DID_CANCEL);
-                    else TypeAndPress(dialog, 904, name, DID_OK);
+                    if (name.empty())
+                      Press(dialog, DID_CANCEL);
+                    else
+                      TypeAndPress(dialog, 904, name, DID_OK);
                   }};
   }
 };
@@ -95,7 +97,7 @@ TEST_F(NavigationTest, MakeDirAddsTheDirectory) {
 TEST_F(NavigationTest, MakeDirRefusals) {
   struct Case {
     std::string name;
-    std::string info;   // a prefix of the information line afterwards, empty: unchanged
+    std::string info;  // a prefix of the information line afterwards, empty: unchanged
   };
   const Case cases[] = {
       {"new/dir", "Illegal characters in directory name!"},

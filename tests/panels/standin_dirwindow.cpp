@@ -22,9 +22,7 @@ std::string Cut(PCSZ text, size_t most) {
 MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ListState* state = static_cast<ListState*>(WinQueryWindowPtr(hwnd, QWL_USER));
   switch (msg) {
-    case WM_CREATE:
-      WinSetWindowPtr(hwnd, QWL_USER, new ListState);
-      return 0;
+    case WM_CREATE: WinSetWindowPtr(hwnd, QWL_USER, new ListState); return 0;
     case WM_DESTROY:
       delete state;
       WinSetWindowPtr(hwnd, QWL_USER, nullptr);
@@ -54,9 +52,7 @@ MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ++state->clears;
       rows.clear();
       return 0;
-    case DWM_SETACTIVE:
-      state->active = SHORT1FROMMP(mp1) ? 1 : 0;
-      return 0;
+    case DWM_SETACTIVE: state->active = SHORT1FROMMP(mp1) ? 1 : 0; return 0;
     case DWM_SETHEADER:
       ++state->headerSets;
       state->headerLeft = Cut(static_cast<PCSZ>(mp1), kHeaderTextMax);
@@ -74,7 +70,8 @@ MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       LONG row = ROWFROMMP(mp1);
       ++state->textSets;
       if (row >= 0 && row < count)
-        rows[static_cast<size_t>(row)].text = static_cast<PCSZ>(mp2) != nullptr ? static_cast<PCSZ>(mp2) : "";
+        rows[static_cast<size_t>(row)].text =
+            static_cast<PCSZ>(mp2) != nullptr ? static_cast<PCSZ>(mp2) : "";
       return 0;
     }
     case DWM_QUERYNEXTSELECTED: {
@@ -85,7 +82,8 @@ MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case DWM_SETSELECTION: {
       LONG row = ROWFROMMP(mp1);
-      if (row >= 0 && row < count) rows[static_cast<size_t>(row)].selected = SHORT1FROMMP(mp2) ? 1 : 0;
+      if (row >= 0 && row < count)
+        rows[static_cast<size_t>(row)].selected = SHORT1FROMMP(mp2) ? 1 : 0;
       return MRFROMSHORT(1);
     }
     case DWM_QUERYHEADER:
@@ -95,8 +93,7 @@ MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case DWM_SETTOPINDEX:
     case DWM_QUERYROWS:
     case DWM_SETFILECOLORS:
-    case DWM_SETDIRCOLORS:
-      return 0;
+    case DWM_SETDIRCOLORS: return 0;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

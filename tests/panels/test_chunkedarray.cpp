@@ -22,7 +22,7 @@ std::vector<int> Contents(Array& array) {
 }
 
 TEST(ChunkedArray, RandomInsertsAndErasesMatchAPlainVector) {
-  ChunkedArray<int, 4> array;   // tiny blocks, so that splits and empty blocks happen often
+  ChunkedArray<int, 4> array;  // tiny blocks, so that splits and empty blocks happen often
   std::vector<int> expected;
   std::mt19937 random(7);
   for (int step = 0; step < 5000; ++step) {
@@ -38,7 +38,7 @@ TEST(ChunkedArray, RandomInsertsAndErasesMatchAPlainVector) {
     if (step % 97 == 0) ASSERT_EQ(Contents(array), expected) << "after step " << step;
   }
   EXPECT_EQ(Contents(array), expected);
-  EXPECT_FALSE(array.insert(array.size() + 1, 0));   // past the end: refused
+  EXPECT_FALSE(array.insert(array.size() + 1, 0));  // past the end: refused
   array.erase(array.size());                        // past the end: nothing
   EXPECT_EQ(Contents(array), expected);
 }
@@ -75,13 +75,17 @@ PanelEntry* Add(PanelEntryStore& store, LONG at, PCSZ name) {
 
 TEST(PanelEntryStore, SortsMovesAndFindsPlaces) {
   PanelEntryStore store;
-  for (PCSZ name : {"b", "A", "\x1F" "z", "c", "B"}) ASSERT_NE(Add(store, store.Count(), name), nullptr);
+  for (PCSZ name : {"b", "A",
+                    "\x1F"
+                    "z",
+                    "c", "B"})
+    ASSERT_NE(Add(store, store.Count(), name), nullptr);
   store.Sort();
   std::vector<std::string> names;
   for (LONG i = 0; i < store.Count(); ++i) names.push_back(store[i].name);
   EXPECT_EQ(names, (std::vector<std::string>{"\x1Fz", "A", "B", "b", "c"}));
   EXPECT_EQ(store.LowerBound("A"), 1);
-  EXPECT_EQ(store.LowerBound("a"), 2);   // case twins in byte order: "A" before "a"
+  EXPECT_EQ(store.LowerBound("a"), 2);  // case twins in byte order: "A" before "a"
   EXPECT_EQ(store.LowerBound("bb"), 4);
   store.Move(4, 0);
   EXPECT_STREQ(store[0].name, "c");

@@ -20,8 +20,8 @@ struct BarState {
 BarState Bar(HWND list, ULONG id) {
   HWND bar = WinWindowFromID(list, id);
   MRESULT range = WinSendMsg(bar, SBM_QUERYRANGE, MPVOID, MPVOID);
-  return BarState{SHORT(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, MPVOID, MPVOID))), SHORT(SHORT1FROMMR(range)),
-                  SHORT(SHORT2FROMMR(range))};
+  return BarState{SHORT(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, MPVOID, MPVOID))),
+                  SHORT(SHORT1FROMMR(range)), SHORT(SHORT2FROMMR(range))};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -61,7 +61,8 @@ TEST_F(DirWindowTest, FirstInsertAsksForTheLineLengthOnce) {
   Insert(1, "two");
   Insert(0, "zero");
   EXPECT_TRUE(Heard({Measure()}, {WM_MEASUREITEM}));
-  EXPECT_EQ(Rows(), std::vector<std::string>({"zero", "one", "two"})) << korvane::pm::AnswerAutomationRequest("items " + std::to_string(list_));
+  EXPECT_EQ(Rows(), std::vector<std::string>({"zero", "one", "two"}))
+      << korvane::pm::AnswerAutomationRequest("items " + std::to_string(list_));
   // cols = (300 - 3) / 8 = 37; range 0 .. 50 - 37 + 2.
   BarState h = Bar(list_, 223);
   EXPECT_EQ(h.first, 0);
@@ -84,7 +85,8 @@ TEST_F(DirWindowTest, InsertDeleteAndClearKeepTheBarsRanges) {
   EXPECT_EQ(Count(), 0);
   v = Bar(list_, 222);
   BarState h = Bar(list_, 223);
-  EXPECT_EQ(std::vector<int>({v.pos, v.first, v.last, h.pos, h.first, h.last}), std::vector<int>({0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<int>({v.pos, v.first, v.last, h.pos, h.first, h.last}),
+            std::vector<int>({0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Top(), 0);
 }
 
@@ -100,7 +102,9 @@ TEST_F(DirWindowTest, AListThatFitsCannotScroll) {
 
 TEST_F(DirWindowTest, SetTopIndexClampsToTheLastPage) {
   Fill(25);
-  struct Case { LONG asked, top; } cases[] = {{0, 0}, {7, 7}, {15, 15}, {16, 15}, {1000, 15}, {kNoRow, 0}};
+  struct Case {
+    LONG asked, top;
+  } cases[] = {{0, 0}, {7, 7}, {15, 15}, {16, 15}, {1000, 15}, {kNoRow, 0}};
   for (const Case& c : cases) {
     WinSendMsg(list_, DWM_SETTOPINDEX, MPFROMROW(c.asked), MPVOID);
     EXPECT_EQ(Top(), c.top) << c.asked;
@@ -110,13 +114,20 @@ TEST_F(DirWindowTest, SetTopIndexClampsToTheLastPage) {
 
 TEST_F(DirWindowTest, VerticalCommandsMoveTheView) {
   Fill(25);
-  struct Case { USHORT command; SHORT pos; LONG top; } cases[] = {
-      {SB_LINEDOWN, 0, 1}, {SB_PAGEDOWN, 0, 11}, {SB_PAGEDOWN, 0, 15}, {SB_LINEDOWN, 0, 15},
-      {SB_LINEUP, 0, 14},  {SB_PAGEUP, 0, 4},    {SB_PAGEUP, 0, 0},    {SB_LINEUP, 0, 0},
-      {SB_SLIDERTRACK, 9, 9}, {SB_SLIDERTRACK, 2, 2}, {SB_SLIDERTRACK, 500, 15}, {SB_SLIDERPOSITION, 3, 15},
+  struct Case {
+    USHORT command;
+    SHORT pos;
+    LONG top;
+  } cases[] = {
+      {SB_LINEDOWN, 0, 1},    {SB_PAGEDOWN, 0, 11},      {SB_PAGEDOWN, 0, 15},
+      {SB_LINEDOWN, 0, 15},   {SB_LINEUP, 0, 14},        {SB_PAGEUP, 0, 4},
+      {SB_PAGEUP, 0, 0},      {SB_LINEUP, 0, 0},         {SB_SLIDERTRACK, 9, 9},
+      {SB_SLIDERTRACK, 2, 2}, {SB_SLIDERTRACK, 500, 15}, {SB_SLIDERPOSITION, 3, 15},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(c.pos, c.command))), 1u);
+    EXPECT_EQ(
+        LONGFROMMR(WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(c.pos, c.command))),
+        1u);
     EXPECT_EQ(Top(), c.top) << c.command << " " << c.pos;
   }
   // Commands from any other child are not the list's.
@@ -125,11 +136,15 @@ TEST_F(DirWindowTest, VerticalCommandsMoveTheView) {
 }
 
 TEST_F(DirWindowTest, HorizontalCommandsStayWithinTheLongestLine) {
-  Owner().maxLen = 50;   // range 0 .. 15 for 37 columns
+  Owner().maxLen = 50;  // range 0 .. 15 for 37 columns
   Fill(3);
-  struct Case { USHORT command; SHORT pos; LONG offset; } cases[] = {
-      {SB_LINELEFT, 0, 0},      {SB_LINERIGHT, 0, 1},    {SB_PAGERIGHT, 0, 15}, {SB_LINERIGHT, 0, 15},
-      {SB_PAGELEFT, 0, 0},      {SB_SLIDERTRACK, 7, 7},  {SB_SLIDERTRACK, 99, 15},
+  struct Case {
+    USHORT command;
+    SHORT pos;
+    LONG offset;
+  } cases[] = {
+      {SB_LINELEFT, 0, 0}, {SB_LINERIGHT, 0, 1},   {SB_PAGERIGHT, 0, 15},    {SB_LINERIGHT, 0, 15},
+      {SB_PAGELEFT, 0, 0}, {SB_SLIDERTRACK, 7, 7}, {SB_SLIDERTRACK, 99, 15},
   };
   for (const Case& c : cases) {
     WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(c.pos, c.command));
@@ -140,7 +155,8 @@ TEST_F(DirWindowTest, HorizontalCommandsStayWithinTheLongestLine) {
 TEST_F(DirWindowTest, AListWiderThanItsLinesDoesNotScrollSideways) {
   Owner().maxLen = 10;
   Fill(3);
-  for (int i = 0; i < 5; ++i) WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(0, SB_LINERIGHT));
+  for (int i = 0; i < 5; ++i)
+    WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(0, SB_LINERIGHT));
   WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(0, SB_PAGERIGHT));
   EXPECT_EQ(Bar(list_, 223).pos, 0);
   EXPECT_EQ(Bar(list_, 223).last, 0);
@@ -149,10 +165,14 @@ TEST_F(DirWindowTest, AListWiderThanItsLinesDoesNotScrollSideways) {
 TEST_F(DirWindowTest, QueryNextSelected) {
   Fill(8);
   for (LONG row : {1L, 4L, 7L}) WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(1));
-  struct Case { LONG after, next; } cases[] = {{kNoRow, 1}, {0, 1}, {1, 4}, {4, 7}, {7, kNoRow}, {100, kNoRow}};
+  struct Case {
+    LONG after, next;
+  } cases[] = {{kNoRow, 1}, {0, 1}, {1, 4}, {4, 7}, {7, kNoRow}, {100, kNoRow}};
   for (const Case& c : cases)
-    EXPECT_EQ(ROWFROMMR(WinSendMsg(list_, DWM_QUERYNEXTSELECTED, MPFROMROW(c.after), MPVOID)), c.next) << c.after;
-  EXPECT_TRUE(Heard({}));   // DWM_SETSELECTION tells the owner nothing
+    EXPECT_EQ(ROWFROMMR(WinSendMsg(list_, DWM_QUERYNEXTSELECTED, MPFROMROW(c.after), MPVOID)),
+              c.next)
+        << c.after;
+  EXPECT_TRUE(Heard({}));  // DWM_SETSELECTION tells the owner nothing
 }
 
 TEST_F(DirWindowTest, RowsOutOfRangeAreIgnored) {
@@ -166,26 +186,27 @@ TEST_F(DirWindowTest, RowsOutOfRangeAreIgnored) {
     WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(row), MPFROMP(buffer));
     EXPECT_STREQ(buffer, "");
   }
-  WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(0), MPVOID);   // no buffer
-  WinSendMsg(list_, DWM_INSERTITEM, MPFROMROW(3), MPVOID);      // no text: an empty row
+  WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(0), MPVOID);  // no buffer
+  WinSendMsg(list_, DWM_INSERTITEM, MPFROMROW(3), MPVOID);     // no text: an empty row
   EXPECT_EQ(Rows(), std::vector<std::string>({"row 0", "row 1", "row 2", ""}));
   EXPECT_TRUE(Selected().empty());
 }
 
 TEST_F(DirWindowTest, TextAndHeaderQueriesFitTheirBuffers) {
   std::string longLine(300, 'x');
-  longLine.replace(258, 2, "\xC3\xA9");   // a two-byte character across the 259-byte limit
+  longLine.replace(258, 2, "\xC3\xA9");  // a two-byte character across the 259-byte limit
   Insert(0, longLine);
   char buffer[kRowTextMax + 1];
   std::memset(buffer, '#', sizeof buffer);
   WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(0), MPFROMP(buffer));
   EXPECT_EQ(std::string(buffer), std::string(258, 'x'));
-  EXPECT_EQ(Rows()[0], longLine);   // the row keeps its whole line
+  EXPECT_EQ(Rows()[0], longLine);  // the row keeps its whole line
   WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(0), MPFROMP("short"));
   WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(0), MPFROMP(buffer));
   EXPECT_STREQ(buffer, "short");
 
-  WinSendMsg(list_, DWM_SETHEADER, MPFROMP("A-LABEL-THAT-IS-TOO-LONG"), MPFROMP("12,345,678 bytes free!"));
+  WinSendMsg(list_, DWM_SETHEADER, MPFROMP("A-LABEL-THAT-IS-TOO-LONG"),
+             MPFROMP("12,345,678 bytes free!"));
   char header[kHeaderTextMax + 1];
   WinSendMsg(list_, DWM_QUERYHEADER, MPVOID, MPFROMP(header));
   EXPECT_STREQ(header, "A-LABEL-THAT-IS-TOO");
@@ -202,11 +223,12 @@ TEST_F(DirWindowTest, DeletingRowsBelowTheViewShowsTheLastPage) {
   WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(24), MPVOID);
   EXPECT_EQ(Top(), 15);
   gfx::Surface s = Shot();
-  EXPECT_FALSE(HasColour(s, 4, kHeight - 20 - 120, 250, kHeight - 20 - 108, kBlack));   // band of row 9
+  EXPECT_FALSE(
+      HasColour(s, 4, kHeight - 20 - 120, 250, kHeight - 20 - 108, kBlack));  // band of row 9
   // When every row of the view is gone, the view moves back to the last page.
   for (int i = 0; i < 10; ++i) WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(14), MPVOID);
   EXPECT_EQ(Count(), 14);
-  EXPECT_EQ(Top(), 5);   // moved back when 15 rows were left, and kept since
+  EXPECT_EQ(Top(), 5);  // moved back when 15 rows were left, and kept since
   // Deleting the only row leaves an empty list whose horizontal bar does nothing.
   WinSendMsg(list_, DWM_CLEAR, MPVOID, MPVOID);
   Insert(0, "only");
@@ -220,7 +242,7 @@ TEST_F(DirWindowTest, DeletingRowsBelowTheViewShowsTheLastPage) {
 TEST_F(DirWindowTest, ResizeKeepsViewAndBarsInStep) {
   Fill(25);
   WinSendMsg(list_, DWM_SETTOPINDEX, MPFROMROW(15), MPVOID);
-  WinSetWindowPos(list_, NULLHANDLE, 0, 0, kWidth, kHeight + 60, SWP_SIZE);   // 15 rows
+  WinSetWindowPos(list_, NULLHANDLE, 0, 0, kWidth, kHeight + 60, SWP_SIZE);  // 15 rows
   Drain();
   EXPECT_EQ(Top(), 10);
   BarState v = Bar(list_, 222);
@@ -243,7 +265,7 @@ TEST_F(DirWindowTest, ResizeKeepsTheHorizontalOffsetWithinRange) {
   Fill(3);
   WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(0, SB_PAGERIGHT));
   EXPECT_EQ(Bar(list_, 223).pos, 15);
-  WinSetWindowPos(list_, NULLHANDLE, 0, 0, 400, kHeight, SWP_SIZE);   // 49 columns
+  WinSetWindowPos(list_, NULLHANDLE, 0, 0, 400, kHeight, SWP_SIZE);  // 49 columns
   Drain();
   BarState h = Bar(list_, 223);
   EXPECT_EQ(std::vector<int>({h.pos, h.last}), std::vector<int>({3, 3}));
@@ -260,11 +282,30 @@ TEST_F(DirWindowTest, ClickSequences) {
     std::vector<Note> heard;
     std::vector<int> selected;
   } cases[] = {
-      {"click on row 2 of an inactive list", 20, RowY(2), false,
-       {Activate(), Info(1, 1, 0), Select(2, 0, 1), Info(1, 1, 0)}, {2}},
-      {"click on row 2 of the active list", 20, RowY(2), true, {Info(1, 0, 0), Select(2, 0, 1), Info(1, 1, 0)}, {2}},
-      {"click on a directory row", 20, RowY(0), true, {Info(1, 0, 0), Select(0, 1, 1), Info(1, 1, 0)}, {0}},
-      {"click below the last row", 20, RowY(8), false, {Activate(), Info(1, 1, 0), Info(1, 1, 0)}, {}},
+      {"click on row 2 of an inactive list",
+       20,
+       RowY(2),
+       false,
+       {Activate(), Info(1, 1, 0), Select(2, 0, 1), Info(1, 1, 0)},
+       {2}},
+      {"click on row 2 of the active list",
+       20,
+       RowY(2),
+       true,
+       {Info(1, 0, 0), Select(2, 0, 1), Info(1, 1, 0)},
+       {2}},
+      {"click on a directory row",
+       20,
+       RowY(0),
+       true,
+       {Info(1, 0, 0), Select(0, 1, 1), Info(1, 1, 0)},
+       {0}},
+      {"click below the last row",
+       20,
+       RowY(8),
+       false,
+       {Activate(), Info(1, 1, 0), Info(1, 1, 0)},
+       {}},
       {"click into the header", 20, kHeight - 5, true, {Info(1, 0, 0), Info(1, 1, 0)}, {}},
       {"click left of the rows", 1, RowY(1), true, {Info(1, 0, 0), Info(1, 1, 0)}, {}},
   };
@@ -297,14 +338,15 @@ TEST_F(DirWindowTest, DragPaintsAndDraggingBackKeeps) {
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), list_);
   Move(20, RowY(4));
   EXPECT_EQ(Selected(), std::vector<int>({1, 2, 3, 4}));
-  Move(20, RowY(2));   // back up: the rows passed keep the drag's state
+  Move(20, RowY(2));  // back up: the rows passed keep the drag's state
   EXPECT_EQ(Selected(), std::vector<int>({1, 2, 3, 4}));
   Move(20, RowY(0));
   Up(20, RowY(0));
   EXPECT_EQ(Selected(), std::vector<int>({0, 1, 2, 3, 4}));
-  EXPECT_TRUE(Heard({Info(1, 0, 0), Select(1, 0, 1), Info(0, 0, 0), Select(2, 0, 1), Select(3, 0, 1),
-                     Select(4, 0, 1), Info(0, 0, 0), Info(0, 0, 0), Select(0, 0, 1), Info(1, 1, 0)},
-                    {DWN_SELECT, DWN_INFO}));
+  EXPECT_TRUE(
+      Heard({Info(1, 0, 0), Select(1, 0, 1), Info(0, 0, 0), Select(2, 0, 1), Select(3, 0, 1),
+             Select(4, 0, 1), Info(0, 0, 0), Info(0, 0, 0), Select(0, 0, 1), Info(1, 1, 0)},
+            {DWN_SELECT, DWN_INFO}));
   // Pressing on a selected row and dragging deselects; dragging back leaves them deselected.
   Down(60, RowY(1));
   Move(60, RowY(3));
@@ -316,7 +358,7 @@ TEST_F(DirWindowTest, DragPaintsAndDraggingBackKeeps) {
 TEST_F(DirWindowTest, DragBeyondTheLastRowCountsAsTheLastRow) {
   Fill(5);
   Down(20, RowY(2));
-  Move(20, RowY(8));   // an empty band below the rows
+  Move(20, RowY(8));  // an empty band below the rows
   Up(20, RowY(8));
   EXPECT_EQ(Selected(), std::vector<int>({2, 3, 4}));
 }
@@ -324,7 +366,7 @@ TEST_F(DirWindowTest, DragBeyondTheLastRowCountsAsTheLastRow) {
 TEST_F(DirWindowTest, HoldingBelowTheListScrollsToTheEndSelectingEveryRow) {
   Fill(30);
   Down(20, RowY(0));
-  Move(20, 5);   // below the rows, over the horizontal bar
+  Move(20, 5);  // below the rows, over the horizontal bar
   // One row scrolls at once and a timer paces the rest: the list has not raced to its end.
   EXPECT_LT(Top(), 20);
   ASSERT_TRUE(RunUntil([&] { return Top() == 20 && Selected().size() == 30; }));
@@ -346,8 +388,8 @@ TEST_F(DirWindowTest, HoldingBelowTheListScrollsToTheEndSelectingEveryRow) {
 TEST_F(DirWindowTest, HoldingAboveTheListScrollsToTheStart) {
   Fill(30);
   WinSendMsg(list_, DWM_SETTOPINDEX, MPFROMROW(20), MPVOID);
-  Down(20, RowY(9));   // row 29
-  Move(20, kHeight - 18);   // above the rows, below the header
+  Down(20, RowY(9));       // row 29
+  Move(20, kHeight - 18);  // above the rows, below the header
   ASSERT_TRUE(RunUntil([&] { return Top() == 0 && Selected().size() == 30; }));
   Up(20, kHeight - 18);
 }
@@ -371,7 +413,7 @@ TEST_F(DirWindowTest, AutomaticScrollingStopsWhenThePointerComesBack) {
 TEST_F(DirWindowTest, ASideClickDuringDragDoesNotScroll) {
   Fill(30);
   Down(20, RowY(0));
-  Move(kWidth - 5, 5);   // beside the rows: over the vertical bar's column
+  Move(kWidth - 5, 5);  // beside the rows: over the vertical bar's column
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
   Drain();
   EXPECT_EQ(Top(), 0);
@@ -381,17 +423,20 @@ TEST_F(DirWindowTest, ASideClickDuringDragDoesNotScroll) {
 TEST_F(DirWindowTest, DoubleClickSelectsThenOpens) {
   Fill(6);
   WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
-  korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 20 " + std::to_string(RowY(3)) + " dbl1");
+  korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 20 " +
+                                       std::to_string(RowY(3)) + " dbl1");
   // The selection is posted and the open sent, so the owner hears the open first.
   EXPECT_TRUE(Heard({Open(3), Select(3, 0, 1)}, {DWN_SELECT, DWN_OPEN}));
   EXPECT_EQ(Selected(), std::vector<int>({3}));
   ClickElsewhere();
-  korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 40 " + std::to_string(RowY(3)) + " dbl1");
+  korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 40 " +
+                                       std::to_string(RowY(3)) + " dbl1");
   EXPECT_TRUE(Heard({Open(3), Select(3, 0, 0)}, {DWN_SELECT, DWN_OPEN}));
   EXPECT_TRUE(Selected().empty());
   // Below the rows a double-click opens nothing.
   ClickElsewhere();
-  korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 20 " + std::to_string(RowY(8)) + " dbl1");
+  korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 20 " +
+                                       std::to_string(RowY(8)) + " dbl1");
   EXPECT_TRUE(Heard({}, {DWN_SELECT, DWN_OPEN}));
 }
 
@@ -403,7 +448,7 @@ TEST_F(DirWindowTest, ButtonTwoActivatesAndItsDoubleClickAsksForTheParent) {
   ClickElsewhere();
   Click(20, RowY(2), 2);
   EXPECT_TRUE(Heard({Info(1, 1, 1)}, {DWN_SELECT, DWN_INFO, DWN_ACTIVATE}));
-  EXPECT_EQ(Selected(), std::vector<int>({1}));   // button 2 never selects
+  EXPECT_EQ(Selected(), std::vector<int>({1}));  // button 2 never selects
   ClickElsewhere();
   korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 20 20 dbl2");
   EXPECT_TRUE(Heard({Parent()}, {DWN_PARENT}));
@@ -423,13 +468,14 @@ TEST_F(DirWindowTest, AClickBringsTheMainFrameToTheTop) {
 TEST_F(DirWindowTest, MouseMovesShowThePointerTheOwnerAnswers) {
   static HPOINTER answer;
   answer = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
-  PFNWP old = WinSubclassWindow(client_, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
-    if (msg == WM_CONTROLPOINTER) {
-      OwnerProc(hwnd, msg, mp1, mp2);
-      return MRFROMLONG(answer);
-    }
-    return OwnerProc(hwnd, msg, mp1, mp2);
-  });
+  PFNWP old =
+      WinSubclassWindow(client_, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+        if (msg == WM_CONTROLPOINTER) {
+          OwnerProc(hwnd, msg, mp1, mp2);
+          return MRFROMLONG(answer);
+        }
+        return OwnerProc(hwnd, msg, mp1, mp2);
+      });
   Move(30, 30);
   Move(40, 40);
   EXPECT_GE(Owner().pointerAsks, 2);
@@ -461,10 +507,11 @@ TEST_F(DirWindowTest, RowsVanishingDuringADragAreSkipped) {
 TEST_F(DirWindowTest, TheOwnerMayDestroyTheListWhileItNotifies) {
   static HWND victim;
   victim = list_;
-  PFNWP old = WinSubclassWindow(client_, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
-    if (msg == DWN_ACTIVATE) WinDestroyWindow(victim);
-    return OwnerProc(hwnd, msg, mp1, mp2);
-  });
+  PFNWP old =
+      WinSubclassWindow(client_, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+        if (msg == DWN_ACTIVATE) WinDestroyWindow(victim);
+        return OwnerProc(hwnd, msg, mp1, mp2);
+      });
   Fill(3);
   Click(20, RowY(0));
   EXPECT_FALSE(WinIsWindow(hab_, list_));
@@ -513,8 +560,13 @@ TEST_F(DirWindowTest, RowsShowInTheirFourColourKinds) {
   WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(1), MPFROMSHORT(1));
   WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(3), MPFROMSHORT(1));
   gfx::Surface s = Shot();
-  struct Case { LONG row; gfx::Rgb fg, bg; } cases[] = {
-      {0, kBlack, kPaleGray}, {1, kWhite, kDarkGray}, {2, kDarkPink, kPaleGray}, {3, kWhite, kDarkPink}};
+  struct Case {
+    LONG row;
+    gfx::Rgb fg, bg;
+  } cases[] = {{0, kBlack, kPaleGray},
+               {1, kWhite, kDarkGray},
+               {2, kDarkPink, kPaleGray},
+               {3, kWhite, kDarkPink}};
   for (const Case& c : cases) {
     Cell cell = CellColours(s, c.row, 0, c.fg, c.bg);
     EXPECT_TRUE(cell.background) << c.row;
@@ -522,9 +574,11 @@ TEST_F(DirWindowTest, RowsShowInTheirFourColourKinds) {
   }
   // The colours the main window sends replace the defaults: blue directories, say.
   // Directory colours alone do not repaint; the file colours that follow do.
-  WinSendMsg(list_, DWM_SETDIRCOLORS, MPFROM2SHORT(CLR_BLUE, CLR_PALEGRAY), MPFROM2SHORT(CLR_WHITE, CLR_DARKPINK));
+  WinSendMsg(list_, DWM_SETDIRCOLORS, MPFROM2SHORT(CLR_BLUE, CLR_PALEGRAY),
+             MPFROM2SHORT(CLR_WHITE, CLR_DARKPINK));
   EXPECT_TRUE(CellColours(Shot(), 2, 0, kDarkPink, kPaleGray).ink);
-  WinSendMsg(list_, DWM_SETFILECOLORS, MPFROM2SHORT(CLR_BLACK, CLR_PALEGRAY), MPFROM2SHORT(CLR_WHITE, CLR_DARKGRAY));
+  WinSendMsg(list_, DWM_SETFILECOLORS, MPFROM2SHORT(CLR_BLACK, CLR_PALEGRAY),
+             MPFROM2SHORT(CLR_WHITE, CLR_DARKGRAY));
   s = Shot();
   EXPECT_TRUE(CellColours(s, 2, 0, 0x0000FF, kPaleGray).ink);
 }
@@ -533,8 +587,10 @@ TEST_F(DirWindowTest, TextSitsInEightByTwelveCells) {
   Insert(0, "MMMMMMMMMM");
   Insert(1, "M M M");
   gfx::Surface s = Shot();
-  for (LONG col = 0; col < 10; ++col) EXPECT_TRUE(CellColours(s, 0, col, kBlack, kPaleGray).ink) << col;
-  for (LONG col = 0; col < 5; ++col) EXPECT_EQ(CellColours(s, 1, col, kBlack, kPaleGray).ink, col % 2 == 0) << col;
+  for (LONG col = 0; col < 10; ++col)
+    EXPECT_TRUE(CellColours(s, 0, col, kBlack, kPaleGray).ink) << col;
+  for (LONG col = 0; col < 5; ++col)
+    EXPECT_EQ(CellColours(s, 1, col, kBlack, kPaleGray).ink, col % 2 == 0) << col;
   // Nothing of a row's text leaks out of its 12-pixel band.
   EXPECT_FALSE(HasColour(s, 2, kHeight - 20 - 36, 280, kHeight - 20 - 24, kBlack));
 }
@@ -566,7 +622,9 @@ TEST_F(DirWindowTest, HeaderColoursFollowTheActiveState) {
 TEST_F(DirWindowTest, HeaderOfAThreeHundredPixelList) {
   WinSendMsg(list_, DWM_SETHEADER, MPFROMP("VOLUME_1"), MPFROMP("1234567890"));
   gfx::Surface s = Shot();
-  auto inkIn = [&](LONG col) { return HasColour(s, 3 + 8 * col, kHeight - 15, 11 + 8 * col, kHeight, kBlack); };
+  auto inkIn = [&](LONG col) {
+    return HasColour(s, 3 + 8 * col, kHeight - 15, 11 + 8 * col, kHeight, kBlack);
+  };
   for (LONG col = 0; col < 8; ++col) EXPECT_TRUE(inkIn(col)) << col;
   for (LONG col = 8; col < 26; ++col) EXPECT_FALSE(inkIn(col)) << col;
   for (LONG col = 26; col < 36; ++col) EXPECT_TRUE(inkIn(col)) << col;
@@ -574,7 +632,7 @@ TEST_F(DirWindowTest, HeaderOfAThreeHundredPixelList) {
 }
 
 TEST_F(DirWindowTest, AWideListPutsTheRightTextAtItsRightEdge) {
-  HWND wide = MakeList(980, 60, 207);   // 121 characters, more than a 111-character buffer holds
+  HWND wide = MakeList(980, 60, 207);  // 121 characters, more than a 111-character buffer holds
   WinSendMsg(wide, DWM_SETHEADER, MPFROMP("L"), MPFROMP("RIGHT"));
   gfx::Surface s = Shot(wide);
   EXPECT_TRUE(HasColour(s, 3 + 8 * 120, 45, 3 + 8 * 121, 60, kBlack));
@@ -583,16 +641,20 @@ TEST_F(DirWindowTest, AWideListPutsTheRightTextAtItsRightEdge) {
 
 TEST_F(DirWindowTest, ScrollingByPixelsMatchesARepaint) {
   Fill(40, 5);
-  for (LONG row : {6L, 12L, 13L}) WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(1));
-  struct Case { USHORT command; SHORT pos; } cases[] = {
-      {SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_PAGEDOWN, 0}, {SB_LINEUP, 0}, {SB_SLIDERTRACK, 4}, {SB_SLIDERTRACK, 25}};
+  for (LONG row : {6L, 12L, 13L})
+    WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(1));
+  struct Case {
+    USHORT command;
+    SHORT pos;
+  } cases[] = {{SB_LINEDOWN, 0}, {SB_LINEDOWN, 0},    {SB_PAGEDOWN, 0},
+               {SB_LINEUP, 0},   {SB_SLIDERTRACK, 4}, {SB_SLIDERTRACK, 25}};
   for (const Case& c : cases) {
     WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(c.pos, c.command));
     gfx::Surface scrolled = Shot();
     WinInvalidateRect(list_, nullptr, TRUE);
     gfx::Surface repainted = Shot();
-    EXPECT_TRUE(scrolled.pixels == repainted.pixels) << c.command << " top " << Top() << " "
-                                                     << FirstDifference(scrolled, repainted);
+    EXPECT_TRUE(scrolled.pixels == repainted.pixels)
+        << c.command << " top " << Top() << " " << FirstDifference(scrolled, repainted);
   }
 }
 
@@ -606,7 +668,8 @@ TEST_F(DirWindowTest, HorizontalOffsetHidesLeadingCharacters) {
   WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(0, SB_SLIDERTRACK));
   gfx::Surface plain = Shot();
   for (LONG y = kHeight - 32; y < kHeight - 20; ++y)
-    for (LONG x = 2; x < kWidth - 14; ++x) ASSERT_EQ(shifted.Pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
+    for (LONG x = 2; x < kWidth - 14; ++x)
+      ASSERT_EQ(shifted.Pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
   // A text shorter than the offset shows nothing but its background.
   WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(0), MPFROMP("12"));
   WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(3, SB_SLIDERTRACK));
@@ -634,7 +697,8 @@ TEST_F(DirWindowTest, AFewDozenRowsLookRight) {
   for (int i = 0; i < 36; ++i) {
     char line[80];
     if (i < 6)
-      std::snprintf(line, sizeof line, "%-20s  <DIR>     ----  12:%02d  03-Dec-26", ("dir" + std::to_string(i)).c_str(), i);
+      std::snprintf(line, sizeof line, "%-20s  <DIR>     ----  12:%02d  03-Dec-26",
+                    ("dir" + std::to_string(i)).c_str(), i);
     else
       std::snprintf(line, sizeof line, "%-20s %8d  -A--  12:%02d  03-Dec-26",
                     ("file" + std::to_string(i) + ".txt").c_str(), i * 1000, i);
@@ -642,7 +706,8 @@ TEST_F(DirWindowTest, AFewDozenRowsLookRight) {
   }
   for (LONG row : {2L, 8L, 9L}) WinSendMsg(list, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(1));
   gfx::Surface s = Shot(list);
-  if (const char* dir = std::getenv("DIRWINDOW_SHOTS")) gfx::WritePng(s, std::string(dir) + "/dirwindow.png");
+  if (const char* dir = std::getenv("DIRWINDOW_SHOTS"))
+    gfx::WritePng(s, std::string(dir) + "/dirwindow.png");
   EXPECT_EQ(s.width, 400);
 }
 

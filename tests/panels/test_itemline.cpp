@@ -82,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"a name longer than the column is not cut",
                  Entry("a-rather-long-name.txt", 0, 1, kJan94, k0905), 4,
                  "a-rather-long-name.txt         1 ---- 09:05   3-Jan-94 "},
-        LineCase{"UTF-8 names pad by characters",
-                 Entry("caf\xC3\xA9", 0, 1, kJan94, k0905), 6,
+        LineCase{"UTF-8 names pad by characters", Entry("caf\xC3\xA9", 0, 1, kJan94, k0905), 6,
                  "caf\xC3\xA9           1 ---- 09:05   3-Jan-94 "},
         LineCase{"a narrow column below zero pads nothing", Entry("x", 0, 1, kJan94, k0905), -5,
                  "x         1 ---- 09:05   3-Jan-94 "}),
@@ -131,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InfoLineText, ShowsSelectedAndTotalCounts) {
   PanelStats stats{4000, 300, 20, 2, 3, 1};
-  EXPECT_EQ(FormatInfoLine(stats),
-            "Dirs: 001/003    Files: 002/020    Bytes: 00000300/00004000");
+  EXPECT_EQ(FormatInfoLine(stats), "Dirs: 001/003    Files: 002/020    Bytes: 00000300/00004000");
   PanelStats big{5368709120LL * 3, 5368709120LL, 100000, 1, 1200, 0};
   EXPECT_EQ(FormatInfoLine(big),
             "Dirs: 000/1200    Files: 001/100000    Bytes: 5368709120/16106127360");

@@ -33,15 +33,14 @@ const std::string kZetaDir = std::string(1, kDirMarker) + "zeta";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SortOrder,
-    ::testing::Values(OrderCase{kZetaDir.c_str(), "alpha"},   // directories first
-                      OrderCase{"abc", "ABD"},                 // letters without case
-                      OrderCase{"ABC", "abd"},
-                      OrderCase{" x", "0x"},                   // space before digits
-                      OrderCase{"9z", "_a"},                   // digits before underscore
-                      OrderCase{"_z", "aa"},                   // underscore before letters
-                      OrderCase{"_", "Z"},                     // capitals fold to lower case
-                      OrderCase{"ab", "abc"},                  // terminator first
-                      OrderCase{"z", "\xC3\xA9"}));            // high bytes by their code
+    ::testing::Values(OrderCase{kZetaDir.c_str(), "alpha"},            // directories first
+                      OrderCase{"abc", "ABD"},                         // letters without case
+                      OrderCase{"ABC", "abd"}, OrderCase{" x", "0x"},  // space before digits
+                      OrderCase{"9z", "_a"},                           // digits before underscore
+                      OrderCase{"_z", "aa"},                           // underscore before letters
+                      OrderCase{"_", "Z"},           // capitals fold to lower case
+                      OrderCase{"ab", "abc"},        // terminator first
+                      OrderCase{"z", "\xC3\xA9"}));  // high bytes by their code
 
 TEST(SortOrderEquality, NamesDifferingOnlyInCaseCompareEqual) {
   EXPECT_EQ(CompareItems("ReadMe.TXT", "readme.txt"), 0);
@@ -76,7 +75,7 @@ TEST_F(PanelTest, ListsDirectoriesFirstAndSkipsHousekeepingFiles) {
   EXPECT_EQ(Rows(0)[0].substr(0, 4), "zeta");
   EXPECT_EQ(State(0).rows[0].directory, 1);
   EXPECT_EQ(State(0).rows[1].directory, 0);
-  EXPECT_EQ(Rows(0)[1].find("-H--"), 12u + 11);   // hidden by its leading dot
+  EXPECT_EQ(Rows(0)[1].find("-H--"), 12u + 11);  // hidden by its leading dot
   EXPECT_EQ(PathText(0), "S:\\");
   EXPECT_EQ(InfoText(), "Dirs: 000/001    Files: 000/006    Bytes: 00000000/00000035");
 }
@@ -138,18 +137,19 @@ TEST_P(FailedChange, LeavesThePanelEmptyWithNoDirectoryRead) {
   EXPECT_EQ(State(0).headerLeft, "<no directory read>");
   EXPECT_EQ(State(0).headerRight, "");
   EXPECT_EQ(PathText(0), GetParam().path);
-  EXPECT_STREQ(panel.path, "S:\\");   // path and drive stay as they were
+  EXPECT_STREQ(panel.path, "S:\\");  // path and drive stay as they were
   EXPECT_EQ(panel.drive, 19);
   EXPECT_EQ(InfoText(), "Dirs: 000/000    Files: 000/000    Bytes: 00000000/00000000");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FailedChange,
-    ::testing::Values(FailCase{"drive not ready", "T:\\"}, FailCase{"unmapped drive", "Q:\\"},
-                      FailCase{"missing directory", "S:\\nowhere"}, FailCase{"empty path", ""},
-                      FailCase{"not a drive path", "relative\\dir"},
-                      FailCase{"a file, not a directory", "S:\\keep"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Table, FailedChange,
+                         ::testing::Values(FailCase{"drive not ready", "T:\\"},
+                                           FailCase{"unmapped drive", "Q:\\"},
+                                           FailCase{"missing directory", "S:\\nowhere"},
+                                           FailCase{"empty path", ""},
+                                           FailCase{"not a drive path", "relative\\dir"},
+                                           FailCase{"a file, not a directory", "S:\\keep"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(PanelTest, APathTooLongForThePanelIsRefusedWithoutTouchingIt) {
   ASSERT_EQ(ChangeDir("S:\\", lists_[0]), 0);
@@ -193,7 +193,7 @@ TEST_F(PanelTest, RemovingAnUnselectedEntryNeverTakesSelectedCountersBelowZero) 
   RemoveItem(lists_[0], 1);
   EXPECT_EQ(panels[0].stats.selectedFiles, 0);
   EXPECT_EQ(panels[0].stats.selectedBytes, 0);
-  RemoveItem(lists_[0], 5);    // no such entry: nothing happens
+  RemoveItem(lists_[0], 5);  // no such entry: nothing happens
   RemoveItem(lists_[0], -1);
   EXPECT_EQ(Names(0), std::vector<std::string>{"a"});
 }
@@ -274,7 +274,8 @@ TEST_F(PanelTest, RunningOutOfMemoryWhileReadingLeavesAnEmptyConsistentPanel) {
   korvane::panels::testing::FailEntryAllocationsAfter(10);
   EXPECT_EQ(ChangeDir("S:\\", lists_[1]), 1);
   korvane::panels::testing::FailEntryAllocationsAfter(-1);
-  EXPECT_EQ(Notifications(), std::vector<std::string>{"displaydir(). Unable to allocate memory (2)"});
+  EXPECT_EQ(Notifications(),
+            std::vector<std::string>{"displaydir(). Unable to allocate memory (2)"});
   const Panel& panel = panels[1];
   EXPECT_EQ(panel.entries.Count(), 0);
   EXPECT_EQ(panel.stats.files + panel.stats.dirs, 0);
@@ -305,7 +306,7 @@ TEST_F(PanelTest, AddItemOfAListedFileReplacesItsRowInPlaceAndKeepsItsSelection)
   EXPECT_EQ(standin::SelectedRows(lists_[0]), std::vector<LONG>{1});
   EXPECT_EQ(panels[0].stats.totalBytes, 180);
   EXPECT_EQ(panels[0].stats.files, 2);
-  EXPECT_EQ(panels[0].stats.selectedBytes, 0);   // the selected counters are not touched
+  EXPECT_EQ(panels[0].stats.selectedBytes, 0);  // the selected counters are not touched
 }
 
 TEST_F(PanelTest, AddItemOfANewNameInsertsAnUnselectedRowAtItsSortedPlace) {
@@ -314,7 +315,7 @@ TEST_F(PanelTest, AddItemOfANewNameInsertsAnUnselectedRowAtItsSortedPlace) {
   ASSERT_EQ(mkdir(Host("dir").c_str(), 0755), 0);
   ASSERT_EQ(ChangeDir("S:\\", lists_[0]), 0);
   EXPECT_EQ(panels[0].capacity, 64);
-  Select(0, 2);   // "c"
+  Select(0, 2);  // "c"
   MakeFile(Host("b"), 7);
   CHAR name[CCHMAXNAME] = "b";
   EXPECT_EQ(AddItem(lists_[0], name, 0), 2);
@@ -338,7 +339,7 @@ TEST_F(PanelTest, AddItemOfANewNameInsertsAnUnselectedRowAtItsSortedPlace) {
 TEST_F(PanelTest, AddItemGrowsAFullArrayByThirtyTwo) {
   MakeFile(Host("a"), 1);
   ASSERT_EQ(ChangeDir("S:\\", lists_[0]), 0);
-  RemoveItem(lists_[0], 0);     // capacity 1, count 0
+  RemoveItem(lists_[0], 0);  // capacity 1, count 0
   MakeFile(Host("b"), 1);
   CHAR first[CCHMAXNAME] = "b";
   EXPECT_EQ(AddItem(lists_[0], first, 0), 0);
@@ -347,7 +348,7 @@ TEST_F(PanelTest, AddItemGrowsAFullArrayByThirtyTwo) {
   EXPECT_EQ(AddItem(lists_[0], second, 0), 0);
   EXPECT_EQ(panels[0].capacity, 33);
   CHAR third[CCHMAXNAME] = "a";
-  EXPECT_EQ(AddItem(lists_[0], third, 1), 0);   // listed already: no growth
+  EXPECT_EQ(AddItem(lists_[0], third, 1), 0);  // listed already: no growth
   EXPECT_EQ(panels[0].capacity, 33);
   // Announced as new while the array is full, a listed name still makes room.
   RemoveItem(lists_[0], 1);
@@ -367,7 +368,7 @@ TEST_F(PanelTest, AddItemOfANameWiderThanTheColumnAsksForAReadInstead) {
   EXPECT_EQ(AddItem(lists_[0], wide, 0), -1);
   EXPECT_EQ(panels[0].widthChanged, 1);
   EXPECT_EQ(Rows(0).size(), 1u);
-  EXPECT_EQ(panels[0].stats.files, 2);   // the entry is there, its row is not
+  EXPECT_EQ(panels[0].stats.files, 2);  // the entry is there, its row is not
   CHAR narrow[CCHMAXNAME] = "b";
   EXPECT_EQ(AddItem(lists_[0], narrow, 0), -1);
   EXPECT_EQ(Rows(0).size(), 1u);
@@ -483,7 +484,7 @@ TEST_F(PanelTest, RenameItemMovesTheRowUnselectedToItsNewPlace) {
   EXPECT_EQ(RenameItem(lists_[0], 0, name), 1);
   EXPECT_EQ(Names(0), (std::vector<std::string>{"m", "y", "z"}));
   EXPECT_EQ(Rows(0)[1].substr(0, 2), "y ");
-  EXPECT_NE(Rows(0)[1].find("        1 "), std::string::npos);   // size and date stay
+  EXPECT_NE(Rows(0)[1].find("        1 "), std::string::npos);  // size and date stay
   EXPECT_TRUE(standin::SelectedRows(lists_[0]).empty());
   EXPECT_EQ(panels[0].stats.totalBytes, 6);
 }
@@ -522,7 +523,8 @@ TEST_F(PanelTest, RenameItemToAWiderNameMarksThePanelForAReadAndRefusesBadInput)
 
 TEST_F(PanelTest, CountSelectionCountsTheSelectedRows) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(mkdir(Host("d" + std::to_string(i)).c_str(), 0755), 0);
-  for (int i = 0; i < 20; ++i) MakeFile(Host("f" + std::to_string(10 + i)), i < 2 ? 150 : i == 19 ? 300 : 200);
+  for (int i = 0; i < 20; ++i)
+    MakeFile(Host("f" + std::to_string(10 + i)), i < 2 ? 150 : i == 19 ? 300 : 200);
   ASSERT_EQ(ChangeDir("S:\\", lists_[0]), 0);
   EXPECT_EQ(panels[0].stats.totalBytes, 4000);
   Select(0, 1);
@@ -584,7 +586,7 @@ TEST_F(PanelTest, FreeSpaceFollowsTheUnitSettingsAndFailsForADriveNotReady) {
   EXPECT_NEAR(static_cast<double>(shown), static_cast<double>(expected), expected * 0.01 + 65536);
   EXPECT_EQ(State(0).headerRight.find_first_not_of("0123456789"), std::string::npos);
   State(0).headerRight = "kept";
-  EXPECT_EQ(ShowFreeSpace(lists_[0], 20), 1);   // T: is not ready
+  EXPECT_EQ(ShowFreeSpace(lists_[0], 20), 1);  // T: is not ready
   EXPECT_EQ(ShowFreeSpace(lists_[0], 0), 1);
   EXPECT_EQ(State(0).headerRight, "kept");
 }
@@ -630,7 +632,7 @@ TEST_F(PanelTest, GotoParentGoesThroughTheEntryOpenerAndOnlyForALoadedPanel) {
   };
   ASSERT_EQ(ChangeDir("S:\\", lists_[1]), 0);
   GotoParent(1);
-  GotoParent(0);   // never loaded
+  GotoParent(0);  // never loaded
   GotoParent(2);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].first, 204u);

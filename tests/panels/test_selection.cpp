@@ -40,25 +40,27 @@ class MatchWildcardTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(MatchWildcardTest, Matches) {
   const MatchCase& c = GetParam();
-  EXPECT_EQ(MatchWildcard(c.name, c.pattern), c.match) << "pattern " << c.pattern << " name " << c.name;
+  EXPECT_EQ(MatchWildcard(c.name, c.pattern), c.match)
+      << "pattern " << c.pattern << " name " << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MatchWildcardTest, ::testing::Values(
-    MatchCase{"*.txt", "notes.txt", 1}, MatchCase{"*.txt", "notes.txt.bak", 0},
-    MatchCase{"*.*", "makefile", 0}, MatchCase{"*.*", "a.b", 1}, MatchCase{"*.*", ".hidden", 1},
-    MatchCase{"*", "anything", 1}, MatchCase{"**", "anything", 1}, MatchCase{"*", "", 1},
-    MatchCase{"*a", "banana", 0}, MatchCase{"*a", "data", 0}, MatchCase{"*a", "ca", 1},
-    MatchCase{"*a", "sofa", 1}, MatchCase{"a*", "apple", 1}, MatchCase{"a*", "banana", 0},
-    MatchCase{"*.c", "a.c.c", 0}, MatchCase{"*.c", "a.c", 1},
-    MatchCase{"*?", "x", 1}, MatchCase{"*?", "xy", 0},
-    MatchCase{"???", "abc", 1}, MatchCase{"???", "abcd", 0},
-    // A "?" at the end of the name matches nothing: it needs a character.
-    MatchCase{"???", "ab", 0}, MatchCase{"a?", "a", 0}, MatchCase{"?", "", 0},
-    MatchCase{"", "", 1}, MatchCase{"", "a", 0}, MatchCase{"abc", "abc", 1}, MatchCase{"abc", "ab", 0},
-    MatchCase{"abc", "abcd", 0}, MatchCase{"s*", "src", 1},
-    MatchCase{"a b;c,d", "a b;c,d", 1}, MatchCase{"*.txt *.c", "x.c", 0},
-    MatchCase{"*b*d", "abcd", 1}, MatchCase{"*b?d", "abxd", 1}, MatchCase{"*[a]", "[a]", 1},
-    MatchCase{"*\xC3\xA9", "caf\xC3\xA9", 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, MatchWildcardTest,
+    ::testing::Values(
+        MatchCase{"*.txt", "notes.txt", 1}, MatchCase{"*.txt", "notes.txt.bak", 0},
+        MatchCase{"*.*", "makefile", 0}, MatchCase{"*.*", "a.b", 1}, MatchCase{"*.*", ".hidden", 1},
+        MatchCase{"*", "anything", 1}, MatchCase{"**", "anything", 1}, MatchCase{"*", "", 1},
+        MatchCase{"*a", "banana", 0}, MatchCase{"*a", "data", 0}, MatchCase{"*a", "ca", 1},
+        MatchCase{"*a", "sofa", 1}, MatchCase{"a*", "apple", 1}, MatchCase{"a*", "banana", 0},
+        MatchCase{"*.c", "a.c.c", 0}, MatchCase{"*.c", "a.c", 1}, MatchCase{"*?", "x", 1},
+        MatchCase{"*?", "xy", 0}, MatchCase{"???", "abc", 1}, MatchCase{"???", "abcd", 0},
+        // A "?" at the end of the name matches nothing: it needs a character.
+        MatchCase{"???", "ab", 0}, MatchCase{"a?", "a", 0}, MatchCase{"?", "", 0},
+        MatchCase{"", "", 1}, MatchCase{"", "a", 0}, MatchCase{"abc", "abc", 1},
+        MatchCase{"abc", "ab", 0}, MatchCase{"abc", "abcd", 0}, MatchCase{"s*", "src", 1},
+        MatchCase{"a b;c,d", "a b;c,d", 1}, MatchCase{"*.txt *.c", "x.c", 0},
+        MatchCase{"*b*d", "abcd", 1}, MatchCase{"*b?d", "abxd", 1}, MatchCase{"*[a]", "[a]", 1},
+        MatchCase{"*\xC3\xA9", "caf\xC3\xA9", 1}));
 
 TEST(MatchWildcard, NullArgumentsDoNotMatch) {
   EXPECT_EQ(MatchWildcard(nullptr, "*"), 0);
@@ -66,8 +68,14 @@ TEST(MatchWildcard, NullArgumentsDoNotMatch) {
 }
 
 TEST(LowerCopy, LowersAsciiOnlyAndCountsCharacters) {
-  struct Case { const char* in; const char* out; } cases[] = {
-      {"NOTES.TXT", "notes.txt"}, {"MiXeD-09_Z", "mixed-09_z"}, {"", ""}, {"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"}, {"@[`{", "@[`{"}};
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"NOTES.TXT", "notes.txt"},
+               {"MiXeD-09_Z", "mixed-09_z"},
+               {"", ""},
+               {"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"},
+               {"@[`{", "@[`{"}};
   for (const Case& c : cases) {
     char buffer[64];
     EXPECT_EQ(LowerCopy(c.in, buffer), int(std::strlen(c.in)));
@@ -102,13 +110,13 @@ class SelectionTest : public ::testing::Test {
     ASSERT_EQ(RegisterDirWindowClass(hab_), 1);
     ASSERT_TRUE(CreatePanelTable());
     for (int side = 0; side < 2; ++side) {
-      lists_[side] = WinCreateWindow(HWND_OBJECT, "DirWindow", nullptr, 0, 0, 0, 300, 200, NULLHANDLE,
-                                     HWND_TOP, 203 + side, nullptr, nullptr);
+      lists_[side] = WinCreateWindow(HWND_OBJECT, "DirWindow", nullptr, 0, 0, 0, 300, 200,
+                                     NULLHANDLE, HWND_TOP, 203 + side, nullptr, nullptr);
       ASSERT_TRUE(lists_[side]);
       panels[side].list = lists_[side];
     }
-    infoLine = WinCreateWindow(HWND_OBJECT, WC_STATIC, "", SS_TEXT, 0, 0, 600, 12, NULLHANDLE, HWND_TOP, 209,
-                               nullptr, nullptr);
+    infoLine = WinCreateWindow(HWND_OBJECT, WC_STATIC, "", SS_TEXT, 0, 0, 600, 12, NULLHANDLE,
+                               HWND_TOP, 209, nullptr, nullptr);
     sourceList = lists_[0];
     updateInfoLine = 1;
     infoTexts.clear();
@@ -134,17 +142,22 @@ class SelectionTest : public ::testing::Test {
     ASSERT_NE(entry, nullptr);
     std::snprintf(entry->name, sizeof entry->name, "%s%s", directory ? "\x1F" : "", name.c_str());
     entry->size = size;
-    if (directory) ++panel.stats.dirs;
-    else ++panel.stats.files;
+    if (directory)
+      ++panel.stats.dirs;
+    else
+      ++panel.stats.files;
     panel.stats.totalBytes += size;
     const LONG row = panel.entries.Count() - 1;
-    WinSendMsg(panel.list, DWM_INSERTITEM, MPFROMROW(row, directory ? 1 : 0), MPFROMP(name.c_str()));
+    WinSendMsg(panel.list, DWM_INSERTITEM, MPFROMROW(row, directory ? 1 : 0),
+               MPFROMP(name.c_str()));
   }
 
   std::vector<LONG> Selected(int side) {
     std::vector<LONG> out;
-    for (LONG row = ROWFROMMR(WinSendMsg(lists_[side], DWM_QUERYNEXTSELECTED, MPFROMROW(kNoRow), MPVOID));
-         row != kNoRow; row = ROWFROMMR(WinSendMsg(lists_[side], DWM_QUERYNEXTSELECTED, MPFROMROW(row), MPVOID)))
+    for (LONG row =
+             ROWFROMMR(WinSendMsg(lists_[side], DWM_QUERYNEXTSELECTED, MPFROMROW(kNoRow), MPVOID));
+         row != kNoRow;
+         row = ROWFROMMR(WinSendMsg(lists_[side], DWM_QUERYNEXTSELECTED, MPFROMROW(row), MPVOID)))
       out.push_back(row);
     return out;
   }
@@ -202,19 +215,30 @@ TEST_F(SelectionTest, AllReachesPastSixteenBitCounts) {
   for (int i = 0; i < 40000; ++i) Add(0, "f" + std::to_string(i), 1);
   SelectAllCommand(lists_[0], 0);
   EXPECT_EQ(panels[0].stats.selectedFiles, 40000);
-  EXPECT_EQ(ROWFROMMR(WinSendMsg(lists_[0], DWM_QUERYNEXTSELECTED, MPFROMROW(39998), MPVOID)), 39999);
+  EXPECT_EQ(ROWFROMMR(WinSendMsg(lists_[0], DWM_QUERYNEXTSELECTED, MPFROMROW(39998), MPVOID)),
+            39999);
 }
 
 TEST_F(SelectionTest, WildcardSelectsByLowerCaseName) {
-  Names(0, {{"src", true}, {"Sub", true}, {"CHANGES", false}, {"MAKEFILE", false}, {"NOTES.TXT", false},
-            {"notes.txt", false}, {"notes.txt.bak", false}, {"readme.md", false}});
-  struct Case { const char* typed; int select; std::vector<LONG> selected; } cases[] = {
+  Names(0, {{"src", true},
+            {"Sub", true},
+            {"CHANGES", false},
+            {"MAKEFILE", false},
+            {"NOTES.TXT", false},
+            {"notes.txt", false},
+            {"notes.txt.bak", false},
+            {"readme.md", false}});
+  struct Case {
+    const char* typed;
+    int select;
+    std::vector<LONG> selected;
+  } cases[] = {
       {"*.TXT", 1, {4, 5}},
-      {"s*", 1, {0, 1, 4, 5}},          // adds the two directories, whose marker plays no part
-      {"*.*", 1, {0, 1, 4, 5, 6, 7}},   // names without a dot stay as they were
-      {"notes*", 0, {0, 1, 7}},         // deselects the matches, leaves the others
-      {"", 1, {0, 1, 7}},               // Cancel or nothing typed changes nothing
-      {"zzz", 1, {0, 1, 7}},            // neither does a pattern that matches nothing
+      {"s*", 1, {0, 1, 4, 5}},         // adds the two directories, whose marker plays no part
+      {"*.*", 1, {0, 1, 4, 5, 6, 7}},  // names without a dot stay as they were
+      {"notes*", 0, {0, 1, 7}},        // deselects the matches, leaves the others
+      {"", 1, {0, 1, 7}},              // Cancel or nothing typed changes nothing
+      {"zzz", 1, {0, 1, 7}},           // neither does a pattern that matches nothing
   };
   for (const Case& c : cases) {
     answer = c.typed;

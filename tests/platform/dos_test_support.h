@@ -24,117 +24,117 @@
 namespace dostest {
 
 inline int RemoveOne(const char* path, const struct stat*, int, struct FTW*) {
-    return remove(path);
+  return remove(path);
 }
 
 inline void RemoveTree(const std::string& path) {
-    nftw(path.c_str(), RemoveOne, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+  nftw(path.c_str(), RemoveOne, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
 }
 
 inline void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
 }
 
 inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 inline bool Exists(const std::string& path) {
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0;
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
 }
 
 inline std::vector<std::string> List(const std::string& directory) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(directory.c_str())) {
-        while (struct dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (struct dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Bytes that differ from position to position, so that a shifted or partial copy shows.
 inline std::string Pattern(size_t size, unsigned seed = 1) {
-    std::string bytes(size, '\0');
-    unsigned value = seed;
-    for (size_t i = 0; i < size; ++i) {
-        value = value * 1103515245u + 12345u;
-        bytes[i] = static_cast<char>(value >> 16);
-    }
-    return bytes;
+  std::string bytes(size, '\0');
+  unsigned value = seed;
+  for (size_t i = 0; i < size; ++i) {
+    value = value * 1103515245u + 12345u;
+    bytes[i] = static_cast<char>(value >> 16);
+  }
+  return bytes;
 }
 
 // Runs a service as the unprivileged user "nobody" in a child process, since root may read
 // and write everything; answers the service's result code.
 template <typename Call>
 APIRET AsNobody(Call call) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return 0xFFFFFFFF;
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        APIRET rc = 0xFFFFFFFE;
-        if (setgid(65534) == 0 && setuid(65534) == 0) rc = call();
-        (void)!write(pipeFds[1], &rc, sizeof rc);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    APIRET rc = 0xFFFFFFFF;
-    if (read(pipeFds[0], &rc, sizeof rc) != sizeof rc) rc = 0xFFFFFFFF;
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return 0xFFFFFFFF;
+  pid_t child = fork();
+  if (child == 0) {
     close(pipeFds[0]);
-    int status;
-    waitpid(child, &status, 0);
-    return rc;
+    APIRET rc = 0xFFFFFFFE;
+    if (setgid(65534) == 0 && setuid(65534) == 0) rc = call();
+    (void)!write(pipeFds[1], &rc, sizeof rc);
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  APIRET rc = 0xFFFFFFFF;
+  if (read(pipeFds[0], &rc, sizeof rc) != sizeof rc) rc = 0xFFFFFFFF;
+  close(pipeFds[0]);
+  int status;
+  waitpid(child, &status, 0);
+  return rc;
 }
 
 class ScratchDrive : public ::testing::Test {
-protected:
-    std::string root;                 // host directory of drive S:
-    std::vector<std::string> mounts;  // unmounted in TearDown, newest first
+ protected:
+  std::string root;                 // host directory of drive S:
+  std::vector<std::string> mounts;  // unmounted in TearDown, newest first
 
-    void SetUp() override {
-        char templ[] = "/tmp/kvdos-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root = templ;
-        chmod(root.c_str(), 0755);
-        mkdir((root + "/.home").c_str(), 0755);
-        setenv("KORVANE_HOME", (root + "/.home").c_str(), 1);
-        setenv("KORVANE_DRIVES", ("C=/;S=" + root).c_str(), 1);
-        korvane::platform::ReloadDriveTable();
-        ASSERT_EQ(DosSetDefaultDisk(19), NO_ERROR);
-        ASSERT_EQ(DosSetCurrentDir("S:\\"), NO_ERROR);
-    }
+  void SetUp() override {
+    char templ[] = "/tmp/kvdos-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    root = templ;
+    chmod(root.c_str(), 0755);
+    mkdir((root + "/.home").c_str(), 0755);
+    setenv("KORVANE_HOME", (root + "/.home").c_str(), 1);
+    setenv("KORVANE_DRIVES", ("C=/;S=" + root).c_str(), 1);
+    korvane::platform::ReloadDriveTable();
+    ASSERT_EQ(DosSetDefaultDisk(19), NO_ERROR);
+    ASSERT_EQ(DosSetCurrentDir("S:\\"), NO_ERROR);
+  }
 
-    void TearDown() override {
-        korvane::platform::testing::SetCopyChunkHook(nullptr, nullptr);
-        (void)!chdir("/");
-        for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
-        RemoveTree(root);
-        unsetenv("KORVANE_DRIVES");
-        unsetenv("KORVANE_HOME");
-    }
+  void TearDown() override {
+    korvane::platform::testing::SetCopyChunkHook(nullptr, nullptr);
+    (void)!chdir("/");
+    for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+    RemoveTree(root);
+    unsetenv("KORVANE_DRIVES");
+    unsetenv("KORVANE_HOME");
+  }
 
-    std::string Host(const std::string& relative) const { return root + "/" + relative; }
+  std::string Host(const std::string& relative) const { return root + "/" + relative; }
 
-    // Mounts a tmpfs of the given size (mount's syntax: "1m") at a new directory of the drive.
-    bool MountTmpfs(const std::string& relative, const std::string& size, bool readOnly = false,
-                    const std::string& extra = "") {
-        std::string path = Host(relative);
-        mkdir(path.c_str(), 0755);
-        std::string options = "size=" + size + (extra.empty() ? "" : "," + extra);
-        if (mount("tmpfs", path.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0)
-            return false;
-        mounts.push_back(path);
-        return true;
-    }
+  // Mounts a tmpfs of the given size (mount's syntax: "1m") at a new directory of the drive.
+  bool MountTmpfs(const std::string& relative, const std::string& size, bool readOnly = false,
+                  const std::string& extra = "") {
+    std::string path = Host(relative);
+    mkdir(path.c_str(), 0755);
+    std::string options = "size=" + size + (extra.empty() ? "" : "," + extra);
+    if (mount("tmpfs", path.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0)
+      return false;
+    mounts.push_back(path);
+    return true;
+  }
 };
 
 }  // namespace dostest

@@ -18,23 +18,23 @@ namespace {
 int RemoveOne(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 TEST(FirstUse, DriveTableComesFromTheEnvironmentWithoutSetUp) {
-    char templ[] = "/tmp/kvfirst-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    std::string root = templ;
-    int fd = open((root + "/Hello.TXT").c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "hi", 2), 2);
-    close(fd);
-    setenv("KORVANE_DRIVES", ("C=/;K=" + root).c_str(), 1);
+  char templ[] = "/tmp/kvfirst-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  std::string root = templ;
+  int fd = open((root + "/Hello.TXT").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "hi", 2), 2);
+  close(fd);
+  setenv("KORVANE_DRIVES", ("C=/;K=" + root).c_str(), 1);
 
-    FILESTATUS3 status;
-    EXPECT_EQ(DosQueryPathInfo("K:\\hello.txt", FIL_STANDARD, &status, sizeof status), NO_ERROR);
-    EXPECT_EQ(status.cbFile, 2u);
-    ULONG current = 0, map = 0;
-    EXPECT_EQ(DosQueryCurrentDisk(&current, &map), NO_ERROR);
-    EXPECT_EQ(map, (1u << 2) | (1u << 10));
+  FILESTATUS3 status;
+  EXPECT_EQ(DosQueryPathInfo("K:\\hello.txt", FIL_STANDARD, &status, sizeof status), NO_ERROR);
+  EXPECT_EQ(status.cbFile, 2u);
+  ULONG current = 0, map = 0;
+  EXPECT_EQ(DosQueryCurrentDisk(&current, &map), NO_ERROR);
+  EXPECT_EQ(map, (1u << 2) | (1u << 10));
 
-    nftw(root.c_str(), RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
+  nftw(root.c_str(), RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
 }
 
 }  // namespace

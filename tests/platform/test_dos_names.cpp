@@ -10,17 +10,17 @@
 namespace {
 
 struct MatchCase {
-    const char* pattern;
-    const char* name;
-    bool matches;
+  const char* pattern;
+  const char* name;
+  bool matches;
 };
 
 class SearchPattern : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(SearchPattern, MatchesAsTheOriginalPlatform) {
-    const MatchCase& c = GetParam();
-    EXPECT_EQ(korvane::platform::MatchSearchPattern(c.pattern, c.name), c.matches)
-        << c.pattern << " against " << c.name;
+  const MatchCase& c = GetParam();
+  EXPECT_EQ(korvane::platform::MatchSearchPattern(c.pattern, c.name), c.matches)
+      << c.pattern << " against " << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,18 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"\xc3\x89*", "\xc3\xa9t\xc3\xa9", false}));
 
 struct EditCase {
-    const char* name;
-    const char* pattern;
-    const char* result;
+  const char* name;
+  const char* pattern;
+  const char* result;
 };
 
 class EditName : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditName, FollowsTheCopyAndRenameRules) {
-    const EditCase& c = GetParam();
-    BYTE target[CCHMAXPATH];
-    ASSERT_EQ(DosEditName(1, c.name, c.pattern, target, sizeof target), NO_ERROR);
-    EXPECT_STREQ(reinterpret_cast<char*>(target), c.result) << c.name << " with " << c.pattern;
+  const EditCase& c = GetParam();
+  BYTE target[CCHMAXPATH];
+  ASSERT_EQ(DosEditName(1, c.name, c.pattern, target, sizeof target), NO_ERROR);
+  EXPECT_STREQ(reinterpret_cast<char*>(target), c.result) << c.name << " with " << c.pattern;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,41 +81,41 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"a.txt", "sub\\*.bak", "sub\\a.bak"}));
 
 TEST(EditNameService, RefusesOtherLevelsAndShortBuffers) {
-    BYTE target[8];
-    EXPECT_EQ(DosEditName(2, "a.txt", "*.bak", target, sizeof target), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(DosEditName(1, "abcdefgh.txt", "*.bak", target, sizeof target), ERROR_BUFFER_OVERFLOW);
-    EXPECT_EQ(DosEditName(1, "a.txt", "*.bak", target, 6), NO_ERROR);
-    EXPECT_STREQ(reinterpret_cast<char*>(target), "a.bak");
+  BYTE target[8];
+  EXPECT_EQ(DosEditName(2, "a.txt", "*.bak", target, sizeof target), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(DosEditName(1, "abcdefgh.txt", "*.bak", target, sizeof target), ERROR_BUFFER_OVERFLOW);
+  EXPECT_EQ(DosEditName(1, "a.txt", "*.bak", target, 6), NO_ERROR);
+  EXPECT_STREQ(reinterpret_cast<char*>(target), "a.bak");
 }
 
 struct DateCase {
-    int year, month, day, hour, minute, second;
-    unsigned packedDate, packedTime;
+  int year, month, day, hour, minute, second;
+  unsigned packedDate, packedTime;
 };
 
 class PackedDates : public ::testing::TestWithParam<DateCase> {
-protected:
-    void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
 };
 
 TEST_P(PackedDates, PackLocalTime) {
-    const DateCase& c = GetParam();
-    struct tm when {};
-    when.tm_year = c.year - 1900;
-    when.tm_mon = c.month - 1;
-    when.tm_mday = c.day;
-    when.tm_hour = c.hour;
-    when.tm_min = c.minute;
-    when.tm_sec = c.second;
-    long long seconds = timegm(&when);
-    FDATE date;
-    FTIME time;
-    korvane::platform::PackTime(seconds, date, time);
-    EXPECT_EQ(korvane::platform::DateAsUShort(date), c.packedDate);
-    EXPECT_EQ(korvane::platform::TimeAsUShort(time), c.packedTime);
+  const DateCase& c = GetParam();
+  struct tm when {};
+  when.tm_year = c.year - 1900;
+  when.tm_mon = c.month - 1;
+  when.tm_mday = c.day;
+  when.tm_hour = c.hour;
+  when.tm_min = c.minute;
+  when.tm_sec = c.second;
+  long long seconds = timegm(&when);
+  FDATE date;
+  FTIME time;
+  korvane::platform::PackTime(seconds, date, time);
+  EXPECT_EQ(korvane::platform::DateAsUShort(date), c.packedDate);
+  EXPECT_EQ(korvane::platform::TimeAsUShort(time), c.packedTime);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{2200, 6, 1, 12, 0, 0, 31 | (12 << 5) | (127 << 9), 29 | (59 << 5) | (23 << 11)}));
 
 TEST_F(PackedDates, UnpackIsTheInverseToTwoSeconds) {
-    FDATE date;
-    FTIME time;
-    long long seconds = 1700000001;   // an odd second: the packed form keeps the even one
-    korvane::platform::PackTime(seconds, date, time);
-    EXPECT_EQ(korvane::platform::UnpackTime(date, time), seconds - 1);
+  FDATE date;
+  FTIME time;
+  long long seconds = 1700000001;  // an odd second: the packed form keeps the even one
+  korvane::platform::PackTime(seconds, date, time);
+  EXPECT_EQ(korvane::platform::UnpackTime(date, time), seconds - 1);
 }
 
 }  // namespace

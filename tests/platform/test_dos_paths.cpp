@@ -18,127 +18,127 @@ using korvane::platform::ReloadDriveTable;
 namespace {
 
 std::string CurrentDir(ULONG drive = 0) {
-    BYTE buffer[CCHMAXPATH];
-    ULONG length = sizeof buffer;
-    if (DosQueryCurrentDir(drive, buffer, &length) != NO_ERROR) return "<error>";
-    return reinterpret_cast<char*>(buffer);
+  BYTE buffer[CCHMAXPATH];
+  ULONG length = sizeof buffer;
+  if (DosQueryCurrentDir(drive, buffer, &length) != NO_ERROR) return "<error>";
+  return reinterpret_cast<char*>(buffer);
 }
 
 std::string Cwd() {
-    char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) ? buffer : "";
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) ? buffer : "";
 }
 
 class DriveTable : public ScratchDrive {};
 
 TEST_F(DriveTable, DefaultIsRootAndHome) {
-    unsetenv("KORVANE_DRIVES");
-    std::string home = root + "/me";
-    mkdir(home.c_str(), 0755);
-    setenv("HOME", home.c_str(), 1);
-    ReloadDriveTable();
-    EXPECT_EQ(korvane::platform::QueryDrive(3).root, "/");
-    EXPECT_EQ(korvane::platform::QueryDrive(4).root, home);
-    EXPECT_TRUE(korvane::platform::QueryDrive(4).ready);
-    EXPECT_TRUE(korvane::platform::QueryDrive(5).root.empty());
-    EXPECT_EQ(DrivePathFromHostPath(home + "/korvane/korvane"), "D:\\korvane\\korvane");
-    EXPECT_EQ(DrivePathFromHostPath("/usr/bin"), "C:\\usr\\bin");
-    ULONG current = 0, map = 0;
-    EXPECT_EQ(DosQueryCurrentDisk(&current, &map), NO_ERROR);
-    EXPECT_EQ(map, (1u << 2) | (1u << 3));
+  unsetenv("KORVANE_DRIVES");
+  std::string home = root + "/me";
+  mkdir(home.c_str(), 0755);
+  setenv("HOME", home.c_str(), 1);
+  ReloadDriveTable();
+  EXPECT_EQ(korvane::platform::QueryDrive(3).root, "/");
+  EXPECT_EQ(korvane::platform::QueryDrive(4).root, home);
+  EXPECT_TRUE(korvane::platform::QueryDrive(4).ready);
+  EXPECT_TRUE(korvane::platform::QueryDrive(5).root.empty());
+  EXPECT_EQ(DrivePathFromHostPath(home + "/korvane/korvane"), "D:\\korvane\\korvane");
+  EXPECT_EQ(DrivePathFromHostPath("/usr/bin"), "C:\\usr\\bin");
+  ULONG current = 0, map = 0;
+  EXPECT_EQ(DosQueryCurrentDisk(&current, &map), NO_ERROR);
+  EXPECT_EQ(map, (1u << 2) | (1u << 3));
 }
 
 TEST_F(DriveTable, EnvironmentOverridesAndLongestRootWins) {
-    mkdir(Host("inner").c_str(), 0755);
-    setenv("KORVANE_DRIVES", ("C=/; s=" + root + ";T=" + root + "/inner/;Q=/no/such/dir").c_str(), 1);
-    ReloadDriveTable();
-    EXPECT_EQ(korvane::platform::QueryDrive(20).root, root + "/inner");
-    EXPECT_EQ(DrivePathFromHostPath(root + "/inner/x/y"), "T:\\x\\y");
-    EXPECT_EQ(DrivePathFromHostPath(root + "/inner"), "T:\\");
-    EXPECT_EQ(DrivePathFromHostPath(root + "/innerx"), "S:\\innerx");
-    EXPECT_EQ(DrivePathFromHostPath(root + "/a/../inner/./z"), "T:\\z");
-    // A drive whose directory is missing is mapped but not ready.
-    EXPECT_FALSE(korvane::platform::QueryDrive(17).ready);
-    EXPECT_EQ(DosSetDefaultDisk(17), ERROR_NOT_READY);
-    EXPECT_EQ(DosSetDefaultDisk(1), ERROR_NOT_READY);   // A: is not mapped at all
-    EXPECT_EQ(DosSetDefaultDisk(27), ERROR_INVALID_DRIVE);
-    std::string host;
-    EXPECT_EQ(HostPathFromDrivePath("Q:\\x", host), ERROR_NOT_READY);
+  mkdir(Host("inner").c_str(), 0755);
+  setenv("KORVANE_DRIVES", ("C=/; s=" + root + ";T=" + root + "/inner/;Q=/no/such/dir").c_str(), 1);
+  ReloadDriveTable();
+  EXPECT_EQ(korvane::platform::QueryDrive(20).root, root + "/inner");
+  EXPECT_EQ(DrivePathFromHostPath(root + "/inner/x/y"), "T:\\x\\y");
+  EXPECT_EQ(DrivePathFromHostPath(root + "/inner"), "T:\\");
+  EXPECT_EQ(DrivePathFromHostPath(root + "/innerx"), "S:\\innerx");
+  EXPECT_EQ(DrivePathFromHostPath(root + "/a/../inner/./z"), "T:\\z");
+  // A drive whose directory is missing is mapped but not ready.
+  EXPECT_FALSE(korvane::platform::QueryDrive(17).ready);
+  EXPECT_EQ(DosSetDefaultDisk(17), ERROR_NOT_READY);
+  EXPECT_EQ(DosSetDefaultDisk(1), ERROR_NOT_READY);  // A: is not mapped at all
+  EXPECT_EQ(DosSetDefaultDisk(27), ERROR_INVALID_DRIVE);
+  std::string host;
+  EXPECT_EQ(HostPathFromDrivePath("Q:\\x", host), ERROR_NOT_READY);
 }
 
 TEST_F(DriveTable, DrivesIniThroughTheProfile) {
-    unsetenv("KORVANE_DRIVES");
-    mkdir(Host("data").c_str(), 0755);
-    korvane::platform::ProfileFile ini;
-    ini.Set("Drives", "E.Path", root + "/data");
-    ini.Set("Drives", "E.Label", "DATA");
-    ASSERT_EQ(ini.Save(root + "/.home/drives.ini"), 0);
-    ReloadDriveTable();
-    EXPECT_EQ(korvane::platform::QueryDrive(5).root, root + "/data");
-    EXPECT_EQ(korvane::platform::QueryDrive(5).label, "DATA");
-    // Only the drives the file names exist: no default C: beside them.
-    EXPECT_TRUE(korvane::platform::QueryDrive(3).root.empty());
-    // With KORVANE_DRIVES the paths come from there, the labels still from the file.
-    setenv("KORVANE_DRIVES", ("E=" + root).c_str(), 1);
-    ReloadDriveTable();
-    EXPECT_EQ(korvane::platform::QueryDrive(5).root, root);
-    EXPECT_EQ(korvane::platform::QueryDrive(5).label, "DATA");
+  unsetenv("KORVANE_DRIVES");
+  mkdir(Host("data").c_str(), 0755);
+  korvane::platform::ProfileFile ini;
+  ini.Set("Drives", "E.Path", root + "/data");
+  ini.Set("Drives", "E.Label", "DATA");
+  ASSERT_EQ(ini.Save(root + "/.home/drives.ini"), 0);
+  ReloadDriveTable();
+  EXPECT_EQ(korvane::platform::QueryDrive(5).root, root + "/data");
+  EXPECT_EQ(korvane::platform::QueryDrive(5).label, "DATA");
+  // Only the drives the file names exist: no default C: beside them.
+  EXPECT_TRUE(korvane::platform::QueryDrive(3).root.empty());
+  // With KORVANE_DRIVES the paths come from there, the labels still from the file.
+  setenv("KORVANE_DRIVES", ("E=" + root).c_str(), 1);
+  ReloadDriveTable();
+  EXPECT_EQ(korvane::platform::QueryDrive(5).root, root);
+  EXPECT_EQ(korvane::platform::QueryDrive(5).label, "DATA");
 }
 
 TEST_F(DriveTable, LabelsOnlyFileKeepsTheDefaultPaths) {
-    unsetenv("KORVANE_DRIVES");
-    korvane::platform::ProfileFile ini;
-    ini.Set("Drives", "C.Label", "SYSTEM");
-    ASSERT_EQ(ini.Save(root + "/.home/drives.ini"), 0);
-    ReloadDriveTable();
-    EXPECT_EQ(korvane::platform::QueryDrive(3).root, "/");
-    EXPECT_EQ(korvane::platform::QueryDrive(3).label, "SYSTEM");
+  unsetenv("KORVANE_DRIVES");
+  korvane::platform::ProfileFile ini;
+  ini.Set("Drives", "C.Label", "SYSTEM");
+  ASSERT_EQ(ini.Save(root + "/.home/drives.ini"), 0);
+  ReloadDriveTable();
+  EXPECT_EQ(korvane::platform::QueryDrive(3).root, "/");
+  EXPECT_EQ(korvane::platform::QueryDrive(3).label, "SYSTEM");
 }
 
 TEST_F(DriveTable, ProgramHomeFromTheEnvironment) {
-    EXPECT_EQ(korvane::platform::ProgramHomeHostDir(), root + "/.home");
-    EXPECT_EQ(korvane::platform::ProgramPathAsDrivePath(), "S:\\.home\\korvane");
-    unsetenv("KORVANE_HOME");
-    char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = 0;
-    std::string self = exe;
-    EXPECT_EQ(korvane::platform::ProgramHomeHostDir(), self.substr(0, self.rfind('/')));
+  EXPECT_EQ(korvane::platform::ProgramHomeHostDir(), root + "/.home");
+  EXPECT_EQ(korvane::platform::ProgramPathAsDrivePath(), "S:\\.home\\korvane");
+  unsetenv("KORVANE_HOME");
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  exe[n] = 0;
+  std::string self = exe;
+  EXPECT_EQ(korvane::platform::ProgramHomeHostDir(), self.substr(0, self.rfind('/')));
 }
 
 struct ResolveCase {
-    const char* drivePath;
-    const char* host;   // below the scratch root; "" for the root itself
-    APIRET rc;
+  const char* drivePath;
+  const char* host;  // below the scratch root; "" for the root itself
+  APIRET rc;
 };
 
 class Resolution : public ScratchDrive, public ::testing::WithParamInterface<ResolveCase> {
-protected:
-    void SetUp() override {
-        ScratchDrive::SetUp();
-        mkdir(Host("Dir").c_str(), 0755);
-        mkdir(Host("Dir/Sub").c_str(), 0755);
-        WriteFile(Host("Dir/Sub/File.TXT"), "x");
-        // Two names that differ only in case: the smaller in byte order is chosen.
-        WriteFile(Host("Dir/Twin"), "1");
-        WriteFile(Host("Dir/tWIN"), "2");
-        WriteFile(Host("Dir/exact"), "3");
-        WriteFile(Host("Dir/EXACT"), "4");
-        WriteFile(Host("plain"), "5");
-        ASSERT_EQ(DosSetCurrentDir("S:\\Dir"), NO_ERROR);
-    }
+ protected:
+  void SetUp() override {
+    ScratchDrive::SetUp();
+    mkdir(Host("Dir").c_str(), 0755);
+    mkdir(Host("Dir/Sub").c_str(), 0755);
+    WriteFile(Host("Dir/Sub/File.TXT"), "x");
+    // Two names that differ only in case: the smaller in byte order is chosen.
+    WriteFile(Host("Dir/Twin"), "1");
+    WriteFile(Host("Dir/tWIN"), "2");
+    WriteFile(Host("Dir/exact"), "3");
+    WriteFile(Host("Dir/EXACT"), "4");
+    WriteFile(Host("plain"), "5");
+    ASSERT_EQ(DosSetCurrentDir("S:\\Dir"), NO_ERROR);
+  }
 };
 
 TEST_P(Resolution, FindsNamesAsTheProgramWritesThem) {
-    const ResolveCase& c = GetParam();
-    std::string host;
-    APIRET rc = HostPathFromDrivePath(c.drivePath, host);
-    EXPECT_EQ(rc, c.rc) << c.drivePath;
-    if (rc == NO_ERROR) {
-        std::string expected = *c.host ? root + "/" + c.host : root;
-        EXPECT_EQ(host, expected) << c.drivePath;
-    }
+  const ResolveCase& c = GetParam();
+  std::string host;
+  APIRET rc = HostPathFromDrivePath(c.drivePath, host);
+  EXPECT_EQ(rc, c.rc) << c.drivePath;
+  if (rc == NO_ERROR) {
+    std::string expected = *c.host ? root + "/" + c.host : root;
+    EXPECT_EQ(host, expected) << c.drivePath;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,89 +148,84 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"s:\\dir\\sub\\file.txt", "Dir/Sub/File.TXT", NO_ERROR},
         ResolveCase{"S:/DIR/SUB/FILE.txt", "Dir/Sub/File.TXT", NO_ERROR},
         ResolveCase{"sub\\file.txt", "Dir/Sub/File.TXT", NO_ERROR},
-        ResolveCase{"\\dir\\sub", "Dir/Sub", NO_ERROR},
-        ResolveCase{"S:sub", "Dir/Sub", NO_ERROR},
+        ResolveCase{"\\dir\\sub", "Dir/Sub", NO_ERROR}, ResolveCase{"S:sub", "Dir/Sub", NO_ERROR},
         ResolveCase{".\\SUB\\.\\file.txt", "Dir/Sub/File.TXT", NO_ERROR},
         ResolveCase{"..\\plain", "plain", NO_ERROR},
-        ResolveCase{"..\\..\\..\\..\\plain", "plain", NO_ERROR},   // ".." stops at the root
-        ResolveCase{"\\..\\Dir", "Dir", NO_ERROR},
-        ResolveCase{"..", "", NO_ERROR},
-        ResolveCase{"S:\\", "", NO_ERROR},
-        ResolveCase{"twin", "Dir/Twin", NO_ERROR},
-        ResolveCase{"TWIN", "Dir/Twin", NO_ERROR},
-        ResolveCase{"exact", "Dir/exact", NO_ERROR},
-        ResolveCase{"EXACT", "Dir/EXACT", NO_ERROR},
-        ResolveCase{"Exact", "Dir/EXACT", NO_ERROR},
+        ResolveCase{"..\\..\\..\\..\\plain", "plain", NO_ERROR},  // ".." stops at the root
+        ResolveCase{"\\..\\Dir", "Dir", NO_ERROR}, ResolveCase{"..", "", NO_ERROR},
+        ResolveCase{"S:\\", "", NO_ERROR}, ResolveCase{"twin", "Dir/Twin", NO_ERROR},
+        ResolveCase{"TWIN", "Dir/Twin", NO_ERROR}, ResolveCase{"exact", "Dir/exact", NO_ERROR},
+        ResolveCase{"EXACT", "Dir/EXACT", NO_ERROR}, ResolveCase{"Exact", "Dir/EXACT", NO_ERROR},
         // A missing last component is kept as written; a missing directory is an error.
         ResolveCase{"sub\\New.File", "Dir/Sub/New.File", NO_ERROR},
         ResolveCase{"nodir\\file", "", ERROR_PATH_NOT_FOUND},
         ResolveCase{"sub\\file.txt\\below", "", ERROR_PATH_NOT_FOUND},
-        ResolveCase{"1:\\x", "", ERROR_INVALID_DRIVE},
-        ResolveCase{"", "", ERROR_PATH_NOT_FOUND}));
+        ResolveCase{"1:\\x", "", ERROR_INVALID_DRIVE}, ResolveCase{"", "", ERROR_PATH_NOT_FOUND}));
 
 TEST_F(ScratchDrive, NameTooLongIsRange) {
-    std::string host;
-    EXPECT_EQ(HostPathFromDrivePath("S:\\" + std::string(300, 'n'), host), ERROR_FILENAME_EXCED_RANGE);
-    std::string deep = "S:";
-    for (int i = 0; i < 40; ++i) deep += "\\" + std::string(200, 'd');
-    EXPECT_EQ(HostPathFromDrivePath(deep, host), ERROR_PATH_NOT_FOUND);
+  std::string host;
+  EXPECT_EQ(HostPathFromDrivePath("S:\\" + std::string(300, 'n'), host),
+            ERROR_FILENAME_EXCED_RANGE);
+  std::string deep = "S:";
+  for (int i = 0; i < 40; ++i) deep += "\\" + std::string(200, 'd');
+  EXPECT_EQ(HostPathFromDrivePath(deep, host), ERROR_PATH_NOT_FOUND);
 }
 
 TEST_F(ScratchDrive, CurrentDirectoryPerDriveMirroredIntoTheProcess) {
-    mkdir(Host("one").c_str(), 0755);
-    mkdir(Host("one/two").c_str(), 0755);
-    ASSERT_EQ(DosSetCurrentDir("ONE\\Two"), NO_ERROR);
-    EXPECT_EQ(CurrentDir(), "one\\two");
-    EXPECT_EQ(CurrentDir(19), "one\\two");
-    EXPECT_EQ(Cwd(), root + "/one/two");
-    // Another drive's directory changes without moving the process.
-    ASSERT_EQ(DosSetCurrentDir("C:\\tmp"), NO_ERROR);
-    EXPECT_EQ(CurrentDir(3), "tmp");
-    EXPECT_EQ(Cwd(), root + "/one/two");
-    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
-    EXPECT_EQ(Cwd(), "/tmp");
-    ASSERT_EQ(DosSetDefaultDisk(19), NO_ERROR);
-    EXPECT_EQ(Cwd(), root + "/one/two");
-    // The root reports an empty text; a short buffer is told the size it needs.
-    ASSERT_EQ(DosSetCurrentDir("\\"), NO_ERROR);
-    EXPECT_EQ(CurrentDir(), "");
-    ASSERT_EQ(DosSetCurrentDir("one\\two"), NO_ERROR);
-    BYTE small[4];
-    ULONG length = sizeof small;
-    EXPECT_EQ(DosQueryCurrentDir(0, small, &length), ERROR_BUFFER_OVERFLOW);
-    EXPECT_EQ(length, 8u);
-    // Failures leave everything as it was.
-    EXPECT_EQ(DosSetCurrentDir("missing"), ERROR_PATH_NOT_FOUND);
-    WriteFile(Host("one/two/file"), "");
-    EXPECT_EQ(DosSetCurrentDir("file"), ERROR_PATH_NOT_FOUND);
-    EXPECT_EQ(CurrentDir(), "one\\two");
+  mkdir(Host("one").c_str(), 0755);
+  mkdir(Host("one/two").c_str(), 0755);
+  ASSERT_EQ(DosSetCurrentDir("ONE\\Two"), NO_ERROR);
+  EXPECT_EQ(CurrentDir(), "one\\two");
+  EXPECT_EQ(CurrentDir(19), "one\\two");
+  EXPECT_EQ(Cwd(), root + "/one/two");
+  // Another drive's directory changes without moving the process.
+  ASSERT_EQ(DosSetCurrentDir("C:\\tmp"), NO_ERROR);
+  EXPECT_EQ(CurrentDir(3), "tmp");
+  EXPECT_EQ(Cwd(), root + "/one/two");
+  ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+  EXPECT_EQ(Cwd(), "/tmp");
+  ASSERT_EQ(DosSetDefaultDisk(19), NO_ERROR);
+  EXPECT_EQ(Cwd(), root + "/one/two");
+  // The root reports an empty text; a short buffer is told the size it needs.
+  ASSERT_EQ(DosSetCurrentDir("\\"), NO_ERROR);
+  EXPECT_EQ(CurrentDir(), "");
+  ASSERT_EQ(DosSetCurrentDir("one\\two"), NO_ERROR);
+  BYTE small[4];
+  ULONG length = sizeof small;
+  EXPECT_EQ(DosQueryCurrentDir(0, small, &length), ERROR_BUFFER_OVERFLOW);
+  EXPECT_EQ(length, 8u);
+  // Failures leave everything as it was.
+  EXPECT_EQ(DosSetCurrentDir("missing"), ERROR_PATH_NOT_FOUND);
+  WriteFile(Host("one/two/file"), "");
+  EXPECT_EQ(DosSetCurrentDir("file"), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(CurrentDir(), "one\\two");
 }
 
 TEST_F(ScratchDrive, HostPathBackToDrivePath) {
-    EXPECT_EQ(DrivePathFromHostPath(root), "S:\\");
-    EXPECT_EQ(DrivePathFromHostPath(root + "/a/b"), "S:\\a\\b");
-    EXPECT_EQ(DrivePathFromHostPath("/etc"), "C:\\etc");
-    setenv("KORVANE_DRIVES", ("S=" + root).c_str(), 1);
-    ReloadDriveTable();
-    EXPECT_EQ(DrivePathFromHostPath("/etc"), "");
+  EXPECT_EQ(DrivePathFromHostPath(root), "S:\\");
+  EXPECT_EQ(DrivePathFromHostPath(root + "/a/b"), "S:\\a\\b");
+  EXPECT_EQ(DrivePathFromHostPath("/etc"), "C:\\etc");
+  setenv("KORVANE_DRIVES", ("S=" + root).c_str(), 1);
+  ReloadDriveTable();
+  EXPECT_EQ(DrivePathFromHostPath("/etc"), "");
 }
 
 TEST_F(ScratchDrive, TwoThreadsShareTheCurrentDirectorySafely) {
-    mkdir(Host("a").c_str(), 0755);
-    mkdir(Host("b").c_str(), 0755);
-    auto flip = [](const char* path) {
-        for (int i = 0; i < 2000; ++i) {
-            EXPECT_EQ(DosSetCurrentDir(path), NO_ERROR);
-            std::string host;
-            EXPECT_EQ(HostPathFromDrivePath("x", host), NO_ERROR);
-        }
-    };
-    std::thread first(flip, "S:\\a");
-    std::thread second(flip, "S:\\b");
-    first.join();
-    second.join();
-    std::string now = CurrentDir();
-    EXPECT_TRUE(now == "a" || now == "b") << now;
+  mkdir(Host("a").c_str(), 0755);
+  mkdir(Host("b").c_str(), 0755);
+  auto flip = [](const char* path) {
+    for (int i = 0; i < 2000; ++i) {
+      EXPECT_EQ(DosSetCurrentDir(path), NO_ERROR);
+      std::string host;
+      EXPECT_EQ(HostPathFromDrivePath("x", host), NO_ERROR);
+    }
+  };
+  std::thread first(flip, "S:\\a");
+  std::thread second(flip, "S:\\b");
+  first.join();
+  second.join();
+  std::string now = CurrentDir();
+  EXPECT_TRUE(now == "a" || now == "b") << now;
 }
 
 }  // namespace
@@ -238,31 +233,31 @@ TEST_F(ScratchDrive, TwoThreadsShareTheCurrentDirectorySafely) {
 namespace {
 
 TEST_F(ScratchDrive, CaseMatchingFollowsChangesMadeBehindTheProgramsBack) {
-    mkdir(Host("big").c_str(), 0755);
-    WriteFile(Host("source"), "s");
-    // Many new names in one directory: each is looked for without regard to case first.
-    for (int i = 0; i < 3000; ++i) {
-        std::string target = "big\\File" + std::to_string(i);
-        ASSERT_EQ(DosCopy("source", target.c_str(), DCPY_FAILEAS), NO_ERROR) << i;
-    }
-    std::string host;
-    ASSERT_EQ(HostPathFromDrivePath("BIG\\FILE2999", host), NO_ERROR);
-    EXPECT_EQ(host, root + "/big/File2999");
-    // Another program adds and removes names; the next look sees its changes.
-    WriteFile(Host("big/Foreign"), "f");
-    ASSERT_EQ(HostPathFromDrivePath("big\\FOREIGN", host), NO_ERROR);
-    EXPECT_EQ(host, root + "/big/Foreign");
-    unlink(Host("big/Foreign").c_str());
-    WriteFile(Host("big/FOREIGN.new"), "f");
-    ASSERT_EQ(HostPathFromDrivePath("big\\foreign", host), NO_ERROR);
-    EXPECT_EQ(host, root + "/big/foreign");
-    ASSERT_EQ(HostPathFromDrivePath("big\\foreign.NEW", host), NO_ERROR);
-    EXPECT_EQ(host, root + "/big/FOREIGN.new");
-    // Names the services removed themselves are forgotten too.
-    ASSERT_EQ(DosDelete("big\\file0"), NO_ERROR);
-    WriteFile(Host("big/FILE0"), "again");
-    ASSERT_EQ(HostPathFromDrivePath("big\\file0", host), NO_ERROR);
-    EXPECT_EQ(host, root + "/big/FILE0");
+  mkdir(Host("big").c_str(), 0755);
+  WriteFile(Host("source"), "s");
+  // Many new names in one directory: each is looked for without regard to case first.
+  for (int i = 0; i < 3000; ++i) {
+    std::string target = "big\\File" + std::to_string(i);
+    ASSERT_EQ(DosCopy("source", target.c_str(), DCPY_FAILEAS), NO_ERROR) << i;
+  }
+  std::string host;
+  ASSERT_EQ(HostPathFromDrivePath("BIG\\FILE2999", host), NO_ERROR);
+  EXPECT_EQ(host, root + "/big/File2999");
+  // Another program adds and removes names; the next look sees its changes.
+  WriteFile(Host("big/Foreign"), "f");
+  ASSERT_EQ(HostPathFromDrivePath("big\\FOREIGN", host), NO_ERROR);
+  EXPECT_EQ(host, root + "/big/Foreign");
+  unlink(Host("big/Foreign").c_str());
+  WriteFile(Host("big/FOREIGN.new"), "f");
+  ASSERT_EQ(HostPathFromDrivePath("big\\foreign", host), NO_ERROR);
+  EXPECT_EQ(host, root + "/big/foreign");
+  ASSERT_EQ(HostPathFromDrivePath("big\\foreign.NEW", host), NO_ERROR);
+  EXPECT_EQ(host, root + "/big/FOREIGN.new");
+  // Names the services removed themselves are forgotten too.
+  ASSERT_EQ(DosDelete("big\\file0"), NO_ERROR);
+  WriteFile(Host("big/FILE0"), "again");
+  ASSERT_EQ(HostPathFromDrivePath("big\\file0", host), NO_ERROR);
+  EXPECT_EQ(host, root + "/big/FILE0");
 }
 
 }  // namespace

@@ -12,35 +12,35 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (const char* pause = getenv("KV_SLEEP")) sleep(static_cast<unsigned>(atoi(pause)));
-    std::string record;
-    char here[4096];
-    record += std::string("cwd:") + (getcwd(here, sizeof here) ? here : "?") + "\n";
-    record += "fds:";
-    if (DIR* d = opendir("/proc/self/fd")) {
-        int own = dirfd(d);
-        bool first = true;
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.' || atoi(e->d_name) == own) continue;
-            record += (first ? "" : ",") + std::string(e->d_name);
-            first = false;
-        }
-        closedir(d);
+  if (const char* pause = getenv("KV_SLEEP")) sleep(static_cast<unsigned>(atoi(pause)));
+  std::string record;
+  char here[4096];
+  record += std::string("cwd:") + (getcwd(here, sizeof here) ? here : "?") + "\n";
+  record += "fds:";
+  if (DIR* d = opendir("/proc/self/fd")) {
+    int own = dirfd(d);
+    bool first = true;
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.' || atoi(e->d_name) == own) continue;
+      record += (first ? "" : ",") + std::string(e->d_name);
+      first = false;
     }
-    record += "\n";
-    for (int i = 1; i < argc; ++i) {
-        std::string word = argv[i];
-        record += std::to_string(word.size()) + ":" + word + "\n";
+    closedir(d);
+  }
+  record += "\n";
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    record += std::to_string(word.size()) + ":" + word + "\n";
+  }
+  if (const char* path = getenv("KV_RECORD")) {
+    // Several runs may share one record file; each appends its own block.
+    if (FILE* f = fopen(path, "ab")) {
+      fwrite(record.data(), 1, record.size(), f);
+      fclose(f);
     }
-    if (const char* path = getenv("KV_RECORD")) {
-        // Several runs may share one record file; each appends its own block.
-        if (FILE* f = fopen(path, "ab")) {
-            fwrite(record.data(), 1, record.size(), f);
-            fclose(f);
-        }
-    } else {
-        fwrite(record.data(), 1, record.size(), stdout);
-    }
-    const char* status = getenv("KV_STATUS");
-    return status ? atoi(status) : 0;
+  } else {
+    fwrite(record.data(), 1, record.size(), stdout);
+  }
+  const char* status = getenv("KV_STATUS");
+  return status ? atoi(status) : 0;
 }

@@ -61,8 +61,8 @@ using Millis = std::chrono::milliseconds;
 struct WindowEntry {
   uint32_t hwnd = 0, parent = 0, owner = 0, id = 0;
   std::string className, text;
-  int32_t x = 0, y = 0, cx = 0, cy = 0;   // relative to the parent
-  int32_t dx = 0, dy = 0;                 // lower-left corner on the desktop
+  int32_t x = 0, y = 0, cx = 0, cy = 0;  // relative to the parent
+  int32_t dx = 0, dy = 0;                // lower-left corner on the desktop
   bool visible = false, enabled = false, focus = false, active = false;
 
   static WindowEntry FromJson(const Json& j) {
@@ -109,7 +109,8 @@ class AutomationClient {
     Close();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path) return Fail("bad socket path " + path);
+    if (path.empty() || path.size() >= sizeof address.sun_path)
+      return Fail("bad socket path " + path);
     std::memcpy(address.sun_path, path.data(), path.size());
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return Fail(std::string("socket: ") + std::strerror(errno));
@@ -155,7 +156,8 @@ class AutomationClient {
         buffer_.erase(0, end + 1);
         return line;
       }
-      auto left = std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now()).count();
+      auto left =
+          std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now()).count();
       if (left <= 0) {
         Fail("no answer in time");
         return std::nullopt;
@@ -224,7 +226,8 @@ class AutomationClient {
   }
   // The first window (parents first) with this id, below `parent` if that is given.
   std::optional<WindowEntry> FindById(uint32_t id, uint32_t parent = 0) {
-    return Find([&](const WindowEntry& w) { return w.id == id && (parent == 0 || w.parent == parent); });
+    return Find(
+        [&](const WindowEntry& w) { return w.id == id && (parent == 0 || w.parent == parent); });
   }
   std::optional<WindowEntry> FindByClass(const std::string& className) {
     return Find([&](const WindowEntry& w) { return w.className == className; });
@@ -268,20 +271,23 @@ class AutomationClient {
   std::optional<WindowEntry> WaitForWindow(const std::function<bool(const WindowEntry&)>& match,
                                            Millis timeout = Millis(10000)) {
     std::optional<WindowEntry> found;
-    WaitUntil([&] {
-      for (const WindowEntry& w : Tree()) {
-        if (match(w)) {
-          found = w;
-          return true;
-        }
-      }
-      return false;
-    }, timeout);
+    WaitUntil(
+        [&] {
+          for (const WindowEntry& w : Tree()) {
+            if (match(w)) {
+              found = w;
+              return true;
+            }
+          }
+          return false;
+        },
+        timeout);
     return found;
   }
 
   bool Mouse(uint32_t hwnd, int32_t x, int32_t y, const std::string& event) {
-    return Ok("mouse " + std::to_string(hwnd) + " " + std::to_string(x) + " " + std::to_string(y) + " " + event);
+    return Ok("mouse " + std::to_string(hwnd) + " " + std::to_string(x) + " " + std::to_string(y) +
+              " " + event);
   }
   bool Click(uint32_t hwnd, int32_t x, int32_t y) { return Mouse(hwnd, x, y, "click1"); }
   bool DoubleClick(uint32_t hwnd, int32_t x, int32_t y) { return Mouse(hwnd, x, y, "dbl1"); }
@@ -312,14 +318,14 @@ class AutomationClient {
 };
 
 struct LaunchOptions {
-  std::string program;                                       // path of the executable
-  std::vector<std::string> args;                             // after argv[0]
-  std::vector<std::pair<std::string, std::string>> env;      // set on top of the test's own
-  std::string backend = "headless";                          // KORVANE_BACKEND
-  std::string desktop;                                       // KORVANE_DESKTOP, if not empty
+  std::string program;                                   // path of the executable
+  std::vector<std::string> args;                         // after argv[0]
+  std::vector<std::pair<std::string, std::string>> env;  // set on top of the test's own
+  std::string backend = "headless";                      // KORVANE_BACKEND
+  std::string desktop;                                   // KORVANE_DESKTOP, if not empty
   // KORVANE_DRIVES; empty = "C=<scratch>/c;D=<scratch>/d" (both made).
   std::string drives;
-  Millis startTimeout = Millis(20000);                       // until the socket answers
+  Millis startTimeout = Millis(20000);  // until the socket answers
 };
 
 // A program started for a test: its own scratch directory holding the program's home
@@ -344,13 +350,15 @@ class ProgramUnderTest {
     if (!scratch_.empty()) return true;
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvane-ui-XXXXXX";
-    if (pattern.size() > 80) pattern = "/tmp/korvane-ui-XXXXXX";   // the socket path must stay short
+    if (pattern.size() > 80) pattern = "/tmp/korvane-ui-XXXXXX";  // the socket path must stay short
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) return Fail(std::string("mkdtemp: ") + std::strerror(errno));
+    if (::mkdtemp(name.data()) == nullptr)
+      return Fail(std::string("mkdtemp: ") + std::strerror(errno));
     scratch_ = name.data();
     std::error_code ignored;
-    for (const char* sub : {"home", "c", "d"}) std::filesystem::create_directories(scratch_ + "/" + sub, ignored);
+    for (const char* sub : {"home", "c", "d"})
+      std::filesystem::create_directories(scratch_ + "/" + sub, ignored);
     return true;
   }
 
@@ -363,7 +371,8 @@ class ProgramUnderTest {
         {"KORVANE_BACKEND", options.backend},
         {"KORVANE_AUTOMATION", SocketPath()},
         {"KORVANE_HOME", HomeDir()},
-        {"KORVANE_DRIVES", options.drives.empty() ? "C=" + scratch_ + "/c;D=" + scratch_ + "/d" : options.drives},
+        {"KORVANE_DRIVES",
+         options.drives.empty() ? "C=" + scratch_ + "/c;D=" + scratch_ + "/d" : options.drives},
     };
     if (!options.desktop.empty()) settings.emplace_back("KORVANE_DESKTOP", options.desktop);
     for (const auto& extra : options.env) settings.push_back(extra);
@@ -408,12 +417,13 @@ class ProgramUnderTest {
       ::_exit(127);
     }
     ::close(logFd);
-    ::setpgid(pid, pid);   // also from this side, so a kill of the group never misses
+    ::setpgid(pid, pid);  // also from this side, so a kill of the group never misses
     pid_ = pid;
 
     auto deadline = std::chrono::steady_clock::now() + options.startTimeout;
     for (;;) {
-      if (!Running()) return Fail("the program ended before its automation channel opened:\n" + Log());
+      if (!Running())
+        return Fail("the program ended before its automation channel opened:\n" + Log());
       if (client_.TryConnect(SocketPath())) return true;
       if (std::chrono::steady_clock::now() >= deadline) {
         Stop();
@@ -433,7 +443,7 @@ class ProgramUnderTest {
       ::kill(-pid_, SIGKILL);
       WaitExit(Millis(10000));
     }
-    ::kill(-pid_, SIGKILL);   // whatever the program started and left behind
+    ::kill(-pid_, SIGKILL);  // whatever the program started and left behind
     pid_ = 0;
     return status_;
   }

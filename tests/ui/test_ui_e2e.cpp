@@ -12,7 +12,8 @@ namespace {
 using namespace korvane::uitest;
 
 TEST(EndToEnd, AClickWithXdotoolSelectsARow) {
-  if (FindProgram("Xvfb").empty() || FindProgram("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  if (FindProgram("Xvfb").empty() || FindProgram("xdotool").empty())
+    GTEST_SKIP() << "needs Xvfb and xdotool";
   Xvfb x;
   if (!x.Start(1024, 768)) GTEST_SKIP() << x.LastError();
 
@@ -21,9 +22,12 @@ TEST(EndToEnd, AClickWithXdotoolSelectsARow) {
   settings.backend = "sdl";
   settings.desktop.clear();
   settings.env = {{"DISPLAY", x.Display()}, {"SDL_VIDEODRIVER", "x11"}};
-  ASSERT_TRUE(w.Start(settings, [](const std::string& c) {
-    for (int i = 1; i <= 6; ++i) WriteFile(c + "/left/row" + std::to_string(i) + ".txt", "x");
-  })) << w.error << w.program.Log();
+  ASSERT_TRUE(w.Start(settings,
+                      [](const std::string& c) {
+                        for (int i = 1; i <= 6; ++i)
+                          WriteFile(c + "/left/row" + std::to_string(i) + ".txt", "x");
+                      }))
+      << w.error << w.program.Log();
   Json desktop = w.ui().Desktop();
   ASSERT_EQ(desktop.value("backend", ""), "sdl") << desktop.dump() << w.program.Log();
   const int screenHeight = desktop.value("height", 0);
@@ -31,8 +35,10 @@ TEST(EndToEnd, AClickWithXdotoolSelectsARow) {
 
   // The window must be on the X screen before a click can reach it; the program's idle state
   // says nothing about the X server's.
-  ToolResult mapped = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Korvane"}, x.Display());
-  ASSERT_TRUE(mapped.finished && mapped.exitCode == 0) << "the main window never showed: " << mapped.output;
+  ToolResult mapped =
+      RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Korvane"}, x.Display());
+  ASSERT_TRUE(mapped.finished && mapped.exitCode == 0)
+      << "the main window never showed: " << mapped.output;
   ASSERT_TRUE(w.ui().WaitIdle());
 
   const int row = w.RowOf(kLeftList, "row3.txt");
@@ -43,8 +49,9 @@ TEST(EndToEnd, AClickWithXdotoolSelectsARow) {
   // X counts y downwards from the top of the screen.
   const int screenX = list->dx + rx;
   const int screenY = screenHeight - (list->dy + ry) - 1;
-  ToolResult click = RunTool({"xdotool", "mousemove", std::to_string(screenX), std::to_string(screenY), "click", "1"},
-                             x.Display());
+  ToolResult click = RunTool(
+      {"xdotool", "mousemove", std::to_string(screenX), std::to_string(screenY), "click", "1"},
+      x.Display());
   ASSERT_TRUE(click.finished && click.exitCode == 0) << click.output;
   // The click travels through the X server and the display thread; wait until it has landed.
   for (int i = 0; i < 100 && w.Selected(kLeftList).empty(); ++i) {

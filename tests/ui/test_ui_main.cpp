@@ -53,7 +53,8 @@ void FillDrive(const std::string& c) {
   }
   WriteFile(c + "/left/victim.txt", "doomed");
   for (int n = 1; n <= 12; ++n) fs::create_directories(c + "/right/r" + std::to_string(n));
-  for (int i = 1; i <= 8; ++i) WriteFile(c + "/right/right" + std::to_string(i) + ".dat", std::string(7, 'y'));
+  for (int i = 1; i <= 8; ++i)
+    WriteFile(c + "/right/right" + std::to_string(i) + ".dat", std::string(7, 'y'));
 }
 
 std::string FindProgramOnPath(const std::string& name) {
@@ -76,7 +77,8 @@ class MainWindowTest : public ::testing::Test {
     window_ = new MainWindow;
     StartSettings settings;
     settings.extraIni = std::string(kBindings) + DriveButtons();
-    if (!window_->Start(settings, FillDrive)) startError_ = window_->error + "\n" + window_->program.Log();
+    if (!window_->Start(settings, FillDrive))
+      startError_ = window_->error + "\n" + window_->program.Log();
   }
   static void TearDownTestSuite() {
     delete window_;
@@ -101,20 +103,26 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_EQ(w().Active(kRightList), 0);
   }
 
-  std::string Counters(int selDirs, int dirs, int selFiles, int files, long long selBytes, long long bytes) {
+  std::string Counters(int selDirs, int dirs, int selFiles, int files, long long selBytes,
+                       long long bytes) {
     char text[160];
-    std::snprintf(text, sizeof text, "Dirs: %03d/%03d    Files: %03d/%03d    Bytes: %08lld/%08lld", selDirs, dirs,
-                  selFiles, files, selBytes, bytes);
+    std::snprintf(text, sizeof text, "Dirs: %03d/%03d    Files: %03d/%03d    Bytes: %08lld/%08lld",
+                  selDirs, dirs, selFiles, files, selBytes, bytes);
     return text;
   }
 
   // The left panel's counters, from its rows and the sizes the test wrote.
-  struct Totals { int dirs = 0, files = 0; long long bytes = 0; };
+  struct Totals {
+    int dirs = 0, files = 0;
+    long long bytes = 0;
+  };
   Totals LeftTotals() {
     Totals t;
     for (const auto& entry : fs::directory_iterator(w().c + "/left")) {
-      if (entry.is_directory()) ++t.dirs;
-      else ++t.files, t.bytes += static_cast<long long>(entry.file_size());
+      if (entry.is_directory())
+        ++t.dirs;
+      else
+        ++t.files, t.bytes += static_cast<long long>(entry.file_size());
     }
     return t;
   }
@@ -154,8 +162,10 @@ TEST_F(MainWindowTest, FirstReadingFillsBothPanels) {
   EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
   size_t lastDir = 0, firstFile = left["rows"].size();
   for (size_t i = 0; i < left["rows"].size(); ++i) {
-    if (left["rows"][i].value("dir", 0)) lastDir = i;
-    else firstFile = std::min(firstFile, i);
+    if (left["rows"][i].value("dir", 0))
+      lastDir = i;
+    else
+      firstFile = std::min(firstFile, i);
   }
   EXPECT_LT(lastDir, firstFile) << "directories come first";
   EXPECT_EQ(w().Rows(kRightList).size(), 12u + 8u + (w().RowOf(kRightList, "..") >= 0 ? 1u : 0u));
@@ -170,11 +180,14 @@ TEST_F(MainWindowTest, LayoutAt1016x702) {
   ASSERT_TRUE(w().Refresh());
   ASSERT_EQ(w().client.cx, 1016) << "frame " << w().frame.cx << " x " << w().frame.cy;
   ASSERT_EQ(w().client.cy, 702) << "frame " << w().frame.cx << " x " << w().frame.cy;
-  struct Place { uint32_t id; int x, y, cx, cy; };
+  struct Place {
+    uint32_t id;
+    int x, y, cx, cy;
+  };
   std::vector<Place> expected = {
-      {203, 4, 110, 501, 570},   {204, 509, 110, 501, 570},  {205, 4, 93, 471, 13},
-      {206, 541, 93, 471, 13},   {212, 477, 89, 22, 21},     {211, 497, 89, 22, 21},
-      {210, 517, 89, 22, 21},    {209, 7, 686, 1002, 12},
+      {203, 4, 110, 501, 570}, {204, 509, 110, 501, 570}, {205, 4, 93, 471, 13},
+      {206, 541, 93, 471, 13}, {212, 477, 89, 22, 21},    {211, 497, 89, 22, 21},
+      {210, 517, 89, 22, 21},  {209, 7, 686, 1002, 12},
   };
   for (int i = 0; i < 4; ++i) expected.push_back({kDrive1 + i, 0, 66 - 22 * i, 147, 24});
   const int columns[] = {145, 290, 435, 580, 725, 870};
@@ -229,7 +242,7 @@ TEST_F(MainWindowTest, DrivePagesFlipWithButton2) {
 // name comes back; released over the button, the button-2 request runs (here "All").
 TEST_F(MainWindowTest, Button2TracksAFunctionButton) {
   ResetPanels();
-  const uint32_t button = kFunction1 + 1;   // Copy / All
+  const uint32_t button = kFunction1 + 1;  // Copy / All
   auto b = w().Child(button);
   ASSERT_TRUE(b);
   auto hilite = [&] { return ui().Items(b->hwnd).value("hilite", false); };
@@ -270,7 +283,10 @@ TEST_F(MainWindowTest, Button2TracksAFunctionButton) {
 
 TEST_F(MainWindowTest, TabAndArrowsSwitchTheSource) {
   ResetPanels();
-  struct Step { std::string key; int leftActive; } steps[] = {
+  struct Step {
+    std::string key;
+    int leftActive;
+  } steps[] = {
       {"Tab", 0}, {"Tab", 1}, {"Left", 1}, {"Right", 0}, {"Right", 0}, {"Left", 1},
   };
   for (const Step& s : steps) {
@@ -343,7 +359,8 @@ TEST_F(MainWindowTest, CountersFollowClicksDragsAndWildcards) {
   ASSERT_TRUE(w().MouseOnRow(kLeftList, file02 + 3, "move"));
   ASSERT_TRUE(w().MouseOnRow(kLeftList, file02 + 1, "move"));
   ASSERT_TRUE(w().MouseOnRow(kLeftList, file02 + 1, "up1"));
-  EXPECT_EQ(w().Selected(kLeftList), (std::vector<int>{file02, file02 + 1, file02 + 2, file02 + 3}));
+  EXPECT_EQ(w().Selected(kLeftList),
+            (std::vector<int>{file02, file02 + 1, file02 + 2, file02 + 3}));
   EXPECT_EQ(w().InfoLine(), Counters(0, t.dirs, 4, t.files, 20 + 30 + 40 + 50, t.bytes));
 
   // w/c Select adds the .log files (4, 8 ... 24, and file04 was selected already).
@@ -355,9 +372,11 @@ TEST_F(MainWindowTest, CountersFollowClicksDragsAndWildcards) {
   EXPECT_FALSE(w().TopLevel(600));
   std::set<std::string> selected;
   for (int row : w().Selected(kLeftList)) selected.insert(w().Names(kLeftList)[row]);
-  EXPECT_EQ(selected, (std::set<std::string>{"file02.txt", "file03.txt", "file04.log", "file05.txt", "file08.log",
-                                             "file12.log", "file16.log", "file20.log", "file24.log"}));
-  EXPECT_EQ(w().InfoLine(), Counters(0, t.dirs, 9, t.files, 20 + 30 + 40 + 50 + 80 + 120 + 160 + 200 + 240, t.bytes));
+  EXPECT_EQ(selected, (std::set<std::string>{"file02.txt", "file03.txt", "file04.log", "file05.txt",
+                                             "file08.log", "file12.log", "file16.log", "file20.log",
+                                             "file24.log"}));
+  EXPECT_EQ(w().InfoLine(), Counters(0, t.dirs, 9, t.files,
+                                     20 + 30 + 40 + 50 + 80 + 120 + 160 + 200 + 240, t.bytes));
 
   // w/c Deselect (button 2 of the same button) takes the .txt files away again.
   ASSERT_TRUE(w().ClickChild(kFunction1 + 2, "click2"));
@@ -365,7 +384,8 @@ TEST_F(MainWindowTest, CountersFollowClicksDragsAndWildcards) {
   ASSERT_TRUE(w().Type("*.txt"));
   ASSERT_TRUE(w().Press("Enter"));
   EXPECT_EQ(w().Selected(kLeftList).size(), 6u);
-  EXPECT_EQ(w().InfoLine(), Counters(0, t.dirs, 6, t.files, 40 + 80 + 120 + 160 + 200 + 240, t.bytes));
+  EXPECT_EQ(w().InfoLine(),
+            Counters(0, t.dirs, 6, t.files, 40 + 80 + 120 + 160 + 200 + 240, t.bytes));
 
   // With a directory selected too, this is the picture of selected rows for the note.
   if (std::string shot = ScreenshotPath("korvane-main-large-selected.png"); !shot.empty()) {
@@ -386,10 +406,13 @@ TEST_F(MainWindowTest, CountersFollowClicksDragsAndWildcards) {
 TEST_F(MainWindowTest, PathButtonsCopyAndSwapTheDirectories) {
   ResetPanels();
   ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left\\sub"));
-  struct Step { uint32_t button; std::string left, right; } steps[] = {
-      {211, "C:\\right", "C:\\left\\sub"},   // "<>"
-      {211, "C:\\left\\sub", "C:\\right"},   // and back
-      {210, "C:\\left\\sub", "C:\\left\\sub"},   // ">"
+  struct Step {
+    uint32_t button;
+    std::string left, right;
+  } steps[] = {
+      {211, "C:\\right", "C:\\left\\sub"},      // "<>"
+      {211, "C:\\left\\sub", "C:\\right"},      // and back
+      {210, "C:\\left\\sub", "C:\\left\\sub"},  // ">"
   };
   for (const Step& step : steps) {
     ASSERT_TRUE(w().ClickChild(step.button));
@@ -398,7 +421,7 @@ TEST_F(MainWindowTest, PathButtonsCopyAndSwapTheDirectories) {
   }
   EXPECT_GE(w().RowOf(kRightList, "inner.txt"), 0);
   ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right"));
-  ASSERT_TRUE(w().ClickChild(212));   // "<"
+  ASSERT_TRUE(w().ClickChild(212));  // "<"
   EXPECT_EQ(w().Text(kLeftPath), "C:\\right");
   EXPECT_GE(w().RowOf(kLeftList, "right1.dat"), 0);
   ResetPanels();
@@ -462,7 +485,8 @@ TEST_F(MainWindowTest, SaveWindowConfigWritesThePlacement) {
   {
     std::istringstream in(w().IniText());
     for (std::string line; std::getline(in, line);)
-      if (line.rfind("POSX=", 0) && line.rfind("POSY=", 0) && line.rfind("CX=", 0) && line.rfind("CY=", 0))
+      if (line.rfind("POSX=", 0) && line.rfind("POSY=", 0) && line.rfind("CX=", 0) &&
+          line.rfind("CY=", 0))
         before += line + "\n";
     WriteFile(w().program.HomeDir() + "/Korvex.ini", before);
   }
@@ -484,7 +508,8 @@ TEST_F(MainWindowTest, SaveWindowConfigWritesThePlacement) {
     std::set<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-      if (line.rfind("POSX=", 0) && line.rfind("POSY=", 0) && line.rfind("CX=", 0) && line.rfind("CY=", 0))
+      if (line.rfind("POSX=", 0) && line.rfind("POSY=", 0) && line.rfind("CX=", 0) &&
+          line.rfind("CY=", 0))
         lines.insert(line);
     return lines;
   };
@@ -498,7 +523,8 @@ TEST_F(MainWindowTest, PathsThatCannotBeRead) {
   fs::create_directories(w().c + "/locked");
   ::chmod((w().c + "/locked").c_str(), 0);
   const auto disk = Snapshot(w().program.ScratchDir() + "/c");
-  std::vector<std::string> paths = {"C:\\nosuch", "C:\\left\\file01.txt\\x", "Q:\\", "C:\\nosuch\\deeper"};
+  std::vector<std::string> paths = {"C:\\nosuch", "C:\\left\\file01.txt\\x", "Q:\\",
+                                    "C:\\nosuch\\deeper"};
   if (::geteuid() != 0) paths.push_back("C:\\locked");
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
@@ -507,7 +533,7 @@ TEST_F(MainWindowTest, PathsThatCannotBeRead) {
     EXPECT_TRUE(w().Rows(kLeftList).empty());
     EXPECT_EQ(w().Items(kLeftList)["header"][0], "<no directory read>");
     EXPECT_EQ(w().Active(kLeftList), 1);
-    ASSERT_TRUE(w().ClickRow(kLeftList, 0));   // a click on the empty list changes nothing
+    ASSERT_TRUE(w().ClickRow(kLeftList, 0));  // a click on the empty list changes nothing
     EXPECT_TRUE(w().Selected(kLeftList).empty());
   }
   // Copy with the target unreadable: the operation ends before it touches any entry.
@@ -518,7 +544,8 @@ TEST_F(MainWindowTest, PathsThatCannotBeRead) {
   EXPECT_EQ(w().InfoLine(), "Availible target dir required!");
   EXPECT_TRUE(ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; })->enabled)
       << "the main window is enabled again";
-  EXPECT_EQ(w().Selected(kLeftList), std::vector<int>{w().RowOf(kLeftList, "file01.txt")}) << "no entry touched";
+  EXPECT_EQ(w().Selected(kLeftList), std::vector<int>{w().RowOf(kLeftList, "file01.txt")})
+      << "no entry touched";
   ::chmod((w().c + "/locked").c_str(), 0755);
   EXPECT_EQ(Snapshot(w().program.ScratchDir() + "/c"), disk);
   ResetPanels();
@@ -542,7 +569,8 @@ TEST_F(MainWindowTest, ADirectoryDeletedWhileShown) {
   // so the counters may stand there instead; never anything else.
   const Totals t = LeftTotals();
   const std::string info = w().InfoLine();
-  EXPECT_TRUE(info == "The file does not exist on disk!" || info == Counters(0, t.dirs + 1, 0, t.files, 0, t.bytes))
+  EXPECT_TRUE(info == "The file does not exist on disk!" ||
+              info == Counters(0, t.dirs + 1, 0, t.files, 0, t.bytes))
       << info;
   EXPECT_EQ(w().Text(kLeftPath), "C:\\left");
   EXPECT_GE(w().RowOf(kLeftList, "gone"), 0) << "the panel is not read again by itself";
@@ -561,7 +589,7 @@ TEST_F(MainWindowTest, BusyWhileAnOperationAsks) {
   ASSERT_TRUE(w().ClickRow(kLeftList, row));
   fs::remove(w().c + "/left/victim.txt");
   const auto disk = Snapshot(w().program.ScratchDir() + "/c");
-  ASSERT_TRUE(w().ClickChild(kFunction1 + 1));   // Copy
+  ASSERT_TRUE(w().ClickChild(kFunction1 + 1));  // Copy
   auto box = w().TopLevel(99);
   ASSERT_TRUE(box) << "the File not found! question";
   auto text = ui().FindDescendant(box->hwnd, 100);
@@ -580,9 +608,9 @@ TEST_F(MainWindowTest, BusyWhileAnOperationAsks) {
   ASSERT_TRUE(w().ClickRow(kLeftList, w().RowOf(kLeftList, "file01.txt")));
   EXPECT_EQ(w().Selected(kLeftList), std::vector<int>{row});
 
-  ASSERT_TRUE(w().Press("Esc"));   // no Cancel button: Esc does nothing
+  ASSERT_TRUE(w().Press("Esc"));  // no Cancel button: Esc does nothing
   ASSERT_TRUE(w().TopLevel(99));
-  auto no = ui().FindDescendant(box->hwnd, 7);   // MBID_NO
+  auto no = ui().FindDescendant(box->hwnd, 7);  // MBID_NO
   ASSERT_TRUE(no);
   ASSERT_TRUE(ui().ClickCentre(*no) && ui().WaitIdle());
   EXPECT_FALSE(w().TopLevel(99));
@@ -620,8 +648,8 @@ struct Picture {
   }
 };
 
-constexpr std::array<int, 3> kWhite{255, 255, 255}, kPaleGray{204, 204, 204}, kDarkGray{128, 128, 128},
-    kDarkPink{128, 0, 128}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
+constexpr std::array<int, 3> kWhite{255, 255, 255}, kPaleGray{204, 204, 204},
+    kDarkGray{128, 128, 128}, kDarkPink{128, 0, 128}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
 
 // The pixels that make the main window's look: the active header white on dark pink and the
 // other one black on pale grey, directory rows in their own colours, selected rows inverted,
@@ -645,11 +673,14 @@ TEST_F(MainWindowTest, ThePixelsOfHeadersRowsAndTheInformationLine) {
   // Header bands (T - 15 .. H) in client coordinates.
   const int headerY0 = left->y + T - 13, headerY1 = left->y + H - 2;
   EXPECT_EQ(p.At(left->x + 40, headerY0 + 2), kDarkPink) << "active header background";
-  EXPECT_TRUE(p.Has(left->x + left->cx - 120, headerY0, left->x + left->cx - 4, headerY1, kWhite)) << "its text";
+  EXPECT_TRUE(p.Has(left->x + left->cx - 120, headerY0, left->x + left->cx - 4, headerY1, kWhite))
+      << "its text";
   EXPECT_EQ(p.At(right->x + 40, headerY0 + 2), kPaleGray) << "inactive header background";
-  EXPECT_TRUE(p.Has(right->x + right->cx - 120, headerY0, right->x + right->cx - 4, headerY1, kBlack));
+  EXPECT_TRUE(
+      p.Has(right->x + right->cx - 120, headerY0, right->x + right->cx - 4, headerY1, kBlack));
 
-  auto band = [&](const WindowEntry& list, int row) {   // y range of a visible row, client coordinates
+  auto band = [&](const WindowEntry& list,
+                  int row) {  // y range of a visible row, client coordinates
     const int top = list.y + T - 20 - 12 * row;
     return std::pair<int, int>{top - 11, top};
   };
@@ -660,7 +691,8 @@ TEST_F(MainWindowTest, ThePixelsOfHeadersRowsAndTheInformationLine) {
   EXPECT_EQ(p.At(left->x + 300, fy0 + 5), kDarkGray) << "a selected file row";
   auto [gy0, gy1] = band(*left, w().RowOf(kLeftList, "gone"));
   EXPECT_EQ(p.At(left->x + 300, gy0 + 5), kPaleGray) << "an unselected directory row";
-  EXPECT_TRUE(p.Has(left->x + 4, gy0, left->x + 40, gy1, kBlue)) << "its text in the directories' colour";
+  EXPECT_TRUE(p.Has(left->x + 4, gy0, left->x + 40, gy1, kBlue))
+      << "its text in the directories' colour";
 
   // The raised box at (4, 683), 1008 x 16: white left and top edges, dark grey right and bottom.
   EXPECT_EQ(p.At(4, 690), kWhite);
@@ -673,9 +705,13 @@ TEST_F(MainWindowTest, ThePixelsOfHeadersRowsAndTheInformationLine) {
 // Exit ends the program with code 0 and deletes the temporary files, and only those.
 TEST(MainWindowExit, ExitEndsAndDeletesTheTemporaryFiles) {
   MainWindow w;
-  ASSERT_TRUE(w.Start(StartSettings{}, [](const std::string& c) {
-    for (const char* name : {"KXMulti.Cmd", "KXAdd.Cmd", "Korvex.$$$", "keep.txt"}) WriteFile(c + "/tmp/" + name, "t");
-  })) << w.error << w.program.Log();
+  ASSERT_TRUE(
+      w.Start(StartSettings{},
+              [](const std::string& c) {
+                for (const char* name : {"KXMulti.Cmd", "KXAdd.Cmd", "Korvex.$$$", "keep.txt"})
+                  WriteFile(c + "/tmp/" + name, "t");
+              }))
+      << w.error << w.program.Log();
   // The program may end before the menu command's last answer reaches us; then only the end
   // of the program tells.
   const bool answered = w.MenuCommand("~Korvane", "E~xit");
@@ -684,16 +720,20 @@ TEST(MainWindowExit, ExitEndsAndDeletesTheTemporaryFiles) {
   ASSERT_TRUE(w.program.ExitStatus().has_value());
   EXPECT_TRUE(WIFEXITED(*w.program.ExitStatus()));
   EXPECT_EQ(WEXITSTATUS(*w.program.ExitStatus()), 0);
-  for (const char* name : {"KXMulti.Cmd", "KXAdd.Cmd", "Korvex.$$$"}) EXPECT_FALSE(fs::exists(w.c + "/tmp/" + name)) << name;
+  for (const char* name : {"KXMulti.Cmd", "KXAdd.Cmd", "Korvex.$$$"})
+    EXPECT_FALSE(fs::exists(w.c + "/tmp/" + name)) << name;
   EXPECT_TRUE(fs::exists(w.c + "/tmp/keep.txt"));
 }
 
 // A frame too small for the layout is made at least 640 x 480 (500 high in the large layout,
 // where a saved height below 500 is raised to 500 at start-up).
 TEST(MainWindowMinimumSize, TooSmallFramesGrow) {
-  struct Case { std::string desktop; int cx, cy, expectCx, expectCy; } cases[] = {
+  struct Case {
+    std::string desktop;
+    int cx, cy, expectCx, expectCy;
+  } cases[] = {
       {"800x600", 400, 300, 640, 480},
-      {"800x600", 700, 300, 692, 480},   // a height correction takes the client's width
+      {"800x600", 700, 300, 692, 480},  // a height correction takes the client's width
       {"1024x768", 800, 480, 800, 500},
       {"1024x768", 500, 450, 640, 500},
   };
@@ -752,11 +792,16 @@ TEST(MainWindowNormalLayout, ChildrenFollowTheClientSize) {
   EXPECT_EQ(w.frame.cx, 760);
   EXPECT_EQ(w.frame.cy, 540);
   const int unit = W / 7, bw = unit + 2, pw = (W - 14) / 2;
-  struct Place { uint32_t id; int x, y, cx, cy; } expected[] = {
-      {203, 4, 110, pw, H - 132},        {204, pw + 8, 110, pw, H - 132}, {205, 4, 93, pw - 30, 13},
-      {206, pw + 40, 93, pw - 30, 13},   {212, pw - 24, 89, 22, 21},      {211, pw - 4, 89, 22, 21},
-      {210, pw + 16, 89, 22, 21},        {209, 7, H - 16, W - 14, 12},    {11, 0, 66, bw, 24},
-      {14, 0, 0, bw, 24},                {20, unit, 66, bw, 24},          {43, unit * 6, 0, bw, 24},
+  struct Place {
+    uint32_t id;
+    int x, y, cx, cy;
+  } expected[] = {
+      {203, 4, 110, pw, H - 132}, {204, pw + 8, 110, pw, H - 132},
+      {205, 4, 93, pw - 30, 13},  {206, pw + 40, 93, pw - 30, 13},
+      {212, pw - 24, 89, 22, 21}, {211, pw - 4, 89, 22, 21},
+      {210, pw + 16, 89, 22, 21}, {209, 7, H - 16, W - 14, 12},
+      {11, 0, 66, bw, 24},        {14, 0, 0, bw, 24},
+      {20, unit, 66, bw, 24},     {43, unit * 6, 0, bw, 24},
   };
   for (const Place& p : expected) {
     auto child = w.Child(p.id);

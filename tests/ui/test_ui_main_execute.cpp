@@ -81,11 +81,13 @@ struct DialogView {
   bool Focus(unsigned id) const { return Control(id) && Control(id)->value("focus", false); }
 };
 
-std::optional<DialogView> FindDialog(unsigned id, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+std::optional<DialogView> FindDialog(
+    unsigned id, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     for (const Json& w : Windows()) {
-      if (w.value("id", 0u) != id || w.value("parent", 0u) != 1 || !w.value("visible", false)) continue;
+      if (w.value("id", 0u) != id || w.value("parent", 0u) != 1 || !w.value("visible", false))
+        continue;
       DialogView view{w, {}};
       for (const Json& c : Windows())
         if (c.value("parent", 0u) == w.value("hwnd", 0u)) view.controls.push_back(c);
@@ -100,8 +102,8 @@ std::optional<DialogView> FindDialog(unsigned id, std::chrono::milliseconds limi
 // A click, and unless it ends the dialog, a wait until it has been handled: keys go to the
 // window that has the focus when they are injected.
 void Click(const Json& w, bool wait = true) {
-  Ask("mouse " + std::to_string(w.value("hwnd", 0u)) + " " + std::to_string(w.value("cx", 0) / 2) + " " +
-      std::to_string(w.value("cy", 0) / 2) + " click1");
+  Ask("mouse " + std::to_string(w.value("hwnd", 0u)) + " " + std::to_string(w.value("cx", 0) / 2) +
+      " " + std::to_string(w.value("cy", 0) / 2) + " click1");
   if (wait) Ask("idle 500");
 }
 
@@ -112,7 +114,7 @@ struct StartCall {
   std::string program, parameters;
 };
 std::vector<StartCall> starts;
-ULONG refuseWith = 0;   // nonzero: the starter refuses with this error
+ULONG refuseWith = 0;  // nonzero: the starter refuses with this error
 
 void SetStarterError(ULONG code);
 
@@ -145,10 +147,11 @@ class ExecuteTest : public ::testing::Test {
     queue_ = WinCreateMsgQueue(anchor_, 0);
     RegisterProgramResources();
     ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
-    mainFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "main", 0, NULLHANDLE, 0, nullptr);
+    mainFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "main", 0, NULLHANDLE,
+                                   0, nullptr);
     WinSetWindowPos(mainFrame, HWND_TOP, 100, 80, 640, 480, SWP_MOVE | SWP_SIZE | SWP_SHOW);
-    infoLine = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 209,
-                               nullptr, nullptr);
+    infoLine = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP,
+                               209, nullptr, nullptr);
     notificationHook = RecordNotice;
     settings.boxes3D = 1;
   }
@@ -175,7 +178,8 @@ class ExecuteTest : public ::testing::Test {
     std::thread driver([&] {
       answer();
       // The answer's last input may still be on its way; give it time before Esc steps in.
-      for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int i = 0; i < 100 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       for (int i = 0; i < 200 && !done; ++i) {
         if (FindDialog(IDD_EXECUTE, std::chrono::milliseconds(10))) Ask("key Esc");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -201,29 +205,43 @@ HMQ ExecuteTest::queue_ = NULLHANDLE;
 
 }  // namespace
 
-namespace korvane::pm::core { void SetError(ULONG code); }
-namespace { void SetStarterError(ULONG code) { korvane::pm::core::SetError(code); } }
+namespace korvane::pm::core {
+void SetError(ULONG code);
+}
+namespace {
+void SetStarterError(ULONG code) { korvane::pm::core::SetError(code); }
+}  // namespace
 
 // The preselection for every kind of program the type query can answer.
 TEST(ExecutePreselection, FollowsTheProgramKind) {
-  struct Case { ULONG appType; SHORT mode; } cases[] = {
-      {0x0000, 2},            // not said: a text window
-      {0x0001, 1},            // full screen
-      {0x0002, 2},            // window compatible
-      {0x0003, 3},            // graphical
-      {0x4003, 3},            // 32-bit graphical
-      {0x4002, 2},            // 32-bit text
-      {0x1002, 2},            // a command file that runs in a window
-      {0x0020, 7},            // DOS
-      {0x0220, 7},            // Windows under DOS
-      {0x1020, 7},            // a DOS batch file
+  struct Case {
+    ULONG appType;
+    SHORT mode;
+  } cases[] = {
+      {0x0000, 2},  // not said: a text window
+      {0x0001, 1},  // full screen
+      {0x0002, 2},  // window compatible
+      {0x0003, 3},  // graphical
+      {0x4003, 3},  // 32-bit graphical
+      {0x4002, 2},  // 32-bit text
+      {0x1002, 2},  // a command file that runs in a window
+      {0x0020, 7},  // DOS
+      {0x0220, 7},  // Windows under DOS
+      {0x1020, 7},  // a DOS batch file
   };
-  for (const Case& c : cases) EXPECT_EQ(ExecutePreselection(c.appType), c.mode) << std::hex << c.appType;
+  for (const Case& c : cases)
+    EXPECT_EQ(ExecutePreselection(c.appType), c.mode) << std::hex << c.appType;
 }
 
 TEST(ExecuteCategory, FromTheSessionButton) {
-  struct Case { SHORT mode; ULONG category; } cases[] = {
-      {0, PROG_PM}, {404, PROG_FULLSCREEN}, {405, PROG_WINDOWABLEVIO}, {406, PROG_VDM}, {407, PROG_WINDOWEDVDM}};
+  struct Case {
+    SHORT mode;
+    ULONG category;
+  } cases[] = {{0, PROG_PM},
+               {404, PROG_FULLSCREEN},
+               {405, PROG_WINDOWABLEVIO},
+               {406, PROG_VDM},
+               {407, PROG_WINDOWEDVDM}};
   for (const Case& c : cases) EXPECT_EQ(ExecuteCategory(c.mode), c.category) << c.mode;
 }
 
@@ -251,10 +269,14 @@ TEST(ExecuteDetails, ToFrontDecidesActivationNotVisibility) {
 }
 
 TEST(ExecuteErrorText, KnownCodesAndOthers) {
-  EXPECT_STREQ(ExecuteErrorText(0x1208), "An application parameter value is invalid for its converted PM type. ");
-  EXPECT_STREQ(ExecuteErrorText(0x1530), "Attempted to start an application whose type is not recognized by OS/2.");
-  EXPECT_STREQ(ExecuteErrorText(0x1206), "The window specified with a Window List function is not a valid frame window.");
-  EXPECT_STREQ(ExecuteErrorText(0x1532), "The application started a new session in the background.");
+  EXPECT_STREQ(ExecuteErrorText(0x1208),
+               "An application parameter value is invalid for its converted PM type. ");
+  EXPECT_STREQ(ExecuteErrorText(0x1530),
+               "Attempted to start an application whose type is not recognized by OS/2.");
+  EXPECT_STREQ(ExecuteErrorText(0x1206),
+               "The window specified with a Window List function is not a valid frame window.");
+  EXPECT_STREQ(ExecuteErrorText(0x1532),
+               "The application started a new session in the background.");
   EXPECT_STREQ(ExecuteErrorText(0x1200), "A DOS call returned an error.");
   EXPECT_EQ(ExecuteErrorText(2), nullptr);
 }
@@ -262,7 +284,7 @@ TEST(ExecuteErrorText, KnownCodesAndOthers) {
 // What the open dialog shows, read while it is open.
 struct Shown {
   bool found = false;
-  int checked[6] = {};    // 404 to 409
+  int checked[6] = {};  // 404 to 409
   bool enabled[6] = {};
   std::string file;
   bool argsFocus = false;
@@ -297,7 +319,7 @@ void ClickControl(unsigned id, bool wait = true) {
 TEST_F(ExecuteTest, SessionButtonsFollowThePreselection) {
   struct Case {
     SHORT mode;
-    int checked[4];    // 404 to 407
+    int checked[4];  // 404 to 407
     bool enabled[4];
   } cases[] = {
       {3, {0, 0, 0, 0}, {false, false, false, false}},
@@ -314,7 +336,8 @@ TEST_F(ExecuteTest, SessionButtonsFollowThePreselection) {
       shown = Look();
       Ask("key Esc");
     });
-    const ULONG result = WinDlgBox(HWND_DESKTOP, mainFrame, ExecuteDialogProc, NULLHANDLE, IDD_EXECUTE, nullptr);
+    const ULONG result =
+        WinDlgBox(HWND_DESKTOP, mainFrame, ExecuteDialogProc, NULLHANDLE, IDD_EXECUTE, nullptr);
     driver.join();
     ASSERT_TRUE(shown.found);
     EXPECT_EQ(result, 1u) << "Esc is Cancel";
@@ -334,11 +357,14 @@ TEST_F(ExecuteTest, SessionButtonsFollowThePreselection) {
 }
 
 TEST_F(ExecuteTest, AProgramThatIsNoneGetsNoDialog) {
-  for (const std::string& path : {std::string("C:\\missing.exe"), std::string("C:\\"), std::string("")}) {
+  for (const std::string& path :
+       {std::string("C:\\missing.exe"), std::string("C:\\"), std::string("")}) {
     SCOPED_TRACE(path);
     WinSetWindowText(infoLine, "");
     std::atomic<bool> dialogSeen{false};
-    RunWithAnswer(path, [&] { dialogSeen = FindDialog(IDD_EXECUTE, std::chrono::milliseconds(300)).has_value(); });
+    RunWithAnswer(path, [&] {
+      dialogSeen = FindDialog(IDD_EXECUTE, std::chrono::milliseconds(300)).has_value();
+    });
     EXPECT_FALSE(dialogSeen);
     EXPECT_TRUE(starts.empty());
     CHAR text[100] = "";
@@ -356,7 +382,7 @@ TEST_F(ExecuteTest, ExecuteStartsWhatTheDialogSays) {
   RunWithAnswer("C:\\tool.exe", [&] {
     shown = Look();
     Ask("text one \"two three\"");
-    Ask("key Enter");   // the default button is Execute
+    Ask("key Enter");  // the default button is Execute
   });
   ASSERT_TRUE(shown.found);
   EXPECT_EQ(shown.checked[1], 1) << "a script runs in a text window";
@@ -377,7 +403,7 @@ TEST_F(ExecuteTest, ExecuteStartsWhatTheDialogSays) {
     if (std::optional<DialogView> view = FindDialog(IDD_EXECUTE)) {
       Click(*view->Control(IDC_EXEC_FILE));
       Ask("key End");
-      for (int i = 0; i < 8; ++i) Ask("key Backspace");   // "tool.exe"
+      for (int i = 0; i < 8; ++i) Ask("key Backspace");  // "tool.exe"
       Ask("text other.exe");
       Click(*view->Control(IDC_EXEC_OK), false);
     }
@@ -386,7 +412,8 @@ TEST_F(ExecuteTest, ExecuteStartsWhatTheDialogSays) {
   EXPECT_EQ(starts[1].program, "C:\\other.exe");
   EXPECT_EQ(starts[1].parameters, "");
   EXPECT_EQ(starts[1].category, static_cast<ULONG>(PROG_FULLSCREEN));
-  EXPECT_EQ(starts[1].visibility, static_cast<ULONG>(SHE_PROTECTED)) << "started visible, only behind";
+  EXPECT_EQ(starts[1].visibility, static_cast<ULONG>(SHE_PROTECTED))
+      << "started visible, only behind";
   EXPECT_EQ(starts[1].placement & SWP_ACTIVATE, 0u);
   EXPECT_EQ(starts[1].options, static_cast<ULONG>(SAF_STARTCHILDAPP));
 
@@ -433,7 +460,10 @@ TEST_F(ExecuteTest, DosProgramIsPreselectedForADosWindow) {
 
 TEST_F(ExecuteTest, ARefusedStartIsReported) {
   MakeScript("tool.exe", "exit 0");
-  struct Case { ULONG code; std::string text; } cases[] = {
+  struct Case {
+    ULONG code;
+    std::string text;
+  } cases[] = {
       {0x1530, "Attempted to start an application whose type is not recognized by OS/2."},
       {0x1200, "A DOS call returned an error."},
       {2, "Error executing C:\\tool.exe!"},
@@ -461,7 +491,8 @@ TEST_F(ExecuteTest, BrowseAppendsTheChosenPath) {
     for (int i = 0; i < 100; ++i) {
       bool open = false;
       for (const Json& w : Windows())
-        if (w.value("parent", 0u) == 1 && w.value("text", "") == "Select argument file..") open = true;
+        if (w.value("parent", 0u) == 1 && w.value("text", "") == "Select argument file..")
+          open = true;
       if (open) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -484,7 +515,8 @@ TEST_F(ExecuteTest, BrowseAppendsTheChosenPath) {
     for (int i = 0; i < 100; ++i) {
       bool open = false;
       for (const Json& w : Windows())
-        if (w.value("parent", 0u) == 1 && w.value("text", "") == "Select argument file..") open = true;
+        if (w.value("parent", 0u) == 1 && w.value("text", "") == "Select argument file..")
+          open = true;
       if (open) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -532,8 +564,8 @@ TEST_F(ExecuteTest, ControlsFitInBothLayouts) {
       view = FindDialog(IDD_EXECUTE);
       const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR");
       if (view && dir && *dir)
-        Ask(std::string("screenshot ") + dir + "/korvane-execute-" + (large ? "large" : "normal") + ".png " +
-            std::to_string(view->dialog.value("hwnd", 0u)));
+        Ask(std::string("screenshot ") + dir + "/korvane-execute-" + (large ? "large" : "normal") +
+            ".png " + std::to_string(view->dialog.value("hwnd", 0u)));
       Ask("key Esc");
     });
     WinDlgBox(HWND_DESKTOP, mainFrame, ExecuteDialogProc, NULLHANDLE, IDD_EXECUTE, nullptr);
@@ -543,10 +575,11 @@ TEST_F(ExecuteTest, ControlsFitInBothLayouts) {
     const int titleBar = large ? 23 : 19;
     std::vector<const Json*> controls;
     for (const Json& c : view->controls)
-      if (c.value("id", 0u) < 0x8000) controls.push_back(&c);   // not the frame's own parts
+      if (c.value("id", 0u) < 0x8000) controls.push_back(&c);  // not the frame's own parts
     ASSERT_GE(controls.size(), 13u);
     for (const Json* c : controls) {
-      const int x = c->value("x", 0), y = c->value("y", 0), w = c->value("cx", 0), h = c->value("cy", 0);
+      const int x = c->value("x", 0), y = c->value("y", 0), w = c->value("cx", 0),
+                h = c->value("cy", 0);
       EXPECT_GE(x, 2) << c->dump();
       EXPECT_GE(y, 2) << c->dump();
       EXPECT_LE(x + w, cx - 2) << c->dump();

@@ -22,8 +22,8 @@ namespace korvane::uitest {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kClientId = 0x8008;   // FID_CLIENT
-constexpr uint32_t kMenuId = 0x8005;     // FID_MENU
+constexpr uint32_t kClientId = 0x8008;  // FID_CLIENT
+constexpr uint32_t kMenuId = 0x8005;    // FID_MENU
 constexpr uint32_t kLeftList = 203, kRightList = 204, kLeftPath = 205, kRightPath = 206;
 constexpr uint32_t kInfoLine = 209;
 
@@ -43,7 +43,8 @@ inline void WriteFile(const std::string& path, const std::string& text) {
 inline std::map<std::string, long long> Snapshot(const std::string& root) {
   std::map<std::string, long long> out;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+  for (auto it = fs::recursive_directory_iterator(
+           root, fs::directory_options::skip_permission_denied, ec);
        it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const bool dir = it->is_directory(ec);
@@ -56,8 +57,8 @@ struct StartSettings {
   std::string desktop = "1024x768";
   // Frame position and size; with the defaults the client is 1016 x 702 in the large layout.
   int posX = 0, posY = 14, cx = 1024, cy = 750;
-  std::string extraIni;   // more "KEY=value" lines
-  bool autoRead = true;   // both panels read C:\left and C:\right at start-up
+  std::string extraIni;  // more "KEY=value" lines
+  bool autoRead = true;  // both panels read C:\left and C:\right at start-up
   std::string backend = "headless";
   std::vector<std::pair<std::string, std::string>> env;
 };
@@ -65,7 +66,8 @@ struct StartSettings {
 class MainWindow {
  public:
   // Makes C:\left and C:\right (filled by the caller's `fill` before the start) and starts.
-  bool Start(const StartSettings& s, const std::function<void(const std::string& c)>& fill = nullptr) {
+  bool Start(const StartSettings& s,
+             const std::function<void(const std::string& c)>& fill = nullptr) {
     if (!program.Prepare()) return Fail(program.LastError());
     c = program.ScratchDir() + "/c";
     d = program.ScratchDir() + "/d";
@@ -76,7 +78,8 @@ class MainWindow {
     ini << "[Korvane]\n"
         << (s.autoRead ? "AR1=1\nAR1DIR=C:\\left\nAR2=1\nAR2DIR=C:\\right\n" : "AR1=0\nAR2=0\n")
         << "POSX=" << s.posX << "\nPOSY=" << s.posY << "\nCX=" << s.cx << "\nCY=" << s.cy << "\n"
-        << "TMPDIR=C:\\tmp\n" << s.extraIni;
+        << "TMPDIR=C:\\tmp\n"
+        << s.extraIni;
     WriteFile(program.HomeDir() + "/Korvex.ini", ini.str());
     LaunchOptions options;
     options.program = KORVANE_BINARY;
@@ -92,7 +95,9 @@ class MainWindow {
 
   // Finds the main frame and client again (after a change of the tree).
   bool Refresh() {
-    auto clientWindow = ui().Find([](const WindowEntry& w) { return w.id == kClientId && w.className.rfind("Korvane", 0) == 0; });
+    auto clientWindow = ui().Find([](const WindowEntry& w) {
+      return w.id == kClientId && w.className.rfind("Korvane", 0) == 0;
+    });
     if (!clientWindow) return Fail("no main client in the tree");
     client = *clientWindow;
     auto frameWindow = ui().Find([&](const WindowEntry& w) { return w.hwnd == client.parent; });
@@ -162,7 +167,9 @@ class MainWindow {
     auto [x, y] = RowPoint(*list, row - top);
     return ui().Mouse(list->hwnd, x + xOffset, y, event) && ui().WaitIdle();
   }
-  bool ClickRow(uint32_t listId, int row, int xOffset = 0) { return MouseOnRow(listId, row, "click1", xOffset); }
+  bool ClickRow(uint32_t listId, int row, int xOffset = 0) {
+    return MouseOnRow(listId, row, "click1", xOffset);
+  }
 
   bool Press(const std::string& key) { return ui().Key(key) && ui().WaitIdle(); }
   bool Type(const std::string& text) { return ui().Text(text) && ui().WaitIdle(); }
@@ -179,7 +186,8 @@ class MainWindow {
     auto box = Child(pathBox);
     if (!box) return Fail("no path box");
     clickSide_ = !clickSide_;
-    if (!ui().Mouse(box->hwnd, clickSide_ ? box->cx / 4 : box->cx * 3 / 4, box->cy / 2, "click1") || !ui().WaitIdle())
+    if (!ui().Mouse(box->hwnd, clickSide_ ? box->cx / 4 : box->cx * 3 / 4, box->cy / 2, "click1") ||
+        !ui().WaitIdle())
       return false;
     if (!Press("End")) return false;
     for (size_t i = 0, n = Text(pathBox).size(); i < n; ++i)
@@ -193,7 +201,8 @@ class MainWindow {
     if (!bar) return Fail("no menu bar");
     if (!ClickMenuItem(bar->hwnd, barText)) return false;
     auto popup = ui().Find([&](const WindowEntry& w) {
-      return w.className == "WC_MENU" && w.visible && w.hwnd != bar->hwnd && HasItem(w.hwnd, itemText);
+      return w.className == "WC_MENU" && w.visible && w.hwnd != bar->hwnd &&
+             HasItem(w.hwnd, itemText);
     });
     if (!popup) return Fail("no open submenu holding " + itemText);
     return ClickMenuItem(popup->hwnd, itemText);
@@ -201,10 +210,12 @@ class MainWindow {
 
   // A visible top-level window with this id (a dialog, a message box).
   std::optional<WindowEntry> TopLevel(uint32_t id) {
-    return ui().Find([&](const WindowEntry& w) { return w.id == id && w.parent == 1 && w.visible; });
+    return ui().Find(
+        [&](const WindowEntry& w) { return w.id == id && w.parent == 1 && w.visible; });
   }
   std::optional<WindowEntry> TopLevelTitled(const std::string& title) {
-    return ui().Find([&](const WindowEntry& w) { return w.parent == 1 && w.visible && w.text == title; });
+    return ui().Find(
+        [&](const WindowEntry& w) { return w.parent == 1 && w.visible && w.text == title; });
   }
 
   std::string IniText() { return ReadFile(program.HomeDir() + "/Korvex.ini"); }

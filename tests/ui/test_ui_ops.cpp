@@ -73,7 +73,8 @@ std::string OpsUiTest::startError_;
 
 TEST_F(OpsUiTest, AllAndNone) {
   ASSERT_TRUE(w().ClickChild(kAll));
-  EXPECT_EQ(SelectedNames(kLeftList), (std::set<std::string>{"a.txt", "b.txt", "c.log", "gone", "sub"}));
+  EXPECT_EQ(SelectedNames(kLeftList),
+            (std::set<std::string>{"a.txt", "b.txt", "c.log", "gone", "sub"}));
   EXPECT_NE(w().InfoLine().find("Files: 003/003"), std::string::npos) << w().InfoLine();
   ASSERT_TRUE(w().ClickChild(kNone));
   EXPECT_TRUE(w().Selected(kLeftList).empty());
@@ -82,7 +83,7 @@ TEST_F(OpsUiTest, AllAndNone) {
 }
 
 TEST_F(OpsUiTest, WildcardSelectAsksForThePattern) {
-  ASSERT_TRUE(w().ClickChild(kAll, "click2"));   // button 2 of "All" is "w/c Select"
+  ASSERT_TRUE(w().ClickChild(kAll, "click2"));  // button 2 of "All" is "w/c Select"
   auto prompt = w().TopLevel(600);
   ASSERT_TRUE(prompt) << "the entry dialog";
   auto label = ui().FindDescendant(prompt->hwnd, 101);
@@ -115,7 +116,8 @@ TEST_F(OpsUiTest, MakeDirCreatesAndRefuses) {
   ASSERT_TRUE(w().TopLevel(900));
   ASSERT_TRUE(w().Type("sub"));
   ASSERT_TRUE(w().Press("Enter"));
-  EXPECT_EQ(w().InfoLine().rfind("Unable to create directory: sub, RC = ", 0), 0u) << w().InfoLine();
+  EXPECT_EQ(w().InfoLine().rfind("Unable to create directory: sub, RC = ", 0), 0u)
+      << w().InfoLine();
 
   ASSERT_TRUE(w().ClickChild(kMakeDir));
   ASSERT_TRUE(w().TopLevel(900));
@@ -183,7 +185,8 @@ TEST_F(OpsUiTest, ProgressDialogAndItsCancel) {
   const auto disk = Snapshot(w().c);
   ASSERT_TRUE(w().ClickChild(kCopy));
   auto box = w().TopLevel(99);
-  ASSERT_TRUE(box) << "File not found! " << w().InfoLine() << " selected " << w().Selected(kLeftList).size();
+  ASSERT_TRUE(box) << "File not found! " << w().InfoLine() << " selected "
+                   << w().Selected(kLeftList).size();
   auto progress = w().TopLevel(300);
   ASSERT_TRUE(progress) << "the progress dialog of three entries";
   EXPECT_EQ(ui().FindDescendant(progress->hwnd, 101)->text, "Copying:");
@@ -195,7 +198,7 @@ TEST_F(OpsUiTest, ProgressDialogAndItsCancel) {
   EXPECT_FALSE(ui().FindDescendant(progress->hwnd, 2)->enabled) << "Cancel waits for the entry";
   // Both sit over the main frame; the question comes back in front of the progress dialog
   // after the click on Cancel, so it can still be answered.
-  auto yes = ui().FindDescendant(box->hwnd, 6);   // MBID_YES
+  auto yes = ui().FindDescendant(box->hwnd, 6);  // MBID_YES
   ASSERT_TRUE(yes);
   ASSERT_TRUE(ui().ClickCentre(*yes) && ui().WaitIdle());
   EXPECT_FALSE(w().TopLevel(99));

@@ -47,9 +47,9 @@ inline std::string FindProgram(const std::string& name) {
 }
 
 struct ToolResult {
-  bool finished = false;   // within the time limit
-  int exitCode = -1;       // when it finished normally
-  std::string output;      // stdout and stderr together
+  bool finished = false;  // within the time limit
+  int exitCode = -1;      // when it finished normally
+  std::string output;     // stdout and stderr together
 };
 
 // Runs a program with DISPLAY set and waits at most `timeout` for it.
@@ -91,14 +91,16 @@ inline ToolResult RunTool(const std::vector<std::string>& argv, const std::strin
   auto deadline = std::chrono::steady_clock::now() + timeout;
   char buffer[4096];
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
     if (left <= 0) break;
     pollfd p{pipeFds[0], POLLIN, 0};
     int ready = ::poll(&p, 1, (int)left);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-    if (n <= 0) break;   // the program closed its output: it ends
+    if (n <= 0) break;  // the program closed its output: it ends
     result.output.append(buffer, (size_t)n);
   }
   ::close(pipeFds[0]);
@@ -126,7 +128,8 @@ class Xvfb {
   Xvfb& operator=(const Xvfb&) = delete;
   ~Xvfb() { Stop(); }
 
-  bool Start(int width, int height, std::chrono::milliseconds timeout = std::chrono::milliseconds(15000)) {
+  bool Start(int width, int height,
+             std::chrono::milliseconds timeout = std::chrono::milliseconds(15000)) {
     std::string server = FindProgram("Xvfb");
     if (server.empty()) return Fail("Xvfb is not installed");
     int fds[2];
@@ -143,10 +146,12 @@ class Xvfb {
         ::dup2(null, 2);
       }
       // Xvfb writes its display number to descriptor 3, which must survive the exec.
-      if (fds[1] == 3) ::fcntl(3, F_SETFD, 0);
-      else ::dup2(fds[1], 3);
-      ::execl(server.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-              "-noreset", (char*)nullptr);
+      if (fds[1] == 3)
+        ::fcntl(3, F_SETFD, 0);
+      else
+        ::dup2(fds[1], 3);
+      ::execl(server.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(),
+              "-nolisten", "tcp", "-noreset", (char*)nullptr);
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -158,7 +163,9 @@ class Xvfb {
     std::string number;
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (number.find('\n') == std::string::npos) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      deadline - std::chrono::steady_clock::now())
+                      .count();
       pollfd p{fds[0], POLLIN, 0};
       if (left <= 0 || ::poll(&p, 1, (int)left) <= 0) break;
       char c[32];

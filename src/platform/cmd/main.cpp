@@ -10,11 +10,11 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    korvane::cmd::Interpreter interpreter;
-    return interpreter.RunSession(line) & 0xFF;
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  korvane::cmd::Interpreter interpreter;
+  return interpreter.RunSession(line) & 0xFF;
 }

@@ -29,7 +29,9 @@ using Json = nlohmann::json;
 constexpr auto kQuietFor = std::chrono::milliseconds(50);
 constexpr auto kIdlePoll = std::chrono::milliseconds(2);
 
-std::string Dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Dump(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 std::string Error(const std::string& reason) { return Dump(Json{{"error", reason}}); }
 
@@ -62,11 +64,21 @@ bool IsWindow(HWND hwnd) { return hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, 
 std::string AnswerTree() {
   Json windows = Json::array();
   for (const WindowInfo& w : SnapshotWindowTree()) {
-    windows.push_back(Json{{"hwnd", w.hwnd},       {"parent", w.parent},   {"owner", w.owner},
-                           {"class", w.className}, {"id", w.id},           {"text", w.text},
-                           {"x", w.x},             {"y", w.y},             {"cx", w.cx},
-                           {"cy", w.cy},           {"dx", w.dx},           {"dy", w.dy},
-                           {"visible", w.visible}, {"enabled", w.enabled}, {"focus", w.focus},
+    windows.push_back(Json{{"hwnd", w.hwnd},
+                           {"parent", w.parent},
+                           {"owner", w.owner},
+                           {"class", w.className},
+                           {"id", w.id},
+                           {"text", w.text},
+                           {"x", w.x},
+                           {"y", w.y},
+                           {"cx", w.cx},
+                           {"cy", w.cy},
+                           {"dx", w.dx},
+                           {"dy", w.dy},
+                           {"visible", w.visible},
+                           {"enabled", w.enabled},
+                           {"focus", w.focus},
                            {"active", w.active}});
   }
   return Dump(Json{{"windows", std::move(windows)}});
@@ -79,14 +91,17 @@ std::string AnswerItems(HWND hwnd) {
   std::string answer;
   if (!RunOnWindowThread(hwnd, [&] { answer = items(hwnd); })) return Error("no such window");
   Json parsed = Json::parse(answer, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return Error("the window's class answered no JSON object");
+  if (parsed.is_discarded() || !parsed.is_object())
+    return Error("the window's class answered no JSON object");
   return Dump(parsed);
 }
 
 std::string AnswerMouse(const AutomationRequest& request) {
   if (!IsWindow(request.hwnd)) return Error("no such window");
   for (int i = 0; i < request.stepCount; ++i) {
-    int action = request.steps[i] == MouseStep::Move ? 0 : request.steps[i] == MouseStep::Down ? 1 : 2;
+    int action = request.steps[i] == MouseStep::Move   ? 0
+                 : request.steps[i] == MouseStep::Down ? 1
+                                                       : 2;
     if (!InjectMouse(request.hwnd, request.x, request.y, action, request.button, request.modifiers))
       return Error(i == 0 ? "no such window" : "the window went away during the event");
   }
@@ -144,19 +159,21 @@ std::string AnswerIdle(long waitMs) {
 std::string AnswerDesktop() {
   Backend* backend = GetBackend();
   if (backend == nullptr) return Error("the window system is not running");
-  return Dump(Json{{"backend", backend->Name()}, {"width", backend->ScreenWidth()}, {"height", backend->ScreenHeight()}});
+  return Dump(Json{{"backend", backend->Name()},
+                   {"width", backend->ScreenWidth()},
+                   {"height", backend->ScreenHeight()}});
 }
 
 std::string Carry(const AutomationRequest& request) {
   switch (request.verb) {
-    case AutomationVerb::Tree:       return AnswerTree();
-    case AutomationVerb::Items:      return AnswerItems(request.hwnd);
-    case AutomationVerb::Mouse:      return AnswerMouse(request);
-    case AutomationVerb::Key:        return AnswerKey(request.key);
-    case AutomationVerb::Text:       return AnswerText(request.text);
+    case AutomationVerb::Tree: return AnswerTree();
+    case AutomationVerb::Items: return AnswerItems(request.hwnd);
+    case AutomationVerb::Mouse: return AnswerMouse(request);
+    case AutomationVerb::Key: return AnswerKey(request.key);
+    case AutomationVerb::Text: return AnswerText(request.text);
     case AutomationVerb::Screenshot: return AnswerScreenshot(request);
-    case AutomationVerb::Idle:       return AnswerIdle(request.waitMs);
-    case AutomationVerb::Desktop:    return AnswerDesktop();
+    case AutomationVerb::Idle: return AnswerIdle(request.waitMs);
+    case AutomationVerb::Desktop: return AnswerDesktop();
   }
   return Error("unknown request");
 }
@@ -177,8 +194,10 @@ void StopAtExit() { StopAutomation(); }
 void RegisterAutomationItems(PCSZ className, AutomationItemsFn answer) {
   if (className == nullptr || *className == '\0') return;
   std::lock_guard<std::mutex> lock(RegistryMutex());
-  if (answer == nullptr) Registry().erase(className);
-  else Registry()[className] = answer;
+  if (answer == nullptr)
+    Registry().erase(className);
+  else
+    Registry()[className] = answer;
 }
 
 std::string JsonString(const std::string& text) { return Dump(Json(text)); }
@@ -202,7 +221,8 @@ bool StartAutomation() {
   std::lock_guard<std::mutex> lock(ChannelMutex());
   if (channel != nullptr) return true;
   std::string error;
-  std::unique_ptr<AutomationServer> server = AutomationServer::Start(path, AnswerAutomationRequest, &error);
+  std::unique_ptr<AutomationServer> server =
+      AutomationServer::Start(path, AnswerAutomationRequest, &error);
   if (!server) {
     std::fprintf(stderr, "korvane: no automation channel at %s: %s\n", path, error.c_str());
     return false;

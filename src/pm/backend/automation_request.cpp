@@ -91,7 +91,10 @@ bool SameNoCase(std::string_view a, const char* b) {
 
 // move, down1, up1, click1, dbl1 and the same for button 2, after any Shift+/Ctrl+/Alt+.
 bool ParseMouseEvent(std::string_view word, AutomationRequest* request) {
-  struct Prefix { const char* text; unsigned flag; };
+  struct Prefix {
+    const char* text;
+    unsigned flag;
+  };
   static constexpr Prefix kPrefixes[] = {
       {"shift+", KC_SHIFT}, {"ctrl+", KC_CTRL}, {"control+", KC_CTRL}, {"alt+", KC_ALT}};
   for (bool taken = true; taken;) {
@@ -139,16 +142,24 @@ bool IsValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     unsigned char c = (unsigned char)text[i];
-    size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    size_t length = c < 0x80           ? 1
+                    : (c >> 5) == 0x6  ? 2
+                    : (c >> 4) == 0xE  ? 3
+                    : (c >> 3) == 0x1E ? 4
+                                       : 0;
     if (length == 0 || i + length > text.size()) return false;
-    uint32_t code = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+    uint32_t code = length == 1   ? c
+                    : length == 2 ? (c & 0x1F)
+                    : length == 3 ? (c & 0x0F)
+                                  : (c & 0x07);
     for (size_t k = 1; k < length; ++k) {
       unsigned char next = (unsigned char)text[i + k];
       if ((next & 0xC0) != 0x80) return false;
       code = (code << 6) | (next & 0x3F);
     }
     static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return false;
     i += length;
   }
   return true;
@@ -184,22 +195,27 @@ bool ParseAutomationRequest(std::string_view line, AutomationRequest* out, std::
   if (verb.empty()) return Fail(error, "empty request");
 
   if (verb == "tree" || verb == "desktop") {
-    if (!OnlyBlanks(rest)) return Fail(error, verb == "tree" ? "tree takes no arguments" : "desktop takes no arguments");
+    if (!OnlyBlanks(rest))
+      return Fail(error, verb == "tree" ? "tree takes no arguments" : "desktop takes no arguments");
     request.verb = verb == "tree" ? AutomationVerb::Tree : AutomationVerb::Desktop;
   } else if (verb == "items") {
     request.verb = AutomationVerb::Items;
-    if (!ParseHandle(NextWord(rest), &request.hwnd)) return Fail(error, "items wants a window handle");
+    if (!ParseHandle(NextWord(rest), &request.hwnd))
+      return Fail(error, "items wants a window handle");
     if (!OnlyBlanks(rest)) return Fail(error, "items takes one window handle");
   } else if (verb == "mouse") {
     request.verb = AutomationVerb::Mouse;
     int64_t x = 0, y = 0;
-    if (!ParseHandle(NextWord(rest), &request.hwnd)) return Fail(error, "mouse wants a window handle");
-    if (!ParseInteger(NextWord(rest), true, 1000000, &x) || !ParseInteger(NextWord(rest), true, 1000000, &y))
+    if (!ParseHandle(NextWord(rest), &request.hwnd))
+      return Fail(error, "mouse wants a window handle");
+    if (!ParseInteger(NextWord(rest), true, 1000000, &x) ||
+        !ParseInteger(NextWord(rest), true, 1000000, &y))
       return Fail(error, "mouse wants X and Y as whole numbers");
     request.x = (LONG)x;
     request.y = (LONG)y;
     if (!ParseMouseEvent(NextWord(rest), &request))
-      return Fail(error, "mouse event must be move, down1, up1, click1, dbl1, down2, up2, click2 or dbl2");
+      return Fail(error,
+                  "mouse event must be move, down1, up1, click1, dbl1, down2, up2, click2 or dbl2");
     if (!OnlyBlanks(rest)) return Fail(error, "mouse takes HWND X Y EVENT");
   } else if (verb == "key") {
     request.verb = AutomationVerb::Key;
@@ -220,9 +236,11 @@ bool ParseAutomationRequest(std::string_view line, AutomationRequest* out, std::
     request.text = std::string(rest);
   } else if (verb == "screenshot") {
     request.verb = AutomationVerb::Screenshot;
-    if (!ParsePath(rest, &request.text)) return Fail(error, "screenshot wants a path (a JSON string if it holds blanks)");
+    if (!ParsePath(rest, &request.text))
+      return Fail(error, "screenshot wants a path (a JSON string if it holds blanks)");
     std::string_view handle = NextWord(rest);
-    if (!handle.empty() && !ParseHandle(handle, &request.hwnd)) return Fail(error, "screenshot wants a window handle after the path");
+    if (!handle.empty() && !ParseHandle(handle, &request.hwnd))
+      return Fail(error, "screenshot wants a window handle after the path");
     if (!OnlyBlanks(rest)) return Fail(error, "screenshot takes PATH [HWND]");
   } else if (verb == "idle") {
     request.verb = AutomationVerb::Idle;
@@ -235,7 +253,8 @@ bool ParseAutomationRequest(std::string_view line, AutomationRequest* out, std::
     }
     if (!OnlyBlanks(rest)) return Fail(error, "idle takes at most one number");
   } else {
-    return Fail(error, "unknown request (tree, items, mouse, key, text, screenshot, idle, desktop)");
+    return Fail(error,
+                "unknown request (tree, items, mouse, key, text, screenshot, idle, desktop)");
   }
   if (out) *out = std::move(request);
   return true;

@@ -17,15 +17,15 @@ enum class MouseStep { Move, Down, Up };
 
 struct AutomationRequest {
   AutomationVerb verb = AutomationVerb::Tree;
-  HWND hwnd = NULLHANDLE;         // items, mouse, screenshot (NULLHANDLE: the desktop)
-  LONG x = 0, y = 0;              // mouse, in hwnd's coordinates
-  int button = 0;                 // mouse: 0 for a move, else 1 or 2
-  MouseStep steps[4] = {};        // mouse: what the event stands for
+  HWND hwnd = NULLHANDLE;   // items, mouse, screenshot (NULLHANDLE: the desktop)
+  LONG x = 0, y = 0;        // mouse, in hwnd's coordinates
+  int button = 0;           // mouse: 0 for a move, else 1 or 2
+  MouseStep steps[4] = {};  // mouse: what the event stands for
   int stepCount = 0;
-  unsigned modifiers = 0;         // mouse: KC_SHIFT | KC_CTRL | KC_ALT held during the steps
-  KeyStroke key;                  // key
-  std::string text;               // text: what to type; screenshot: the path
-  long waitMs = 5000;             // idle
+  unsigned modifiers = 0;  // mouse: KC_SHIFT | KC_CTRL | KC_ALT held during the steps
+  KeyStroke key;           // key
+  std::string text;        // text: what to type; screenshot: the path
+  long waitMs = 5000;      // idle
 };
 
 // The longest wait an idle request may ask for.

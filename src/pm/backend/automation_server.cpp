@@ -47,15 +47,15 @@ struct AutomationServer::State {
   std::string path;
   Handler handler;
   int listenFd = -1;
-  int wakeRead = -1;    // becomes readable when the server stops
+  int wakeRead = -1;  // becomes readable when the server stops
   int wakeWrite = -1;
   dev_t socketDevice = 0;
   ino_t socketInode = 0;
   bool haveSocketFile = false;
 
-  std::mutex requestMutex;   // one request at a time, whichever client sent it
+  std::mutex requestMutex;  // one request at a time, whichever client sent it
 
-  std::mutex mutex;          // what follows
+  std::mutex mutex;  // what follows
   std::condition_variable clientsDone;
   std::set<int> clientFds;
   int clientThreads = 0;
@@ -103,7 +103,7 @@ void Answer(State& state, int fd, const std::string& request) {
 void ServeClient(std::shared_ptr<State> state, int fd) {
   const size_t longest = AutomationServer::kLongestRequest;
   std::string pending;
-  bool skipping = false;   // inside a request that was too long, until its line end
+  bool skipping = false;  // inside a request that was too long, until its line end
   char buffer[16384];
   while (WaitReadable(*state, fd)) {
     ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
@@ -202,7 +202,8 @@ bool ClearPath(const std::string& path, const sockaddr_un& address, std::string*
 
 }  // namespace
 
-std::unique_ptr<AutomationServer> AutomationServer::Start(const std::string& path, Handler handler, std::string* error) {
+std::unique_ptr<AutomationServer> AutomationServer::Start(const std::string& path, Handler handler,
+                                                          std::string* error) {
   std::string ignored;
   if (error == nullptr) error = &ignored;
   sockaddr_un address;
@@ -236,7 +237,8 @@ std::unique_ptr<AutomationServer> AutomationServer::Start(const std::string& pat
   // Nobody can connect before listen(), so narrowing the mode here leaves no moment in which
   // another user could get in. The file is checked to be our socket before it is changed.
   struct stat info;
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || ::chmod(path.c_str(), 0600) != 0) {
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) ||
+      ::chmod(path.c_str(), 0600) != 0) {
     *error = Errno("cannot make the socket private");
     ::close(fd);
     return nullptr;
@@ -291,7 +293,8 @@ void AutomationServer::Stop() {
   }
   RemoveSocketFile();
   std::unique_lock<std::mutex> lock(state_->mutex);
-  state_->clientsDone.wait_for(lock, std::chrono::seconds(1), [&] { return state_->clientThreads == 0; });
+  state_->clientsDone.wait_for(lock, std::chrono::seconds(1),
+                               [&] { return state_->clientThreads == 0; });
   for (int fd : state_->clientFds) ::shutdown(fd, SHUT_RDWR);
 }
 

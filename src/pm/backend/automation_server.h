@@ -25,8 +25,9 @@ class AutomationServer {
   static constexpr size_t kLongestRequest = 1 << 20;
 
   // nullptr, with the reason in *error, when the socket cannot be made.
-  static std::unique_ptr<AutomationServer> Start(const std::string& path, Handler handler, std::string* error);
-  ~AutomationServer();   // stops
+  static std::unique_ptr<AutomationServer> Start(const std::string& path, Handler handler,
+                                                 std::string* error);
+  ~AutomationServer();  // stops
 
   // Stops taking connections, removes the socket file, lets requests still running send
   // their answers (for a second at most) and closes every connection. A request that hangs (a

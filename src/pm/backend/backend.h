@@ -13,7 +13,9 @@
 
 namespace korvane::pm {
 
-namespace gfx { struct Surface; }
+namespace gfx {
+struct Surface;
+}
 
 // What a backend tells the window system. Coordinates are desktop pixels, origin lower left.
 class InputSink {
@@ -29,7 +31,8 @@ class InputSink {
   // character of a single key press into its Key call and never send it again through Text
   // (Enter '\r', Tab '\t', Esc 0x1B, Backspace 0x08, Space ' ', letters and digits; with Ctrl or
   // Alt held a letter or digit still carries its character, lower case unless Shift is held).
-  virtual void Key(unsigned vk, unsigned scancode, char32_t character, bool up, unsigned modifiers) = 0;
+  virtual void Key(unsigned vk, unsigned scancode, char32_t character, bool up,
+                   unsigned modifiers) = 0;
   // Characters that no single key press stands for (composed by an input method, or typed
   // through the automation channel's text request), UTF-8.
   virtual void Text(const std::string& utf8) = 0;
@@ -40,12 +43,23 @@ class InputSink {
 };
 
 // Parts of a top-level window, for the native window manager's hit-testing.
-enum class FrameHit { Client, Caption, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+enum class FrameHit {
+  Client,
+  Caption,
+  Left,
+  Right,
+  Top,
+  Bottom,
+  TopLeft,
+  TopRight,
+  BottomLeft,
+  BottomRight
+};
 
 class Backend {
  public:
   virtual ~Backend() = default;
-  virtual const char* Name() const = 0;          // "sdl" or "headless"
+  virtual const char* Name() const = 0;  // "sdl" or "headless"
   virtual int32_t ScreenWidth() const = 0;
   virtual int32_t ScreenHeight() const = 0;
   virtual void SetInputSink(InputSink* sink) = 0;
@@ -64,8 +78,9 @@ class Backend {
 
   // Shows the surface's pixels for the rectangle given (window coordinates). The surface stays
   // owned by the window system; the backend copies what it needs before it returns.
-  virtual void Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, int32_t y, int32_t cx, int32_t cy) = 0;
-  virtual void SetCursor(int systemPointer) = 0;   // SPTR_*
+  virtual void Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, int32_t y, int32_t cx,
+                       int32_t cy) = 0;
+  virtual void SetCursor(int systemPointer) = 0;  // SPTR_*
   virtual void Beep(unsigned frequency, unsigned durationMs) = 0;
   virtual void SetClipboardText(const std::string& utf8) = 0;
   virtual std::string ClipboardText() = 0;

@@ -25,10 +25,14 @@ std::unique_ptr<Backend> CreateBackend() {
     if (std::strcmp(choice, "headless") == 0) return HeadlessBackend::FromEnvironment();
     if (std::strcmp(choice, "sdl") == 0) {
       if (std::unique_ptr<Backend> sdl = CreateSdlBackend(&why)) return sdl;
-      std::fprintf(stderr, "korvane: the sdl backend cannot start (%s); using headless\n", why.c_str());
+      std::fprintf(stderr, "korvane: the sdl backend cannot start (%s); using headless\n",
+                   why.c_str());
       return HeadlessBackend::FromEnvironment();
     }
-    std::fprintf(stderr, "korvane: KORVANE_BACKEND=%s is neither headless nor sdl; choosing by the display\n", choice);
+    std::fprintf(
+        stderr,
+        "korvane: KORVANE_BACKEND=%s is neither headless nor sdl; choosing by the display\n",
+        choice);
   }
   if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) {
     if (std::unique_ptr<Backend> sdl = CreateSdlBackend(&why)) return sdl;

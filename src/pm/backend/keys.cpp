@@ -31,23 +31,40 @@ struct NamedKey {
   char32_t character;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", VK_NEWLINE, 28, U'\r'},   {"Return", VK_NEWLINE, 28, U'\r'},
-    {"PadEnter", VK_ENTER, 28, U'\r'},  {"Tab", VK_TAB, 15, U'\t'},
-    {"BackTab", VK_BACKTAB, 15, 0},     {"Esc", VK_ESC, 1, 0x1B},
-    {"Escape", VK_ESC, 1, 0x1B},        {"Backspace", VK_BACKSPACE, 14, 0x08},
-    {"Space", VK_SPACE, 57, U' '},      {"Insert", VK_INSERT, 82, 0},
-    {"Ins", VK_INSERT, 82, 0},          {"Delete", VK_DELETE, 83, 0},
-    {"Del", VK_DELETE, 83, 0},          {"Home", VK_HOME, 71, 0},
-    {"End", VK_END, 79, 0},             {"PageUp", VK_PAGEUP, 73, 0},
-    {"PgUp", VK_PAGEUP, 73, 0},         {"PageDown", VK_PAGEDOWN, 81, 0},
-    {"PgDn", VK_PAGEDOWN, 81, 0},       {"Up", VK_UP, 72, 0},
-    {"Down", VK_DOWN, 80, 0},           {"Left", VK_LEFT, 75, 0},
-    {"Right", VK_RIGHT, 77, 0},         {"F1", VK_F1, 59, 0},
-    {"F2", VK_F2, 60, 0},               {"F3", VK_F3, 61, 0},
-    {"F4", VK_F4, 62, 0},               {"F5", VK_F5, 63, 0},
-    {"F6", VK_F6, 64, 0},               {"F7", VK_F7, 65, 0},
-    {"F8", VK_F8, 66, 0},               {"F9", VK_F9, 67, 0},
-    {"F10", VK_F10, 68, 0},             {"F11", VK_F11, 87, 0},
+    {"Enter", VK_NEWLINE, 28, U'\r'},
+    {"Return", VK_NEWLINE, 28, U'\r'},
+    {"PadEnter", VK_ENTER, 28, U'\r'},
+    {"Tab", VK_TAB, 15, U'\t'},
+    {"BackTab", VK_BACKTAB, 15, 0},
+    {"Esc", VK_ESC, 1, 0x1B},
+    {"Escape", VK_ESC, 1, 0x1B},
+    {"Backspace", VK_BACKSPACE, 14, 0x08},
+    {"Space", VK_SPACE, 57, U' '},
+    {"Insert", VK_INSERT, 82, 0},
+    {"Ins", VK_INSERT, 82, 0},
+    {"Delete", VK_DELETE, 83, 0},
+    {"Del", VK_DELETE, 83, 0},
+    {"Home", VK_HOME, 71, 0},
+    {"End", VK_END, 79, 0},
+    {"PageUp", VK_PAGEUP, 73, 0},
+    {"PgUp", VK_PAGEUP, 73, 0},
+    {"PageDown", VK_PAGEDOWN, 81, 0},
+    {"PgDn", VK_PAGEDOWN, 81, 0},
+    {"Up", VK_UP, 72, 0},
+    {"Down", VK_DOWN, 80, 0},
+    {"Left", VK_LEFT, 75, 0},
+    {"Right", VK_RIGHT, 77, 0},
+    {"F1", VK_F1, 59, 0},
+    {"F2", VK_F2, 60, 0},
+    {"F3", VK_F3, 61, 0},
+    {"F4", VK_F4, 62, 0},
+    {"F5", VK_F5, 63, 0},
+    {"F6", VK_F6, 64, 0},
+    {"F7", VK_F7, 65, 0},
+    {"F8", VK_F8, 66, 0},
+    {"F9", VK_F9, 67, 0},
+    {"F10", VK_F10, 68, 0},
+    {"F11", VK_F11, 87, 0},
     {"F12", VK_F12, 88, 0},
 };
 
@@ -62,7 +79,10 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 // Takes one "Shift+", "Ctrl+", "Control+" or "Alt+" off the front. A lone "+" after the
 // prefixes is the key itself ("Ctrl++").
 bool TakePrefix(std::string_view& name, unsigned* modifiers) {
-  struct Prefix { const char* text; unsigned flag; };
+  struct Prefix {
+    const char* text;
+    unsigned flag;
+  };
   static constexpr Prefix kPrefixes[] = {
       {"Shift+", KC_SHIFT}, {"Ctrl+", KC_CTRL}, {"Control+", KC_CTRL}, {"Alt+", KC_ALT}};
   for (const Prefix& prefix : kPrefixes) {
@@ -104,8 +124,7 @@ char CharacterOfScanCode(unsigned scancode, bool shift) {
 
 bool ParseKeyName(std::string_view name, KeyStroke* out, std::string* error) {
   KeyStroke key;
-  while (TakePrefix(name, &key.modifiers)) {
-  }
+  while (TakePrefix(name, &key.modifiers)) {}
   if (name.empty()) {
     if (error) *error = "no key named";
     return false;
@@ -119,7 +138,8 @@ bool ParseKeyName(std::string_view name, KeyStroke* out, std::string* error) {
       return false;
     }
     bool letter = std::isalpha((unsigned char)c) != 0;
-    if (letter && (key.modifiers & (KC_CTRL | KC_ALT)) != 0) shifted = false;   // the key, not the case
+    if (letter && (key.modifiers & (KC_CTRL | KC_ALT)) != 0)
+      shifted = false;  // the key, not the case
     if (shifted) key.modifiers |= KC_SHIFT;
     key.scancode = scancode;
     key.character = (unsigned char)CharacterOfScanCode(scancode, (key.modifiers & KC_SHIFT) != 0);

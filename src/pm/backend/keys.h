@@ -10,10 +10,10 @@ namespace korvane::pm {
 
 // One press of a key, with the shift state held while it goes down.
 struct KeyStroke {
-  unsigned vk = 0;            // VK_* or 0
-  unsigned scancode = 0;      // PC set-1, without the 0xE0 prefix of the grey keys
-  char32_t character = 0;     // what the key types, 0 if nothing
-  unsigned modifiers = 0;     // KC_SHIFT | KC_CTRL | KC_ALT
+  unsigned vk = 0;         // VK_* or 0
+  unsigned scancode = 0;   // PC set-1, without the 0xE0 prefix of the grey keys
+  char32_t character = 0;  // what the key types, 0 if nothing
+  unsigned modifiers = 0;  // KC_SHIFT | KC_CTRL | KC_ALT
 };
 
 // The scan code of the key that types an ASCII character on a US keyboard, and whether that

@@ -16,23 +16,26 @@ namespace {
 using namespace ctl;
 
 struct ButtonData {
-  USHORT check = 0;      // 0, 1 or 2 (indeterminate, 3-state forms)
-  bool hilite = false;   // BM_SETHILITE
-  bool pressed = false;  // held down by button 1 (and over it) or by Space
-  bool tracking = false; // button 1 went down on it and is still down
+  USHORT check = 0;       // 0, 1 or 2 (indeterminate, 3-state forms)
+  bool hilite = false;    // BM_SETHILITE
+  bool pressed = false;   // held down by button 1 (and over it) or by Space
+  bool tracking = false;  // button 1 went down on it and is still down
   bool spaceDown = false;
   bool focus = false;
 };
 
-constexpr LONG kBoxSize = 12;   // the square of a check box, the circle of a radio button
+constexpr LONG kBoxSize = 12;  // the square of a check box, the circle of a radio button
 constexpr LONG kTextGap = 6;
 
-ButtonData* DataOf(HWND hwnd) { return static_cast<ButtonData*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
+ButtonData* DataOf(HWND hwnd) {
+  return static_cast<ButtonData*>(WinQueryWindowPtr(hwnd, QWL_USER));
+}
 ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
 ULONG KindOf(ULONG style) { return style & BS_PRIMARYSTYLES; }
 bool IsRadio(ULONG kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
 bool IsCheck(ULONG kind) {
-  return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE;
+  return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE ||
+         kind == BS_AUTO3STATE;
 }
 bool IsPush(ULONG kind) { return kind == BS_PUSHBUTTON || kind == BS_USERBUTTON; }
 bool ShownPressed(const ButtonData* d) { return d->hilite || d->pressed; }
@@ -47,7 +50,8 @@ bool IsButton(HWND hwnd) { return WindowClassId(hwnd) == std::string(WC_BUTTON);
 std::vector<HWND> GroupOf(HWND hwnd) {
   HWND parent = WinQueryWindow(hwnd, QW_PARENT);
   std::vector<HWND> siblings;
-  for (HWND h = WinQueryWindow(parent, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) siblings.push_back(h);
+  for (HWND h = WinQueryWindow(parent, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+    siblings.push_back(h);
   size_t at = 0;
   while (at < siblings.size() && siblings[at] != hwnd) ++at;
   if (at == siblings.size()) return {hwnd};
@@ -57,7 +61,8 @@ std::vector<HWND> GroupOf(HWND hwnd) {
   while (end < siblings.size() && !(StyleOf(siblings[end]) & WS_GROUP)) ++end;
   std::vector<HWND> group;
   for (size_t i = first; i < end; ++i)
-    if (IsButton(siblings[i]) && IsRadio(KindOf(StyleOf(siblings[i])))) group.push_back(siblings[i]);
+    if (IsButton(siblings[i]) && IsRadio(KindOf(StyleOf(siblings[i]))))
+      group.push_back(siblings[i]);
   return group;
 }
 
@@ -97,7 +102,9 @@ void Click(HWND hwnd, bool byPointer) {
   USHORT id = WindowId(hwnd);
   if (kind == BS_PUSHBUTTON) {
     ULONG msg = (style & BS_HELP) ? WM_HELP : (style & BS_SYSCOMMAND) ? WM_SYSCOMMAND : WM_COMMAND;
-    if (owner) WinPostMsg(owner, msg, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, byPointer ? TRUE : FALSE));
+    if (owner)
+      WinPostMsg(owner, msg, MPFROMSHORT(id),
+                 MPFROM2SHORT(CMDSRC_PUSHBUTTON, byPointer ? TRUE : FALSE));
     return;
   }
   switch (kind) {
@@ -134,16 +141,18 @@ bool ShowsDefaultFrame(HWND hwnd, const ButtonData* d, ULONG style) {
   if (d->focus) return true;
   if (!(style & BS_DEFAULT)) return false;
   HWND focus = WinQueryFocus(HWND_DESKTOP);
-  return !(focus != NULLHANDLE && focus != hwnd && WinQueryWindow(focus, QW_PARENT) == WinQueryWindow(hwnd, QW_PARENT) &&
+  return !(focus != NULLHANDLE && focus != hwnd &&
+           WinQueryWindow(focus, QW_PARENT) == WinQueryWindow(hwnd, QW_PARENT) &&
            IsPushButton(focus));
 }
 
 // A push button of a dialog that gains or loses the focus repaints its default sibling too.
 void RedrawDefaultSiblings(HWND hwnd) {
   if (!IsPushButton(hwnd) || !InDialog(hwnd)) return;
-  for (HWND sibling = WinQueryWindow(WinQueryWindow(hwnd, QW_PARENT), QW_TOP); sibling != NULLHANDLE;
-       sibling = WinQueryWindow(sibling, QW_NEXT)) {
-    if (sibling != hwnd && IsPushButton(sibling) && (StyleOf(sibling) & BS_DEFAULT)) Redraw(sibling);
+  for (HWND sibling = WinQueryWindow(WinQueryWindow(hwnd, QW_PARENT), QW_TOP);
+       sibling != NULLHANDLE; sibling = WinQueryWindow(sibling, QW_NEXT)) {
+    if (sibling != hwnd && IsPushButton(sibling) && (StyleOf(sibling) & BS_DEFAULT))
+      Redraw(sibling);
   }
 }
 
@@ -210,11 +219,16 @@ void PaintRadio(HPS hps, const RECTL& mark, bool checked, bool enabled, bool dow
       bool upperLeft = dy - dx > 0;
       LONG colour;
       if (dist2 > r * r) continue;
-      if (dist2 > (r - 1) * (r - 1)) colour = upperLeft ? kDarkGray : kWhite;
-      else if (dist2 > (r - 2) * (r - 2)) colour = upperLeft ? kBlack : kPaleGray;
-      else if (checked && dist2 <= (r / 2.4) * (r / 2.4)) colour = enabled ? kBlack : kDarkGray;
-      else colour = (down || !enabled) ? kPaleGray : kWhite;
-      Fill(hps, RECTL{mark.xLeft + i, mark.yBottom + j, mark.xLeft + i + 1, mark.yBottom + j + 1}, colour);
+      if (dist2 > (r - 1) * (r - 1))
+        colour = upperLeft ? kDarkGray : kWhite;
+      else if (dist2 > (r - 2) * (r - 2))
+        colour = upperLeft ? kBlack : kPaleGray;
+      else if (checked && dist2 <= (r / 2.4) * (r / 2.4))
+        colour = enabled ? kBlack : kDarkGray;
+      else
+        colour = (down || !enabled) ? kPaleGray : kWhite;
+      Fill(hps, RECTL{mark.xLeft + i, mark.yBottom + j, mark.xLeft + i + 1, mark.yBottom + j + 1},
+           colour);
     }
   }
 }
@@ -227,8 +241,10 @@ void PaintCheckOrRadio(HWND hwnd, HPS hps, const ButtonData* d, ULONG kind) {
   LONG size = std::min<LONG>(kBoxSize, box.yTop - box.yBottom);
   LONG y = box.yBottom + (box.yTop - box.yBottom - size) / 2;
   RECTL mark{box.xLeft, y, box.xLeft + size, y + size};
-  if (IsRadio(kind)) PaintRadio(hps, mark, d->check != 0, enabled, ShownPressed(d));
-  else PaintCheckBox(hps, mark, d->check, enabled, ShownPressed(d));
+  if (IsRadio(kind))
+    PaintRadio(hps, mark, d->check != 0, enabled, ShownPressed(d));
+  else
+    PaintCheckBox(hps, mark, d->check, enabled, ShownPressed(d));
   std::string text = TextOf(hwnd);
   RECTL textBox{box.xLeft + size + kTextGap, box.yBottom, box.xRight, box.yTop};
   ULONG flags = DT_LEFT | DT_VCENTER | DT_MNEMONIC | (enabled ? 0 : DT_HALFTONE);
@@ -245,8 +261,10 @@ MRESULT Paint(HWND hwnd) {
   ButtonData* d = DataOf(hwnd);
   ULONG style = StyleOf(hwnd);
   if (d) {
-    if (IsPush(KindOf(style))) PaintPushButton(hwnd, hps, d, style);
-    else PaintCheckOrRadio(hwnd, hps, d, KindOf(style));
+    if (IsPush(KindOf(style)))
+      PaintPushButton(hwnd, hps, d, style);
+    else
+      PaintCheckOrRadio(hwnd, hps, d, KindOf(style));
   }
   WinEndPaint(hps);
   return 0;
@@ -263,7 +281,7 @@ void EndTracking(HWND hwnd, ButtonData* d) {
 }
 
 MRESULT ButtonDown(HWND hwnd, ButtonData* d, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  WinDefWindowProc(hwnd, msg, mp1, mp2);   // activates the top-level window
+  WinDefWindowProc(hwnd, msg, mp1, mp2);  // activates the top-level window
   if (!Alive(hwnd)) return (MRESULT)TRUE;
   if (!(StyleOf(hwnd) & BS_NOPOINTERFOCUS)) WinSetFocus(HWND_DESKTOP, hwnd);
   if (!Alive(hwnd)) return (MRESULT)TRUE;
@@ -334,7 +352,8 @@ MRESULT Char(HWND hwnd, ButtonData* d, MPARAM mp1, MPARAM mp2) {
     return (MRESULT)TRUE;
   }
   USHORT vk = (fs & KC_VIRTUALKEY) ? CHARMSG_VKEY(mp2) : 0;
-  if (plain && !up && (vk == VK_NEWLINE || vk == VK_ENTER) && KindOf(StyleOf(hwnd)) == BS_PUSHBUTTON) {
+  if (plain && !up && (vk == VK_NEWLINE || vk == VK_ENTER) &&
+      KindOf(StyleOf(hwnd)) == BS_PUSHBUTTON) {
     Click(hwnd, false);
     return (MRESULT)TRUE;
   }
@@ -357,7 +376,8 @@ MRESULT QueryDlgCode(HWND hwnd) {
   ULONG kind = KindOf(style);
   if (IsRadio(kind)) return (MRESULT)(DLGC_BUTTON | DLGC_RADIOBUTTON);
   if (IsCheck(kind)) return (MRESULT)(DLGC_BUTTON | DLGC_CHECKBOX);
-  return (MRESULT)(uintptr_t)(DLGC_BUTTON | DLGC_PUSHBUTTON | ((style & BS_DEFAULT) ? DLGC_DEFAULT : 0));
+  return (MRESULT)(uintptr_t)(DLGC_BUTTON | DLGC_PUSHBUTTON |
+                              ((style & BS_DEFAULT) ? DLGC_DEFAULT : 0));
 }
 
 // BM_SETHILITE: mp1 TRUE shows the button pressed, whatever the mouse does. Answers the old look.
@@ -400,7 +420,8 @@ MRESULT Destroy(HWND hwnd) {
 std::string AutomationItems(HWND hwnd) {
   ButtonData* d = DataOf(hwnd);
   if (!d) return "{}";
-  return std::string("{\"checked\":") + std::to_string(d->check) + ",\"hilite\":" + (ShownPressed(d) ? "true" : "false") + "}";
+  return std::string("{\"checked\":") + std::to_string(d->check) +
+         ",\"hilite\":" + (ShownPressed(d) ? "true" : "false") + "}";
 }
 
 }  // namespace
@@ -431,16 +452,18 @@ MRESULT ButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETWINDOWPARAMS: return SetWindowParams(hwnd, mp1, mp2);
     case WM_PRESPARAMCHANGED: Redraw(hwnd); return 0;
     case WM_QUERYDLGCODE: return QueryDlgCode(hwnd);
-    case WM_MATCHMNEMONIC: return (MRESULT)(uintptr_t)MatchesMnemonic(TextOf(hwnd), SHORT1FROMMP(mp1));
-    case BM_CLICK:   // answers TRUE; mp1 TRUE shows the press first (no delay)
+    case WM_MATCHMNEMONIC:
+      return (MRESULT)(uintptr_t)MatchesMnemonic(TextOf(hwnd), SHORT1FROMMP(mp1));
+    case BM_CLICK:  // answers TRUE; mp1 TRUE shows the press first (no delay)
       Click(hwnd, false);
       return (MRESULT)TRUE;
     case BM_QUERYCHECK: return MRFROMSHORT(d->check);
-    case BM_SETCHECK: return MRFROMSHORT(SetCheck(hwnd, SHORT1FROMMP(mp1)));   // answers the old state
-    case BM_QUERYCHECKINDEX: return MRFROMSHORT((SHORT)CheckIndex(hwnd));     // -1: none checked
+    case BM_SETCHECK:
+      return MRFROMSHORT(SetCheck(hwnd, SHORT1FROMMP(mp1)));               // answers the old state
+    case BM_QUERYCHECKINDEX: return MRFROMSHORT((SHORT)CheckIndex(hwnd));  // -1: none checked
     case BM_QUERYHILITE: return (MRESULT)(uintptr_t)ShownPressed(d);
-    case BM_SETHILITE: return SetHilite(hwnd, d, mp1);   // answers the old look
-    case BM_SETDEFAULT: return SetDefault(hwnd, mp1);     // TRUE
+    case BM_SETHILITE: return SetHilite(hwnd, d, mp1);  // answers the old look
+    case BM_SETDEFAULT: return SetDefault(hwnd, mp1);   // TRUE
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

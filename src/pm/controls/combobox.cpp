@@ -24,11 +24,11 @@ constexpr ULONG kCheckFocus = CBM_ISLISTSHOWING + 1;
 struct ComboData {
   HWND field = NULLHANDLE;
   HWND list = NULLHANDLE;
-  LONG dropHeight = 0;    // the dropped list's height
+  LONG dropHeight = 0;  // the dropped list's height
   bool dropped = false;
-  bool tracking = false;  // button 1 is down in the dropped list
-  bool adjusting = false; // the box moves itself
-  bool showingItem = false;   // the field shows the selected item (no CBN_EFCHANGE)
+  bool tracking = false;     // button 1 is down in the dropped list
+  bool adjusting = false;    // the box moves itself
+  bool showingItem = false;  // the field shows the selected item (no CBN_EFCHANGE)
 };
 
 ComboData* DataOf(HWND hwnd) { return static_cast<ComboData*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
@@ -48,10 +48,11 @@ RECTL ButtonRect(HWND hwnd) {
 void Layout(HWND hwnd, ComboData* d) {
   RECTL r = ClientRect(hwnd);
   LONG strip = StripHeight(hwnd);
-  WinSetWindowPos(d->field, NULLHANDLE, 0, r.yTop - strip, std::max<LONG>(0, r.xRight - ButtonWidth(hwnd)), strip,
-                  SWP_MOVE | SWP_SIZE);
+  WinSetWindowPos(d->field, NULLHANDLE, 0, r.yTop - strip,
+                  std::max<LONG>(0, r.xRight - ButtonWidth(hwnd)), strip, SWP_MOVE | SWP_SIZE);
   if (Simple(hwnd))
-    WinSetWindowPos(d->list, NULLHANDLE, 0, 0, r.xRight, std::max<LONG>(0, r.yTop - strip), SWP_MOVE | SWP_SIZE);
+    WinSetWindowPos(d->list, NULLHANDLE, 0, 0, r.xRight, std::max<LONG>(0, r.yTop - strip),
+                    SWP_MOVE | SWP_SIZE);
 }
 
 // Keeps the strip at the top of the rectangle the box was given and the rest for the list.
@@ -61,9 +62,11 @@ void FitToStrip(HWND hwnd, ComboData* d) {
   if (!WinQueryWindowPos(hwnd, &swp)) return;
   LONG strip = StripHeight(hwnd);
   if (swp.cy == strip) return;
-  if (swp.cy > strip) d->dropHeight = std::max(swp.cy - strip, kMinDropRows * PresFont(d->list)->lineHeight + 4);
+  if (swp.cy > strip)
+    d->dropHeight = std::max(swp.cy - strip, kMinDropRows * PresFont(d->list)->lineHeight + 4);
   d->adjusting = true;
-  WinSetWindowPos(hwnd, NULLHANDLE, swp.x, swp.y + swp.cy - strip, swp.cx, strip, SWP_MOVE | SWP_SIZE);
+  WinSetWindowPos(hwnd, NULLHANDLE, swp.x, swp.y + swp.cy - strip, swp.cx, strip,
+                  SWP_MOVE | SWP_SIZE);
   d->adjusting = false;
 }
 
@@ -89,9 +92,15 @@ void AdjustWindowPos(HWND hwnd, ComboData* d, PSWP swp) {
 // The dropped list has no parent to inherit from: it gets the box's font and colours.
 void CopyPresParams(HWND hwnd, ComboData* d) {
   if (Simple(hwnd)) return;
-  ULONG ids[] = {PP_FONTNAMESIZE, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, PP_BACKGROUNDCOLOR,
-                 PP_BACKGROUNDCOLORINDEX, PP_HILITEFOREGROUNDCOLOR, PP_HILITEFOREGROUNDCOLORINDEX,
-                 PP_HILITEBACKGROUNDCOLOR, PP_HILITEBACKGROUNDCOLORINDEX};
+  ULONG ids[] = {PP_FONTNAMESIZE,
+                 PP_FOREGROUNDCOLOR,
+                 PP_FOREGROUNDCOLORINDEX,
+                 PP_BACKGROUNDCOLOR,
+                 PP_BACKGROUNDCOLORINDEX,
+                 PP_HILITEFOREGROUNDCOLOR,
+                 PP_HILITEFOREGROUNDCOLORINDEX,
+                 PP_HILITEBACKGROUNDCOLOR,
+                 PP_HILITEBACKGROUNDCOLORINDEX};
   for (ULONG id : ids) {
     char value[128];
     char old[128];
@@ -119,13 +128,16 @@ void DropList(HWND hwnd, ComboData* d) {
   WindowDesktopOrigin(hwnd, &origin);
   SWP swp;
   WinQueryWindowPos(hwnd, &swp);
-  LONG height = d->dropHeight > 0 ? d->dropHeight : kMinDropRows * PresFont(d->list)->lineHeight + 4;
+  LONG height =
+      d->dropHeight > 0 ? d->dropHeight : kMinDropRows * PresFont(d->list)->lineHeight + 4;
   LONG y = origin.y - height;
-  if (y < 0) y = origin.y + swp.cy;   // no room below: above the box
+  if (y < 0) y = origin.y + swp.cy;  // no room below: above the box
   d->dropped = true;
   CopyPresParams(hwnd, d);
-  WinSetWindowPos(d->list, HWND_TOP, origin.x, y, swp.cx, height, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
-  LONG selected = (SHORT)SHORT1FROMMR(WinSendMsg(d->list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
+  WinSetWindowPos(d->list, HWND_TOP, origin.x, y, swp.cx, height,
+                  SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+  LONG selected =
+      (SHORT)SHORT1FROMMR(WinSendMsg(d->list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
   if (selected >= 0) WinSendMsg(d->list, LM_SETTOPINDEX, MPFROMSHORT(selected), MPVOID);
   WinSetCapture(HWND_DESKTOP, d->list);
   WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -133,8 +145,10 @@ void DropList(HWND hwnd, ComboData* d) {
 }
 
 void ToggleList(HWND hwnd, ComboData* d) {
-  if (d->dropped) CloseList(hwnd, d);
-  else DropList(hwnd, d);
+  if (d->dropped)
+    CloseList(hwnd, d);
+  else
+    DropList(hwnd, d);
 }
 
 // The dropped list takes button 1 itself: it never takes the focus (the box's field keeps it),
@@ -157,7 +171,8 @@ MRESULT DropListProc(HWND list, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       HWND bar = WinWindowFromID(list, FID_VERTSCROLL);
       SWP swp;
-      if (bar && WinQueryWindowPos(bar, &swp) && x >= swp.x && x < swp.x + swp.cx && y >= swp.y && y < swp.y + swp.cy) {
+      if (bar && WinQueryWindowPos(bar, &swp) && x >= swp.x && x < swp.x + swp.cx && y >= swp.y &&
+          y < swp.y + swp.cy) {
         // The scroll bar works as usual; the list takes the pointer back when it is over it again.
         WinSetCapture(HWND_DESKTOP, NULLHANDLE);
         return WinSendMsg(bar, msg, MPFROM2SHORT(x - swp.x, y - swp.y), mp2);
@@ -234,7 +249,8 @@ MRESULT ListOnlyFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // Notifications from the parts.
 
 void ShowSelectedItem(HWND hwnd, ComboData* d) {
-  LONG index = (SHORT)SHORT1FROMMR(WinSendMsg(d->list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
+  LONG index =
+      (SHORT)SHORT1FROMMR(WinSendMsg(d->list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
   if (index < 0) return;
   char text[CCHMAXPATH + 1] = {};
   WinSendMsg(d->list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof text), MPFROMP(text));
@@ -269,7 +285,8 @@ MRESULT Control(HWND hwnd, ComboData* d, MPARAM mp1) {
 void MoveSelection(HWND hwnd, ComboData* d, LONG step) {
   LONG count = (SHORT)SHORT1FROMMR(WinSendMsg(d->list, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
   if (count <= 0) return;
-  LONG index = (SHORT)SHORT1FROMMR(WinSendMsg(d->list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
+  LONG index =
+      (SHORT)SHORT1FROMMR(WinSendMsg(d->list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
   LONG next = index < 0 ? 0 : std::clamp<LONG>(index + step, 0, count - 1);
   if (next != index) WinSendMsg(d->list, LM_SELECTITEM, MPFROMSHORT(next), MPFROMSHORT(TRUE));
   (void)hwnd;
@@ -334,17 +351,17 @@ MRESULT Create(HWND hwnd, MPARAM mp2) {
   auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
   LONG cx = cs ? cs->cx : 0, cy = cs ? cs->cy : 0;
   ULONG fieldStyle = WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL | (ListOnly(hwnd) ? ES_READONLY : 0);
-  d->field = WinCreateWindow(hwnd, WC_ENTRYFIELD, cs && cs->pszText ? cs->pszText : "", fieldStyle, 0, 0, cx, cy,
-                             hwnd, HWND_TOP, CBID_EDIT, nullptr, nullptr);
+  d->field = WinCreateWindow(hwnd, WC_ENTRYFIELD, cs && cs->pszText ? cs->pszText : "", fieldStyle,
+                             0, 0, cx, cy, hwnd, HWND_TOP, CBID_EDIT, nullptr, nullptr);
   if (ListOnly(hwnd)) WinSubclassWindow(d->field, ListOnlyFieldProc);
   if (Simple(hwnd)) {
-    d->list = WinCreateWindow(hwnd, WC_LISTBOX, "", WS_VISIBLE, 0, 0, cx, cy, hwnd, HWND_TOP, CBID_LIST, nullptr,
-                              nullptr);
+    d->list = WinCreateWindow(hwnd, WC_LISTBOX, "", WS_VISIBLE, 0, 0, cx, cy, hwnd, HWND_TOP,
+                              CBID_LIST, nullptr, nullptr);
   } else {
-    d->list = WinCreateWindow(HWND_DESKTOP, WC_LISTBOX, "", 0, 0, 0, cx, cy, hwnd, HWND_TOP, CBID_LIST, nullptr,
-                              nullptr);
+    d->list = WinCreateWindow(HWND_DESKTOP, WC_LISTBOX, "", 0, 0, 0, cx, cy, hwnd, HWND_TOP,
+                              CBID_LIST, nullptr, nullptr);
     WinSubclassWindow(d->list, DropListProc);
-    d->dropHeight = cy;   // until the box has been fitted to its strip
+    d->dropHeight = cy;  // until the box has been fitted to its strip
   }
   return (MRESULT)FALSE;
 }
@@ -364,7 +381,8 @@ void PresParamChanged(HWND hwnd, ComboData* d) {
     WinQueryWindowPos(hwnd, &swp);
     LONG strip = StripHeight(hwnd);
     d->adjusting = true;
-    WinSetWindowPos(hwnd, NULLHANDLE, swp.x, swp.y + swp.cy - strip, swp.cx, strip, SWP_MOVE | SWP_SIZE);
+    WinSetWindowPos(hwnd, NULLHANDLE, swp.x, swp.y + swp.cy - strip, swp.cx, strip,
+                    SWP_MOVE | SWP_SIZE);
     d->adjusting = false;
   }
   Layout(hwnd, d);
@@ -374,7 +392,8 @@ void PresParamChanged(HWND hwnd, ComboData* d) {
 std::string AutomationItems(HWND hwnd) {
   ComboData* d = DataOf(hwnd);
   if (!d) return "{}";
-  return ListBoxItemsJson(d->list, true) + ",\"text\":" + JsonString(StoredWindowText(d->field)) + "}";
+  return ListBoxItemsJson(d->list, true) + ",\"text\":" + JsonString(StoredWindowText(d->field)) +
+         "}";
 }
 
 }  // namespace
@@ -392,7 +411,9 @@ MRESULT ComboBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       FitToStrip(hwnd, d);
       Layout(hwnd, d);
       return 0;
-    case WM_ADJUSTWINDOWPOS: AdjustWindowPos(hwnd, d, static_cast<PSWP>(PVOIDFROMMP(mp1))); return 0;
+    case WM_ADJUSTWINDOWPOS:
+      AdjustWindowPos(hwnd, d, static_cast<PSWP>(PVOIDFROMMP(mp1)));
+      return 0;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK: return ButtonDown(hwnd, d, mp1, mp2);
     case WM_CHAR: return Char(hwnd, d, mp1, mp2);
@@ -401,10 +422,14 @@ MRESULT ComboBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETFOCUS:
       if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, d->field);
       return 0;
-    case WM_SETWINDOWPARAMS: {   // the text is the field's
+    case WM_SETWINDOWPARAMS: {  // the text is the field's
       auto* params = static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1));
       if (params && (params->fsStatus & WPM_TEXT))
-        WinSetWindowText(d->field, params->pszText ? std::string(params->pszText, strnlen(params->pszText, params->cchText)).c_str() : "");
+        WinSetWindowText(
+            d->field,
+            params->pszText
+                ? std::string(params->pszText, strnlen(params->pszText, params->cchText)).c_str()
+                : "");
       return (MRESULT)TRUE;
     }
     case WM_ENABLE:
@@ -413,9 +438,11 @@ MRESULT ComboBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_PRESPARAMCHANGED: PresParamChanged(hwnd, d); return 0;
     case WM_QUERYDLGCODE: return (MRESULT)DLGC_ENTRYFIELD;
-    case CBM_SHOWLIST:   // mp1 TRUE drops the list, FALSE closes it; TRUE
-      if (SHORT1FROMMP(mp1)) DropList(hwnd, d);
-      else CloseList(hwnd, d);
+    case CBM_SHOWLIST:  // mp1 TRUE drops the list, FALSE closes it; TRUE
+      if (SHORT1FROMMP(mp1))
+        DropList(hwnd, d);
+      else
+        CloseList(hwnd, d);
       return (MRESULT)TRUE;
     case kCheckFocus: {
       HWND focus = WinQueryFocus(HWND_DESKTOP);
@@ -423,7 +450,7 @@ MRESULT ComboBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     }
     case CBM_ISLISTSHOWING: return (MRESULT)(uintptr_t)(Simple(hwnd) || d->dropped);
-    case CBM_HILITE:   // mp1 TRUE selects the field's text; answers the old state (FALSE)
+    case CBM_HILITE:  // mp1 TRUE selects the field's text; answers the old state (FALSE)
       WinSendMsg(d->field, EM_SETSEL, MPFROM2SHORT(0, SHORT1FROMMP(mp1) ? 0x7FFF : 0), MPVOID);
       return (MRESULT)FALSE;
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -431,7 +458,8 @@ MRESULT ComboBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 KORVANE_CLASS_INSTALLER(InstallComboBoxClass) {
-  RegisterStandardClass(WC_COMBOBOX, ComboBoxWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, sizeof(void*));
+  RegisterStandardClass(WC_COMBOBOX, ComboBoxWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN,
+                        sizeof(void*));
   RegisterAutomationItems(WC_COMBOBOX, AutomationItems);
 }
 

@@ -47,7 +47,9 @@ HPS Prepare(HWND hwnd, HPS hps) {
 
 }  // namespace
 
-HPS BeginPaint(HWND hwnd, PRECTL invalid) { return Prepare(hwnd, WinBeginPaint(hwnd, NULLHANDLE, invalid)); }
+HPS BeginPaint(HWND hwnd, PRECTL invalid) {
+  return Prepare(hwnd, WinBeginPaint(hwnd, NULLHANDLE, invalid));
+}
 HPS GetPS(HWND hwnd) { return Prepare(hwnd, WinGetPS(hwnd)); }
 
 void Fill(HPS hps, const RECTL& rect, LONG rgb) {
@@ -93,10 +95,18 @@ void DrawArrow(HPS hps, const RECTL& r, Arrow direction, LONG rgb) {
   for (LONG i = 0; i <= half; ++i) {
     // Row i counts from the tip: it is 2 * i + 1 pixels wide.
     switch (direction) {
-      case Arrow::Up: Fill(hps, RECTL{cx - i, cy + half / 2 - i, cx + i + 1, cy + half / 2 - i + 1}, rgb); break;
-      case Arrow::Down: Fill(hps, RECTL{cx - i, cy - half / 2 + i, cx + i + 1, cy - half / 2 + i + 1}, rgb); break;
-      case Arrow::Left: Fill(hps, RECTL{cx - half / 2 + i, cy - i, cx - half / 2 + i + 1, cy + i + 1}, rgb); break;
-      case Arrow::Right: Fill(hps, RECTL{cx + half / 2 - i, cy - i, cx + half / 2 - i + 1, cy + i + 1}, rgb); break;
+      case Arrow::Up:
+        Fill(hps, RECTL{cx - i, cy + half / 2 - i, cx + i + 1, cy + half / 2 - i + 1}, rgb);
+        break;
+      case Arrow::Down:
+        Fill(hps, RECTL{cx - i, cy - half / 2 + i, cx + i + 1, cy - half / 2 + i + 1}, rgb);
+        break;
+      case Arrow::Left:
+        Fill(hps, RECTL{cx - half / 2 + i, cy - i, cx - half / 2 + i + 1, cy + i + 1}, rgb);
+        break;
+      case Arrow::Right:
+        Fill(hps, RECTL{cx + half / 2 - i, cy - i, cx + half / 2 - i + 1, cy + i + 1}, rgb);
+        break;
     }
   }
 }
@@ -133,7 +143,10 @@ char32_t FoldCase(char32_t c) {
 char32_t MnemonicOf(std::string_view text) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != '~') continue;
-    if (text[i + 1] == '~') { ++i; continue; }
+    if (text[i + 1] == '~') {
+      ++i;
+      continue;
+    }
     size_t pos = i + 1;
     return FoldCase(gfx::Utf8Next(text, pos));
   }

@@ -49,7 +49,9 @@ void DottedFrame(HPS hps, const RECTL& rect, LONG rgb);
 enum class Arrow { Up, Down, Left, Right };
 void DrawArrow(HPS hps, const RECTL& rect, Arrow direction, LONG rgb);
 
-inline RECTL Inset(RECTL r, LONG d) { return RECTL{r.xLeft + d, r.yBottom + d, r.xRight - d, r.yTop - d}; }
+inline RECTL Inset(RECTL r, LONG d) {
+  return RECTL{r.xLeft + d, r.yBottom + d, r.xRight - d, r.yTop - d};
+}
 inline bool Inside(const RECTL& r, LONG x, LONG y) {
   return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
 }

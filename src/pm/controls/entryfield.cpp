@@ -20,15 +20,15 @@ constexpr size_t kDefaultLimit = 32;
 
 struct EntryData {
   std::string text;
-  size_t limit = kDefaultLimit;   // characters
-  size_t cursor = 0;              // character positions; the selection runs from anchor to cursor
+  size_t limit = kDefaultLimit;  // characters
+  size_t cursor = 0;             // character positions; the selection runs from anchor to cursor
   size_t anchor = 0;
-  size_t first = 0;               // the first character shown
+  size_t first = 0;  // the first character shown
   bool insert = true;
   bool readOnly = false;
-  bool changed = false;           // since the last EM_QUERYCHANGED
+  bool changed = false;  // since the last EM_QUERYCHANGED
   bool focus = false;
-  bool selecting = false;         // button 1 is down and drags the selection
+  bool selecting = false;  // button 1 is down and drags the selection
 };
 
 EntryData* DataOf(HWND hwnd) { return static_cast<EntryData*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
@@ -102,8 +102,10 @@ void ScrollToCursor(HWND hwnd, EntryData* d) {
   size_t count = Count(d);
   d->first = std::min(d->first, count);
   if (d->cursor < d->first) d->first = d->cursor;
-  while (d->first < d->cursor && gfx::TextWidth(font, Slice(shown, d->first, d->cursor)) > room) ++d->first;
-  while (d->first > 0 && gfx::TextWidth(font, Slice(shown, d->first - 1, count)) <= room) --d->first;
+  while (d->first < d->cursor && gfx::TextWidth(font, Slice(shown, d->first, d->cursor)) > room)
+    ++d->first;
+  while (d->first > 0 && gfx::TextWidth(font, Slice(shown, d->first - 1, count)) <= room)
+    --d->first;
 }
 
 bool NotifyChange(HWND hwnd) { return Notify(hwnd, EN_CHANGE, MPFROMHWND(hwnd)); }
@@ -199,7 +201,8 @@ MRESULT Paint(HWND hwnd) {
   Fill(hps, box, bg);
   std::string shown = Shown(hwnd, d);
   size_t count = Count(d);
-  LONG baseline = area.yBottom + (area.yTop - area.yBottom - font->lineHeight) / 2 + font->descender;
+  LONG baseline =
+      area.yBottom + (area.yTop - area.yBottom - font->lineHeight) / 2 + font->descender;
   LONG x0 = XOf(hwnd, d, font, d->first);
   gfx::DrawText(hps, font, x0, baseline, Slice(shown, d->first, count), (gfx::Rgb)fg);
   size_t lo = std::max(SelLow(d), d->first), hi = SelHigh(d);
@@ -274,23 +277,31 @@ bool VirtualKey(HWND hwnd, EntryData* d, USHORT vk, USHORT fs) {
   bool hasSel = SelLow(d) != SelHigh(d);
   switch (vk) {
     case VK_LEFT:
-      if (!shift && hasSel && !ctrl) MoveCursor(hwnd, d, SelLow(d), false);
-      else MoveCursor(hwnd, d, ctrl ? WordLeft(d, d->cursor) : (d->cursor ? d->cursor - 1 : 0), shift);
+      if (!shift && hasSel && !ctrl)
+        MoveCursor(hwnd, d, SelLow(d), false);
+      else
+        MoveCursor(hwnd, d, ctrl ? WordLeft(d, d->cursor) : (d->cursor ? d->cursor - 1 : 0), shift);
       return true;
     case VK_RIGHT:
-      if (!shift && hasSel && !ctrl) MoveCursor(hwnd, d, SelHigh(d), false);
-      else MoveCursor(hwnd, d, ctrl ? WordRight(d, d->cursor) : d->cursor + 1, shift);
+      if (!shift && hasSel && !ctrl)
+        MoveCursor(hwnd, d, SelHigh(d), false);
+      else
+        MoveCursor(hwnd, d, ctrl ? WordRight(d, d->cursor) : d->cursor + 1, shift);
       return true;
     case VK_HOME: MoveCursor(hwnd, d, 0, shift); return true;
     case VK_END: MoveCursor(hwnd, d, Count(d), shift); return true;
     case VK_BACKSPACE: DeleteOne(hwnd, d, true); return true;
     case VK_DELETE:
-      if (shift) Cut(hwnd, d);
-      else DeleteOne(hwnd, d, false);
+      if (shift)
+        Cut(hwnd, d);
+      else
+        DeleteOne(hwnd, d, false);
       return true;
     case VK_INSERT:
-      if (ctrl) Copy(hwnd, d);
-      else if (shift) Paste(hwnd, d);
+      if (ctrl)
+        Copy(hwnd, d);
+      else if (shift)
+        Paste(hwnd, d);
       else {
         d->insert = !d->insert;
         Redraw(hwnd);
@@ -304,14 +315,21 @@ bool VirtualKey(HWND hwnd, EntryData* d, USHORT vk, USHORT fs) {
 MRESULT Char(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
   USHORT fs = CHARMSG_FS(mp1);
   if (fs & KC_KEYUP) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
-  if ((fs & KC_VIRTUALKEY) && !(fs & KC_ALT) && VirtualKey(hwnd, d, CHARMSG_VKEY(mp2), fs)) return (MRESULT)TRUE;
+  if ((fs & KC_VIRTUALKEY) && !(fs & KC_ALT) && VirtualKey(hwnd, d, CHARMSG_VKEY(mp2), fs))
+    return (MRESULT)TRUE;
   if ((fs & KC_CHAR) && !(fs & KC_ALT)) {
     char32_t c = CHARMSG_CHR(mp2);
     if (fs & KC_CTRL) {
       switch (c) {
-        case 'x': case 'X': case 0x18: Cut(hwnd, d); return (MRESULT)TRUE;
-        case 'c': case 'C': case 0x03: Copy(hwnd, d); return (MRESULT)TRUE;
-        case 'v': case 'V': case 0x16: Paste(hwnd, d); return (MRESULT)TRUE;
+        case 'x':
+        case 'X':
+        case 0x18: Cut(hwnd, d); return (MRESULT)TRUE;
+        case 'c':
+        case 'C':
+        case 0x03: Copy(hwnd, d); return (MRESULT)TRUE;
+        case 'v':
+        case 'V':
+        case 0x16: Paste(hwnd, d); return (MRESULT)TRUE;
         default: return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
       }
     }
@@ -340,7 +358,7 @@ void ShowTextPointer(HWND hwnd) {
 }
 
 MRESULT ButtonDown(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
-  WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);   // activates the top-level window
+  WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);  // activates the top-level window
   if (!Alive(hwnd)) return (MRESULT)TRUE;
   if (!d->focus) {
     WinSetFocus(HWND_DESKTOP, hwnd);
@@ -510,19 +528,19 @@ MRESULT EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_ENABLE:
     case WM_PRESPARAMCHANGED: Redraw(hwnd); return 0;
     case WM_QUERYDLGCODE: return (MRESULT)DLGC_ENTRYFIELD;
-    case EM_SETTEXTLIMIT: return SetTextLimit(hwnd, d, mp1);            // TRUE
-    case EM_QUERYSEL: return MRFROM2SHORT(SelLow(d), SelHigh(d));        // first, end (exclusive)
-    case EM_SETSEL: return SetSel(hwnd, d, mp1);                         // TRUE; the cursor goes to `last`
-    case EM_CUT: return (MRESULT)(uintptr_t)Cut(hwnd, d);                // TRUE when something was cut
+    case EM_SETTEXTLIMIT: return SetTextLimit(hwnd, d, mp1);       // TRUE
+    case EM_QUERYSEL: return MRFROM2SHORT(SelLow(d), SelHigh(d));  // first, end (exclusive)
+    case EM_SETSEL: return SetSel(hwnd, d, mp1);           // TRUE; the cursor goes to `last`
+    case EM_CUT: return (MRESULT)(uintptr_t)Cut(hwnd, d);  // TRUE when something was cut
     case EM_COPY: return (MRESULT)(uintptr_t)Copy(hwnd, d);
     case EM_CLEAR: return (MRESULT)(uintptr_t)Clear(hwnd, d);
     case EM_PASTE: return (MRESULT)(uintptr_t)Paste(hwnd, d);
-    case EM_QUERYCHANGED: return QueryChanged(d);                       // TRUE when changed since the last query
+    case EM_QUERYCHANGED: return QueryChanged(d);  // TRUE when changed since the last query
     case EM_QUERYFIRSTCHAR: return MRFROMSHORT(d->first);
-    case EM_SETFIRSTCHAR: return SetFirstChar(hwnd, d, mp1);             // TRUE; FALSE past the end
+    case EM_SETFIRSTCHAR: return SetFirstChar(hwnd, d, mp1);  // TRUE; FALSE past the end
     case EM_QUERYREADONLY: return (MRESULT)(uintptr_t)d->readOnly;
-    case EM_SETREADONLY: return SetReadOnly(d, mp1);                     // answers the old state
-    case EM_SETINSERTMODE: return SetInsertMode(hwnd, d, mp1);           // answers the old mode
+    case EM_SETREADONLY: return SetReadOnly(d, mp1);            // answers the old state
+    case EM_SETINSERTMODE: return SetInsertMode(hwnd, d, mp1);  // answers the old mode
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

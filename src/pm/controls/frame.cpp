@@ -36,25 +36,27 @@ using namespace ctl;
 constexpr LONG kFrameDataWord = sizeof(void*);
 constexpr LONG kMinimizedWidth = 160;
 constexpr LONG kMinimizedBorder = 2;
-constexpr LONG kCornerZone = 16;   // how far along an edge a corner's sizing reaches
+constexpr LONG kCornerZone = 16;  // how far along an edge a corner's sizing reaches
 
 struct FrameData {
   HWND hwnd = NULLHANDLE;
-  ULONG flags = 0;   // FCF_*
+  ULONG flags = 0;  // FCF_*
   // Tracking (moving or sizing by the pointer).
   USHORT track = 0;
-  bool trackUntilClick = false;   // started from the system menu: ends with a click
+  bool trackUntilClick = false;  // started from the system menu: ends with a click
   POINTL anchor{0, 0};
-  POINTL keyed{0, 0};             // how far the arrow keys moved it beyond the pointer
+  POINTL keyed{0, 0};  // how far the arrow keys moved it beyond the pointer
   SWP start{};
-  HWND focusBeforeTracking = NULLHANDLE;   // tracking by keys holds the focus, then gives it back
-  HWND focusWhileTracking = NULLHANDLE;    // the frame, or the client it handed the focus to
+  HWND focusBeforeTracking = NULLHANDLE;  // tracking by keys holds the focus, then gives it back
+  HWND focusWhileTracking = NULLHANDLE;   // the frame, or the client it handed the focus to
   // Where a restore puts the frame back: its place before it was maximised or minimised.
   bool haveRestore = false;
   SWP restore{};
 };
 
-FrameData* DataOf(HWND hwnd) { return static_cast<FrameData*>(WinQueryWindowPtr(hwnd, kFrameDataWord)); }
+FrameData* DataOf(HWND hwnd) {
+  return static_cast<FrameData*>(WinQueryWindowPtr(hwnd, kFrameDataWord));
+}
 
 // Frames by handle, for finding a free parking place for a minimised one.
 struct PublishedFrame {
@@ -67,7 +69,7 @@ LONG BorderWidth(ULONG flags, bool minimized) {
   if (minimized) return kMinimizedBorder;
   if (flags & FCF_SIZEBORDER) return kFrameSizeBorder;
   if (flags & FCF_BORDER) return 1;
-  return 0;   // a dialog's edge is drawn inside its own area (one pixel), under its title bar
+  return 0;  // a dialog's edge is drawn inside its own area (one pixel), under its title bar
 }
 
 // Where the client and menu start: a dialog edge takes one pixel that the title bar covers.
@@ -80,7 +82,8 @@ HWND Part(HWND frame, ULONG id) { return WinWindowFromID(frame, id); }
 
 void Place(HWND part, LONG x, LONG y, LONG cx, LONG cy) {
   if (!part) return;
-  WinSetWindowPos(part, NULLHANDLE, x, y, std::max<LONG>(cx, 0), std::max<LONG>(cy, 0), SWP_MOVE | SWP_SIZE | SWP_SHOW);
+  WinSetWindowPos(part, NULLHANDLE, x, y, std::max<LONG>(cx, 0), std::max<LONG>(cy, 0),
+                  SWP_MOVE | SWP_SIZE | SWP_SHOW);
 }
 
 void Hide(HWND part) {
@@ -97,7 +100,8 @@ void FormatFrame(FrameData* f) {
   LONG b = BorderWidth(f->flags, minimized);
   LONG inset = ContentInset(f->flags, minimized);
   LONG th = FrameTitleBarHeight();
-  HWND sys = Part(hwnd, FID_SYSMENU), title = Part(hwnd, FID_TITLEBAR), minmax = Part(hwnd, FID_MINMAX);
+  HWND sys = Part(hwnd, FID_SYSMENU), title = Part(hwnd, FID_TITLEBAR),
+       minmax = Part(hwnd, FID_MINMAX);
   HWND menu = Part(hwnd, FID_MENU), client = Part(hwnd, FID_CLIENT);
   if (minmax) ShowRestoreButton(minmax, maximized);
 
@@ -176,17 +180,21 @@ USHORT EdgesAt(FrameData* f, LONG x, LONG y) {
   // Along an edge (not at a corner) only the edge under the pointer moves.
   bool onLeftRight = x < r.xLeft + b || x >= r.xRight - b;
   bool onTopBottom = y < r.yBottom + b || y >= r.yTop - b;
-  if (!onTopBottom) edges &= (USHORT)~(kTrackTop | kTrackBottom);
-  if (!onLeftRight) edges &= (USHORT)~(kTrackLeft | kTrackRight);
-  if (onLeftRight && !(edges & (kTrackLeft | kTrackRight))) edges |= x < r.xLeft + b ? kTrackLeft : kTrackRight;
-  if (onTopBottom && !(edges & (kTrackTop | kTrackBottom))) edges |= y < r.yBottom + b ? kTrackBottom : kTrackTop;
+  if (!onTopBottom) edges &= (USHORT) ~(kTrackTop | kTrackBottom);
+  if (!onLeftRight) edges &= (USHORT) ~(kTrackLeft | kTrackRight);
+  if (onLeftRight && !(edges & (kTrackLeft | kTrackRight)))
+    edges |= x < r.xLeft + b ? kTrackLeft : kTrackRight;
+  if (onTopBottom && !(edges & (kTrackTop | kTrackBottom)))
+    edges |= y < r.yBottom + b ? kTrackBottom : kTrackTop;
   return edges;
 }
 
 LONG PointerFor(USHORT edges) {
-  bool horizontal = edges & (kTrackLeft | kTrackRight), vertical = edges & (kTrackTop | kTrackBottom);
+  bool horizontal = edges & (kTrackLeft | kTrackRight),
+       vertical = edges & (kTrackTop | kTrackBottom);
   if (horizontal && vertical)
-    return ((edges & kTrackLeft) != 0) == ((edges & kTrackTop) != 0) ? SPTR_SIZENWSE : SPTR_SIZENESW;
+    return ((edges & kTrackLeft) != 0) == ((edges & kTrackTop) != 0) ? SPTR_SIZENWSE
+                                                                     : SPTR_SIZENESW;
   return horizontal ? SPTR_SIZEWE : SPTR_SIZENS;
 }
 
@@ -240,13 +248,15 @@ void Track(FrameData* f) {
 
 void EndTracking(FrameData* f, bool cancel) {
   if (!f->track) return;
-  if (cancel) WinSetWindowPos(f->hwnd, NULLHANDLE, f->start.x, f->start.y, f->start.cx, f->start.cy, SWP_MOVE | SWP_SIZE);
+  if (cancel)
+    WinSetWindowPos(f->hwnd, NULLHANDLE, f->start.x, f->start.y, f->start.cx, f->start.cy,
+                    SWP_MOVE | SWP_SIZE);
   f->track = 0;
   if (WinQueryCapture(HWND_DESKTOP) == f->hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
   HWND focus = f->focusBeforeTracking;
   f->focusBeforeTracking = NULLHANDLE;
-  if (focus != NULLHANDLE && WinQueryFocus(HWND_DESKTOP) == f->focusWhileTracking && WinIsWindow(NULLHANDLE, focus) &&
-      WinIsWindowVisible(focus) && WinIsWindowEnabled(focus)) {
+  if (focus != NULLHANDLE && WinQueryFocus(HWND_DESKTOP) == f->focusWhileTracking &&
+      WinIsWindow(NULLHANDLE, focus) && WinIsWindowVisible(focus) && WinIsWindowEnabled(focus)) {
     WinSetFocus(HWND_DESKTOP, focus);
   }
 }
@@ -274,7 +284,9 @@ void AdjustMinMax(FrameData* f, PSWP swp) {
       if (WinQueryWindowPos(other, &pos)) taken.push_back(pos.x);
     }
     LONG slot = 0;
-    while (slot < 64 && std::find(taken.begin(), taken.end(), 8 + slot * (kMinimizedWidth + 8)) != taken.end()) ++slot;
+    while (slot < 64 &&
+           std::find(taken.begin(), taken.end(), 8 + slot * (kMinimizedWidth + 8)) != taken.end())
+      ++slot;
     swp->x = 8 + slot * (kMinimizedWidth + 8);
     swp->y = 8;
     swp->cx = kMinimizedWidth;
@@ -336,20 +348,23 @@ MRESULT SysCommand(FrameData* f, USHORT command) {
       break;
     case SC_MAXIMIZE:
       if (f->flags & FCF_MAXBUTTON || f->flags & FCF_SIZEBORDER)
-        WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+        WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
+                        SWP_MAXIMIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
       break;
     case SC_RESTORE:
-      WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+      WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
+                      SWP_RESTORE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
       break;
     case SC_MOVE:
-      if (!(WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MAXIMIZED)) StartTracking(f, kTrackMove, true);
+      if (!(WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MAXIMIZED))
+        StartTracking(f, kTrackMove, true);
       break;
     case SC_SIZE:
-      if ((f->flags & FCF_SIZEBORDER) && !(WinQueryWindowULong(hwnd, QWL_STYLE) & (WS_MAXIMIZED | WS_MINIMIZED)))
+      if ((f->flags & FCF_SIZEBORDER) &&
+          !(WinQueryWindowULong(hwnd, QWL_STYLE) & (WS_MAXIMIZED | WS_MINIMIZED)))
         StartTracking(f, kTrackRight | kTrackBottom, true);
       break;
-    default:
-      break;   // SC_TASKMANAGER: this desktop has no window list
+    default: break;  // SC_TASKMANAGER: this desktop has no window list
   }
   return 0;
 }
@@ -363,11 +378,24 @@ bool FrameKey(FrameData* f, MPARAM mp1, MPARAM mp2) {
     // Moving or sizing: Enter keeps the new place, Esc goes back, the arrows step 8 pixels.
     switch (CHARMSG_VKEY(mp2)) {
       case VK_ESC: EndTracking(f, true); return true;
-      case VK_NEWLINE: case VK_ENTER: EndTracking(f, false); return true;
-      case VK_LEFT: f->keyed.x -= 8; Track(f); return true;
-      case VK_RIGHT: f->keyed.x += 8; Track(f); return true;
-      case VK_UP: f->keyed.y += 8; Track(f); return true;
-      case VK_DOWN: f->keyed.y -= 8; Track(f); return true;
+      case VK_NEWLINE:
+      case VK_ENTER: EndTracking(f, false); return true;
+      case VK_LEFT:
+        f->keyed.x -= 8;
+        Track(f);
+        return true;
+      case VK_RIGHT:
+        f->keyed.x += 8;
+        Track(f);
+        return true;
+      case VK_UP:
+        f->keyed.y += 8;
+        Track(f);
+        return true;
+      case VK_DOWN:
+        f->keyed.y -= 8;
+        Track(f);
+        return true;
       default: break;
     }
   }
@@ -391,7 +419,8 @@ bool FrameKey(FrameData* f, MPARAM mp1, MPARAM mp2) {
       default: break;
     }
     if (command) {
-      WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+      WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(command),
+                 MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
       return true;
     }
   }
@@ -411,8 +440,8 @@ void CreateParts(FrameData* f, const CREATESTRUCT* cs, const FRAMECDATA* fcd) {
   ULONG flags = f->flags;
   if (flags & FCF_SYSMENU) CreateSystemMenu(hwnd, flags);
   if (flags & FCF_TITLEBAR)
-    WinCreateWindow(hwnd, WC_TITLEBAR, cs ? cs->pszText : nullptr, WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP,
-                    FID_TITLEBAR, nullptr, nullptr);
+    WinCreateWindow(hwnd, WC_TITLEBAR, cs ? cs->pszText : nullptr, WS_VISIBLE, 0, 0, 0, 0, hwnd,
+                    HWND_TOP, FID_TITLEBAR, nullptr, nullptr);
   if (flags & (FCF_MINBUTTON | FCF_MAXBUTTON)) CreateMinMaxButtons(hwnd, flags);
   // A missing menu template leaves the frame without a menu bar rather than without a window.
   if ((flags & FCF_MENU) && fcd) WinLoadMenu(hwnd, fcd->hmodResources, fcd->idResources);
@@ -422,8 +451,10 @@ MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   auto* f = new FrameData;
   f->hwnd = hwnd;
   const auto* fcd = static_cast<const FRAMECDATA*>(PVOIDFROMMP(mp1));
-  if (fcd && fcd->cb >= sizeof(FRAMECDATA)) f->flags = fcd->flCreateFlags;
-  else fcd = nullptr;
+  if (fcd && fcd->cb >= sizeof(FRAMECDATA))
+    f->flags = fcd->flCreateFlags;
+  else
+    fcd = nullptr;
   // The border shows in both the flags and the style; core's hit tester for the native window
   // manager reads the style.
   ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
@@ -482,48 +513,43 @@ MRESULT FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   FrameData* f = DataOf(hwnd);
   if (!f && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_CREATE:   // mp1 FRAMECDATA (may be NULL); answers FALSE
+    case WM_CREATE:  // mp1 FRAMECDATA (may be NULL); answers FALSE
       return Create(hwnd, mp1, mp2);
-    case WM_DESTROY:
-      Destroy(hwnd, f);
-      return 0;
-    case WM_PAINT:
-      Paint(f);
-      return 0;
+    case WM_DESTROY: Destroy(hwnd, f); return 0;
+    case WM_PAINT: Paint(f); return 0;
     case WM_SIZE:
-    case WM_FORMATFRAME:
-      FormatFrame(f);
-      return 0;
-    case WM_WINDOWPOSCHANGED:   // the state may have changed without a new size
+    case WM_FORMATFRAME: FormatFrame(f); return 0;
+    case WM_WINDOWPOSCHANGED:  // the state may have changed without a new size
       FormatFrame(f);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    case WM_MINMAXFRAME:   // mp1 PSWP; answers what the client answered
+    case WM_MINMAXFRAME:  // mp1 PSWP; answers what the client answered
       return MinMaxFrame(f, mp1, mp2);
-    case WM_QUERYFRAMEINFO:
-      return MRFROMLONG(f->flags);
+    case WM_QUERYFRAMEINFO: return MRFROMLONG(f->flags);
     case WM_CALCFRAMERECT:
       return CalcFrameRect(f, static_cast<PRECTL>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2) != 0);
-    case WM_QUERYBORDERSIZE: {   // mp1 PPOINTL; answers TRUE
+    case WM_QUERYBORDERSIZE: {  // mp1 PPOINTL; answers TRUE
       auto* p = static_cast<PPOINTL>(PVOIDFROMMP(mp1));
       bool minimized = (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) != 0;
       if (p) p->x = p->y = BorderWidth(f->flags, minimized);
       return MRFROMLONG(TRUE);
     }
-    case WM_SETWINDOWPARAMS: {   // the frame's text is its title bar's text
+    case WM_SETWINDOWPARAMS: {  // the frame's text is its title bar's text
       MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
       auto* params = static_cast<PWNDPARAMS>(PVOIDFROMMP(mp1));
       HWND title = Part(hwnd, FID_TITLEBAR);
-      if (params && (params->fsStatus & WPM_TEXT) && title) WinSetWindowText(title, StoredWindowText(hwnd).c_str());
+      if (params && (params->fsStatus & WPM_TEXT) && title)
+        WinSetWindowText(title, StoredWindowText(hwnd).c_str());
       return r;
     }
-    case WM_ACTIVATE: {   // the title bar shows whether the frame is active
+    case WM_ACTIVATE: {  // the title bar shows whether the frame is active
       HWND title = Part(hwnd, FID_TITLEBAR);
       if (title) WinSendMsg(title, TBM_SETHILITE, MPFROMLONG(LONGFROMMP(mp1) ? TRUE : FALSE), 0);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
-    case WM_SETFOCUS: {   // a frame given the focus hands it to its client
+    case WM_SETFOCUS: {  // a frame given the focus hands it to its client
       HWND client = Part(hwnd, FID_CLIENT);
-      if (SHORT1FROMMP(mp2) && client && WinIsWindowEnabled(client)) WinSetFocus(HWND_DESKTOP, client);
+      if (SHORT1FROMMP(mp2) && client && WinIsWindowEnabled(client))
+        WinSetFocus(HWND_DESKTOP, client);
       return 0;
     }
     case WM_COMMAND:
@@ -538,23 +564,19 @@ MRESULT FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
       }
       return ToClient(hwnd, msg, mp1, mp2);
-    case WM_SYSCOMMAND:
-      return SysCommand(f, SHORT1FROMMP(mp1));
-    case WM_TRACKFRAME:   // mp1 the edges to track (all four: move); answers TRUE
+    case WM_SYSCOMMAND: return SysCommand(f, SHORT1FROMMP(mp1));
+    case WM_TRACKFRAME:  // mp1 the edges to track (all four: move); answers TRUE
       StartTracking(f, SHORT1FROMMP(mp1), false);
       return MRFROMLONG(TRUE);
-    case WM_TRANSLATEACCEL: {   // mp1 PQMSG of a key on its way: TRUE when the frame took it
+    case WM_TRANSLATEACCEL: {  // mp1 PQMSG of a key on its way: TRUE when the frame took it
       auto* q = static_cast<PQMSG>(PVOIDFROMMP(mp1));
       if (!q || q->msg != WM_CHAR) return MRFROMLONG(FALSE);
       return MRFROMLONG(FrameKey(f, q->mp1, q->mp2) ? TRUE : FALSE);
     }
-    case WM_CHAR:
-      return CharMessage(f, mp1, mp2);
-    case WM_MOUSEMOVE:
-      return MouseMove(f, mp1, mp2);
+    case WM_CHAR: return CharMessage(f, mp1, mp2);
+    case WM_MOUSEMOVE: return MouseMove(f, mp1, mp2);
     case WM_BUTTON1DOWN:
-    case WM_BUTTON2DOWN:
-      return ButtonDown(f, msg, mp1, mp2);
+    case WM_BUTTON2DOWN: return ButtonDown(f, msg, mp1, mp2);
     case WM_BUTTON1UP:
       if (f->track && !f->trackUntilClick) {
         EndTracking(f, false);
@@ -568,8 +590,7 @@ MRESULT FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
       }
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -579,8 +600,9 @@ KORVANE_CLASS_INSTALLER(InstallFrameClass) {
 
 }  // namespace korvane::pm
 
-HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, PULONG createFlags, PCSZ clientClass, PCSZ title,
-                        ULONG clientStyle, HMODULE module, ULONG resourceId, PHWND client) {
+HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, PULONG createFlags, PCSZ clientClass,
+                        PCSZ title, ULONG clientStyle, HMODULE module, ULONG resourceId,
+                        PHWND client) {
   using namespace korvane::pm;
   if (client) *client = NULLHANDLE;
   FRAMECDATA fcd{};
@@ -588,13 +610,14 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, PULONG createFlags, PCSZ 
   fcd.flCreateFlags = createFlags ? *createFlags : 0;
   fcd.hmodResources = module;
   fcd.idResources = resourceId;
-  HWND frame = WinCreateWindow(parent ? parent : HWND_DESKTOP, WC_FRAME, title, frameStyle & ~WS_VISIBLE, 0, 0, 0, 0,
-                               NULLHANDLE, HWND_TOP, resourceId, &fcd, nullptr);
+  HWND frame =
+      WinCreateWindow(parent ? parent : HWND_DESKTOP, WC_FRAME, title, frameStyle & ~WS_VISIBLE, 0,
+                      0, 0, 0, NULLHANDLE, HWND_TOP, resourceId, &fcd, nullptr);
   if (!frame) return NULLHANDLE;
   HWND c = NULLHANDLE;
   if (clientClass && *clientClass) {
-    c = WinCreateWindow(frame, clientClass, nullptr, clientStyle | WS_VISIBLE, 0, 0, 0, 0, frame, HWND_BOTTOM,
-                        FID_CLIENT, nullptr, nullptr);
+    c = WinCreateWindow(frame, clientClass, nullptr, clientStyle | WS_VISIBLE, 0, 0, 0, 0, frame,
+                        HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
     if (!c) {
       WinDestroyWindow(frame);
       return NULLHANDLE;
@@ -603,7 +626,8 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, PULONG createFlags, PCSZ 
   if (fcd.flCreateFlags & FCF_SHELLPOSITION) {
     // The desktop's default place: three quarters of the screen, cascading down from the top left.
     static std::atomic<int> cascade{0};
-    LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+         sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     if (sw <= 0 || sh <= 0) sw = 1024, sh = 768;
     int step = cascade.fetch_add(1) % 8;
     LONG cx = sw * 3 / 4, cy = sh * 3 / 4;
@@ -613,7 +637,8 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, PULONG createFlags, PCSZ 
     WinSendMsg(frame, WM_FORMATFRAME, 0, 0);
   }
   if (!WinIsWindow(0, frame)) return NULLHANDLE;
-  if (frameStyle & WS_VISIBLE) WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+  if (frameStyle & WS_VISIBLE)
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
   if (client) *client = c;
   return frame;
 }

@@ -41,7 +41,8 @@ void AddGlyphItem(HWND menu, USHORT id, TitleGlyph glyph, SHORT position) {
 }
 
 void EnableItem(HWND menu, USHORT id, bool enabled) {
-  WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(MIA_DISABLED, enabled ? 0 : MIA_DISABLED));
+  WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, enabled ? 0 : MIA_DISABLED));
 }
 
 }  // namespace
@@ -88,8 +89,8 @@ void DrawTitleButton(HPS hps, const RECTL& rect, TitleGlyph glyph, bool pressed)
 
 HWND CreateSystemMenu(HWND frame, ULONG createFlags) {
   (void)createFlags;
-  HWND button = WinCreateWindow(frame, WC_MENU, nullptr, WS_VISIBLE | MS_TITLEBUTTON, 0, 0, 0, 0, frame, HWND_TOP,
-                                FID_SYSMENU, nullptr, nullptr);
+  HWND button = WinCreateWindow(frame, WC_MENU, nullptr, WS_VISIBLE | MS_TITLEBUTTON, 0, 0, 0, 0,
+                                frame, HWND_TOP, FID_SYSMENU, nullptr, nullptr);
   if (!button) return NULLHANDLE;
   HWND popup = CreateMenuFromItems(HWND_DESKTOP, button, 0, kSystemMenuItemId, SystemMenuItems());
   MENUITEM mi{};
@@ -103,8 +104,8 @@ HWND CreateSystemMenu(HWND frame, ULONG createFlags) {
 }
 
 HWND CreateMinMaxButtons(HWND frame, ULONG createFlags) {
-  HWND menu = WinCreateWindow(frame, WC_MENU, nullptr, WS_VISIBLE | MS_TITLEBUTTON, 0, 0, 0, 0, frame, HWND_TOP,
-                              FID_MINMAX, nullptr, nullptr);
+  HWND menu = WinCreateWindow(frame, WC_MENU, nullptr, WS_VISIBLE | MS_TITLEBUTTON, 0, 0, 0, 0,
+                              frame, HWND_TOP, FID_MINMAX, nullptr, nullptr);
   if (!menu) return NULLHANDLE;
   if (createFlags & FCF_MINBUTTON) AddGlyphItem(menu, SC_MINIMIZE, TitleGlyph::Minimize, MIT_END);
   if (createFlags & FCF_MAXBUTTON) AddGlyphItem(menu, SC_MAXIMIZE, TitleGlyph::Maximize, MIT_END);
@@ -114,7 +115,8 @@ HWND CreateMinMaxButtons(HWND frame, ULONG createFlags) {
 void ShowRestoreButton(HWND minmax, bool maximized) {
   USHORT from = maximized ? SC_MAXIMIZE : SC_RESTORE;
   USHORT to = maximized ? SC_RESTORE : SC_MAXIMIZE;
-  SHORT position = (SHORT)SHORT1FROMMR(WinSendMsg(minmax, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(from, FALSE), 0));
+  SHORT position =
+      (SHORT)SHORT1FROMMR(WinSendMsg(minmax, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(from, FALSE), 0));
   if (position == MIT_NONE) return;
   WinSendMsg(minmax, MM_DELETEITEM, MPFROM2SHORT(from, FALSE), 0);
   AddGlyphItem(minmax, to, maximized ? TitleGlyph::Restore : TitleGlyph::Maximize, position);

@@ -30,13 +30,13 @@ struct Item {
 
 struct ListData {
   std::vector<Item> items;
-  LONG top = 0;          // the first item shown
-  LONG cursor = 0;       // the item with the cursor (focus mark)
-  LONG itemHeight = 0;   // LM_SETITEMHEIGHT; 0 = the font's line height
-  LONG hOffset = 0;      // pixels scrolled to the left (LS_HORZSCROLL)
-  LONG widest = 0;       // widest text in pixels (LS_HORZSCROLL only)
+  LONG top = 0;         // the first item shown
+  LONG cursor = 0;      // the item with the cursor (focus mark)
+  LONG itemHeight = 0;  // LM_SETITEMHEIGHT; 0 = the font's line height
+  LONG hOffset = 0;     // pixels scrolled to the left (LS_HORZSCROLL)
+  LONG widest = 0;      // widest text in pixels (LS_HORZSCROLL only)
   bool focus = false;
-  bool tracking = false; // button 1 drags the selection (single selection)
+  bool tracking = false;  // button 1 drags the selection (single selection)
   HWND vscroll = NULLHANDLE;
   HWND hscroll = NULLHANDLE;
 };
@@ -110,7 +110,8 @@ void UpdateScrollBars(HWND hwnd, ListData* d) {
     LONG range = std::max<LONG>(0, d->widest + 2 * kTextIndent - room);
     d->hOffset = std::min(d->hOffset, range);
     WinSendMsg(d->hscroll, SBM_SETSCROLLBAR, MPFROMSHORT(d->hOffset), MPFROM2SHORT(0, range));
-    WinSendMsg(d->hscroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(room, d->widest + 2 * kTextIndent), MPVOID);
+    WinSendMsg(d->hscroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(room, d->widest + 2 * kTextIndent),
+               MPVOID);
   }
 }
 
@@ -126,15 +127,18 @@ void SetTop(HWND hwnd, ListData* d, LONG top) {
 void EnsureVisible(HWND hwnd, ListData* d, LONG index) {
   if (!Valid(d, index)) return;
   LONG rows = Rows(hwnd, d);
-  if (index < d->top) SetTop(hwnd, d, index);
-  else if (index >= d->top + rows) SetTop(hwnd, d, index - rows + 1);
+  if (index < d->top)
+    SetTop(hwnd, d, index);
+  else if (index >= d->top + rows)
+    SetTop(hwnd, d, index - rows + 1);
 }
 
 void MeasureWidest(HWND hwnd, ListData* d) {
   if (!d->hscroll) return;
   const gfx::Font* font = PresFont(hwnd);
   d->widest = 0;
-  for (const Item& item : d->items) d->widest = std::max(d->widest, gfx::TextWidth(font, item.text));
+  for (const Item& item : d->items)
+    d->widest = std::max(d->widest, gfx::TextWidth(font, item.text));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -210,13 +214,17 @@ MRESULT Paint(HWND hwnd) {
       ink = hiFg;
     }
     LONG baseline = r.yBottom + (h - font->lineHeight) / 2 + font->descender;
-    gfx::DrawText(hps, font, r.xLeft + kTextIndent - d->hOffset, baseline, item.text, (gfx::Rgb)ink);
-    if (d->focus && index == d->cursor) DottedFrame(hps, IntersectRects(r, area), item.selected ? hiFg : fg);
+    gfx::DrawText(hps, font, r.xLeft + kTextIndent - d->hOffset, baseline, item.text,
+                  (gfx::Rgb)ink);
+    if (d->focus && index == d->cursor)
+      DottedFrame(hps, IntersectRects(r, area), item.selected ? hiFg : fg);
   }
   // The sunken edge around everything.
   Frame(hps, box, kDarkGray, kWhite);
   Frame(hps, Inset(box, 1), kBlack, kPaleGray);
-  if (d->vscroll && d->hscroll) Fill(hps, RECTL{area.xRight, box.yBottom + kBorder, box.xRight - kBorder, area.yBottom}, kPaleGray);
+  if (d->vscroll && d->hscroll)
+    Fill(hps, RECTL{area.xRight, box.yBottom + kBorder, box.xRight - kBorder, area.yBottom},
+         kPaleGray);
   WinEndPaint(hps);
   return 0;
 }
@@ -245,11 +253,15 @@ MRESULT InsertItem(HWND hwnd, ListData* d, MPARAM mp1, MPARAM mp2) {
     index = Count(d);
   } else if (index == LIT_SORTASCENDING) {
     index = (LONG)(std::upper_bound(items.begin(), items.end(), item,
-                                    [](const Item& a, const Item& b) { return CompareTexts(a.text, b.text) < 0; }) -
+                                    [](const Item& a, const Item& b) {
+                                      return CompareTexts(a.text, b.text) < 0;
+                                    }) -
                    items.begin());
   } else if (index == LIT_SORTDESCENDING) {
     index = (LONG)(std::upper_bound(items.begin(), items.end(), item,
-                                    [](const Item& a, const Item& b) { return CompareTexts(a.text, b.text) > 0; }) -
+                                    [](const Item& a, const Item& b) {
+                                      return CompareTexts(a.text, b.text) > 0;
+                                    }) -
                    items.begin());
   } else if (index < 0 || index > Count(d)) {
     return (MRESULT)(intptr_t)LIT_ERROR;
@@ -257,7 +269,8 @@ MRESULT InsertItem(HWND hwnd, ListData* d, MPARAM mp1, MPARAM mp2) {
   if (Count(d) >= 0x7FFF) return (MRESULT)(intptr_t)LIT_MEMERROR;
   items.insert(items.begin() + index, std::move(item));
   if (Count(d) > 1 && d->cursor >= index) ++d->cursor;
-  if (d->hscroll) d->widest = std::max(d->widest, gfx::TextWidth(PresFont(hwnd), items[(size_t)index].text));
+  if (d->hscroll)
+    d->widest = std::max(d->widest, gfx::TextWidth(PresFont(hwnd), items[(size_t)index].text));
   RedrawFrom(hwnd, d, index);
   UpdateScrollBars(hwnd, d);
   return (MRESULT)(intptr_t)index;
@@ -348,7 +361,7 @@ MRESULT SearchString(ListData* d, MPARAM mp1, MPARAM mp2) {
     LONG i = ((start == LIT_FIRST ? -1 : start) + step) % count;
     std::string text = fold(d->items[(size_t)i].text);
     bool match = (flags & LSS_SUBSTRING) ? text.find(key) != std::string::npos
-               : (flags & LSS_PREFIX)    ? text.compare(0, key.size(), key) == 0
+                 : (flags & LSS_PREFIX)  ? text.compare(0, key.size(), key) == 0
                                          : text == key;
     if (match) return (MRESULT)(intptr_t)i;
   }
@@ -447,7 +460,9 @@ MRESULT Char(HWND hwnd, ListData* d, MPARAM mp1, MPARAM mp2) {
       case VK_UP: MoveTo(hwnd, d, d->cursor - 1); return (MRESULT)TRUE;
       case VK_DOWN: MoveTo(hwnd, d, d->cursor + 1); return (MRESULT)TRUE;
       case VK_PAGEUP: MoveTo(hwnd, d, d->cursor - (rows > 1 ? rows - 1 : 1)); return (MRESULT)TRUE;
-      case VK_PAGEDOWN: MoveTo(hwnd, d, d->cursor + (rows > 1 ? rows - 1 : 1)); return (MRESULT)TRUE;
+      case VK_PAGEDOWN:
+        MoveTo(hwnd, d, d->cursor + (rows > 1 ? rows - 1 : 1));
+        return (MRESULT)TRUE;
       case VK_HOME: MoveTo(hwnd, d, 0); return (MRESULT)TRUE;
       case VK_END: MoveTo(hwnd, d, Count(d) - 1); return (MRESULT)TRUE;
       case VK_NEWLINE:
@@ -518,7 +533,8 @@ void Layout(HWND hwnd, ListData* d) {
                     std::max<LONG>(0, box.yTop - kBorder - bottom), SWP_MOVE | SWP_SIZE);
   if (d->hscroll)
     WinSetWindowPos(d->hscroll, NULLHANDLE, box.xLeft + kBorder, box.yBottom + kBorder,
-                    std::max<LONG>(0, box.xRight - 2 * kBorder - (d->vscroll ? bar : 0)), bar, SWP_MOVE | SWP_SIZE);
+                    std::max<LONG>(0, box.xRight - 2 * kBorder - (d->vscroll ? bar : 0)), bar,
+                    SWP_MOVE | SWP_SIZE);
   if (d->top > MaxTop(hwnd, d)) d->top = MaxTop(hwnd, d);
   UpdateScrollBars(hwnd, d);
 }
@@ -526,11 +542,13 @@ void Layout(HWND hwnd, ListData* d) {
 MRESULT Create(HWND hwnd) {
   auto* d = new ListData;
   WinSetWindowPtr(hwnd, QWL_USER, d);
-  d->vscroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT | SBS_THUMBSIZE | SBS_AUTOSIZE, 0, 0,
-                               0, 0, hwnd, HWND_TOP, FID_VERTSCROLL, nullptr, nullptr);
+  d->vscroll =
+      WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT | SBS_THUMBSIZE | SBS_AUTOSIZE,
+                      0, 0, 0, 0, hwnd, HWND_TOP, FID_VERTSCROLL, nullptr, nullptr);
   if (StyleOf(hwnd) & LS_HORZSCROLL)
-    d->hscroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_HORZ | SBS_THUMBSIZE | SBS_AUTOSIZE, 0,
-                                 0, 0, 0, hwnd, HWND_TOP, FID_HORZSCROLL, nullptr, nullptr);
+    d->hscroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "",
+                                 WS_VISIBLE | SBS_HORZ | SBS_THUMBSIZE | SBS_AUTOSIZE, 0, 0, 0, 0,
+                                 hwnd, HWND_TOP, FID_HORZSCROLL, nullptr, nullptr);
   Layout(hwnd, d);
   return (MRESULT)FALSE;
 }
@@ -560,7 +578,8 @@ MRESULT QuerySelection(ListData* d, MPARAM mp1) {
 
 MRESULT QueryItemTextLength(ListData* d, MPARAM mp1) {
   LONG index = (SHORT)SHORT1FROMMP(mp1);
-  return (MRESULT)(intptr_t)(Valid(d, index) ? (LONG)d->items[(size_t)index].text.size() : LIT_ERROR);
+  return (MRESULT)(intptr_t)(Valid(d, index) ? (LONG)d->items[(size_t)index].text.size()
+                                             : LIT_ERROR);
 }
 
 MRESULT SetItemHandle(ListData* d, MPARAM mp1, MPARAM mp2) {
@@ -605,8 +624,8 @@ std::string ListBoxItemsJson(HWND hwnd, bool open) {
   if (d) {
     for (size_t i = 0; i < d->items.size(); ++i) {
       if (i) out += ',';
-      out += "{\"text\":" + JsonString(d->items[i].text) + ",\"selected\":" +
-             (d->items[i].selected ? "true" : "false") + "}";
+      out += "{\"text\":" + JsonString(d->items[i].text) +
+             ",\"selected\":" + (d->items[i].selected ? "true" : "false") + "}";
     }
   }
   out += "]";
@@ -641,27 +660,28 @@ MRESULT ListBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_ENABLE: WinInvalidateRect(hwnd, nullptr, FALSE); return 0;
     case LM_QUERYITEMCOUNT: return (MRESULT)(intptr_t)Count(d);
-    case LM_INSERTITEM: return InsertItem(hwnd, d, mp1, mp2);   // the index, or LIT_ERROR
-    case LM_DELETEITEM: return DeleteItem(hwnd, d, mp1);        // items left, or LIT_ERROR
-    case LM_DELETEALL: return DeleteAll(hwnd, d);               // TRUE
-    case LM_SELECTITEM: return SelectItem(hwnd, d, mp1, mp2);   // TRUE; FALSE for a bad index
+    case LM_INSERTITEM: return InsertItem(hwnd, d, mp1, mp2);    // the index, or LIT_ERROR
+    case LM_DELETEITEM: return DeleteItem(hwnd, d, mp1);         // items left, or LIT_ERROR
+    case LM_DELETEALL: return DeleteAll(hwnd, d);                // TRUE
+    case LM_SELECTITEM: return SelectItem(hwnd, d, mp1, mp2);    // TRUE; FALSE for a bad index
     case LM_QUERYSELECTION: return QuerySelection(d, mp1);       // the next selected, or LIT_NONE
-    case LM_SETITEMTEXT: return SetItemText(hwnd, d, mp1, mp2);   // TRUE / FALSE
-    case LM_QUERYITEMTEXTLENGTH: return QueryItemTextLength(d, mp1);   // bytes, or LIT_ERROR
-    case LM_QUERYITEMTEXT: return QueryItemText(d, mp1, mp2);     // bytes copied
-    case LM_SETITEMHANDLE: return SetItemHandle(d, mp1, mp2);     // TRUE / FALSE
-    case LM_QUERYITEMHANDLE: return QueryItemHandle(d, mp1);      // the handle; 0 for a bad index
-    case LM_SEARCHSTRING: return SearchString(d, mp1, mp2);       // the index, LIT_NONE or LIT_ERROR
-    case LM_SETTOPINDEX: return SetTopIndex(hwnd, d, mp1);        // TRUE; FALSE for a bad index
+    case LM_SETITEMTEXT: return SetItemText(hwnd, d, mp1, mp2);  // TRUE / FALSE
+    case LM_QUERYITEMTEXTLENGTH: return QueryItemTextLength(d, mp1);  // bytes, or LIT_ERROR
+    case LM_QUERYITEMTEXT: return QueryItemText(d, mp1, mp2);         // bytes copied
+    case LM_SETITEMHANDLE: return SetItemHandle(d, mp1, mp2);         // TRUE / FALSE
+    case LM_QUERYITEMHANDLE: return QueryItemHandle(d, mp1);  // the handle; 0 for a bad index
+    case LM_SEARCHSTRING: return SearchString(d, mp1, mp2);   // the index, LIT_NONE or LIT_ERROR
+    case LM_SETTOPINDEX: return SetTopIndex(hwnd, d, mp1);    // TRUE; FALSE for a bad index
     case LM_QUERYTOPINDEX: return (MRESULT)(intptr_t)(Count(d) ? d->top : LIT_NONE);
-    case LM_SETITEMHEIGHT: return SetItemHeight(hwnd, d, mp1);    // TRUE
+    case LM_SETITEMHEIGHT: return SetItemHeight(hwnd, d, mp1);  // TRUE
     case LMX_ITEMFROMPOINT: return ItemFromPoint(hwnd, d, mp1);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
 KORVANE_CLASS_INSTALLER(InstallListBoxClass) {
-  RegisterStandardClass(WC_LISTBOX, ListBoxWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, sizeof(void*));
+  RegisterStandardClass(WC_LISTBOX, ListBoxWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN,
+                        sizeof(void*));
   RegisterAutomationItems(WC_LISTBOX, AutomationItems);
 }
 

@@ -23,21 +23,21 @@ namespace {
 
 using namespace ctl;
 
-constexpr LONG kBarItemPad = 7;      // left and right of a menu bar item's text
-constexpr LONG kPopupLeft = 20;      // room for the check mark
-constexpr LONG kPopupRight = 18;     // room for the submenu arrow
-constexpr LONG kAccelGap = 24;       // between an item's text and its accelerator text
+constexpr LONG kBarItemPad = 7;   // left and right of a menu bar item's text
+constexpr LONG kPopupLeft = 20;   // room for the check mark
+constexpr LONG kPopupRight = 18;  // room for the submenu arrow
+constexpr LONG kAccelGap = 24;    // between an item's text and its accelerator text
 constexpr LONG kSeparatorHeight = 8;
 constexpr LONG kPopupEdge = 2;
 
 struct Item {
-  std::string text;    // "~Exit", or "~Close\tAlt+F4": the accelerator after the tab
+  std::string text;  // "~Exit", or "~Close\tAlt+F4": the accelerator after the tab
   USHORT id = 0;
   USHORT style = MIS_TEXT;
   USHORT attr = 0;
   HWND submenu = NULLHANDLE;
   ULONG hItem = 0;
-  RECTL rect{0, 0, 0, 0};   // placed by Layout, in the menu's coordinates
+  RECTL rect{0, 0, 0, 0};  // placed by Layout, in the menu's coordinates
 };
 
 struct Menu {
@@ -123,7 +123,9 @@ void Layout(Menu* m) {
   } else if (m->style & MS_ACTIONBAR) {
     LONG x = 2;
     for (Item& item : m->items) {
-      LONG w = (item.style & MIS_SEPARATOR) ? 0 : gfx::TextWidth(font, Shown(MainText(item.text))) + 2 * kBarItemPad;
+      LONG w = (item.style & MIS_SEPARATOR)
+                   ? 0
+                   : gfx::TextWidth(font, Shown(MainText(item.text))) + 2 * kBarItemPad;
       item.rect = RECTL{x, 0, x + w, h};
       x += w;
     }
@@ -200,7 +202,8 @@ void PaintItem(HPS hps, Menu* m, size_t index, const gfx::Font* font) {
   RECTL r = item.rect;
   bool selected = (int)index == m->selected;
   if (m->style & MS_TITLEBUTTON) {
-    bool pressed = (m->pressed == (int)index && m->pressedInside) || (selected && item.submenu && m->menuMode);
+    bool pressed =
+        (m->pressed == (int)index && m->pressedInside) || (selected && item.submenu && m->menuMode);
     DrawTitleButton(hps, r, static_cast<TitleGlyph>(item.hItem), pressed);
     return;
   }
@@ -211,7 +214,8 @@ void PaintItem(HPS hps, Menu* m, size_t index, const gfx::Font* font) {
     return;
   }
   LONG bg = selected ? kDarkGray : kPaleGray;
-  LONG fg = (item.attr & MIA_DISABLED) ? (selected ? kPaleGray : kDarkGray) : (selected ? kWhite : kBlack);
+  LONG fg = (item.attr & MIA_DISABLED) ? (selected ? kPaleGray : kDarkGray)
+                                       : (selected ? kWhite : kBlack);
   Fill(hps, r, bg);
   std::string main = MainText(item.text);
   if (IsPopup(m)) {
@@ -276,7 +280,9 @@ void ClosePopupsAfter(Menu* root, size_t keep) {
       WinShowWindow(popup, FALSE);
       HWND target = Target(root);
       HWND self = root->hwnd;
-      if (target) WinSendMsg(target, WM_MENUEND, MPFROMSHORT(WinQueryWindowUShort(popup, QWS_ID)), MPFROMHWND(popup));
+      if (target)
+        WinSendMsg(target, WM_MENUEND, MPFROMSHORT(WinQueryWindowUShort(popup, QWS_ID)),
+                   MPFROMHWND(popup));
       if (!Alive(self)) return;
     }
   }
@@ -290,14 +296,16 @@ bool EndMenuMode(Menu* root) {
   root->menuMode = false;
   root->selected = -1;
   Redraw(root);
-  if (IsPopup(root)) WinShowWindow(self, FALSE);   // a popup shown on its own (WinPopupMenu)
+  if (IsPopup(root)) WinShowWindow(self, FALSE);  // a popup shown on its own (WinPopupMenu)
   if (WinQueryCapture(HWND_DESKTOP) == self) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
   HWND back = root->savedFocus;
   root->savedFocus = NULLHANDLE;
   if (WinQueryFocus(HWND_DESKTOP) == self && back && Alive(back)) WinSetFocus(HWND_DESKTOP, back);
   if (!Alive(self)) return false;
   HWND target = Target(root);
-  if (target) WinSendMsg(target, WM_MENUEND, MPFROMSHORT(WinQueryWindowUShort(self, QWS_ID)), MPFROMHWND(self));
+  if (target)
+    WinSendMsg(target, WM_MENUEND, MPFROMSHORT(WinQueryWindowUShort(self, QWS_ID)),
+               MPFROMHWND(self));
   return Alive(self);
 }
 
@@ -309,7 +317,9 @@ bool StartMenuMode(Menu* root, bool byMouse) {
   HWND focus = WinQueryFocus(HWND_DESKTOP);
   root->savedFocus = focus == self ? NULLHANDLE : focus;
   HWND target = Target(root);
-  if (target) WinSendMsg(target, WM_INITMENU, MPFROMSHORT(WinQueryWindowUShort(self, QWS_ID)), MPFROMHWND(self));
+  if (target)
+    WinSendMsg(target, WM_INITMENU, MPFROMSHORT(WinQueryWindowUShort(self, QWS_ID)),
+               MPFROMHWND(self));
   if (!Alive(self)) return false;
   WinSetFocus(HWND_DESKTOP, self);
   WinSetCapture(HWND_DESKTOP, self);
@@ -369,7 +379,7 @@ bool OpenSubmenu(Menu* root, Menu* m, bool selectFirst) {
   } else {
     x = corner[0].x;
     y = corner[0].y - size.cy;
-    if (y < 0) y = corner[1].y;   // no room below: open upwards
+    if (y < 0) y = corner[1].y;  // no room below: open upwards
     if (screenCx > 0 && x + size.cx > screenCx) x = std::max<LONG>(0, screenCx - size.cx);
   }
   if (screenCy > 0 && y + size.cy > screenCy) y = std::max<LONG>(0, screenCy - size.cy);
@@ -377,7 +387,8 @@ bool OpenSubmenu(Menu* root, Menu* m, bool selectFirst) {
   popup->selected = -1;
   if (selectFirst) popup->selected = Step(popup, -1, +1);
   root->open.push_back(popupHwnd);
-  WinSetWindowPos(popupHwnd, HWND_TOP, x, y, size.cx, size.cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+  WinSetWindowPos(popupHwnd, HWND_TOP, x, y, size.cx, size.cy,
+                  SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
   Redraw(popup);
   if (!Alive(self)) return false;
   if (popup->selected >= 0) return ReportSelection(root, popup, false);
@@ -420,7 +431,8 @@ void MoveOnBar(Menu* root, int direction) {
 
 int MnemonicIndex(const Menu* m, char32_t c) {
   for (size_t i = 0; i < m->items.size(); ++i)
-    if (!(m->items[i].style & MIS_SEPARATOR) && MatchesMnemonic(MainText(m->items[i].text), c)) return (int)i;
+    if (!(m->items[i].style & MIS_SEPARATOR) && MatchesMnemonic(MainText(m->items[i].text), c))
+      return (int)i;
   return -1;
 }
 
@@ -458,22 +470,30 @@ void MenuKey(Menu* root, MPARAM mp1, MPARAM mp2) {
   if (fs & KC_VIRTUALKEY) {
     switch (CHARMSG_VKEY(mp2)) {
       case VK_ESC:
-        if (!root->open.empty()) ClosePopupsAfter(root, root->open.size() - 1);
-        else EndMenuMode(root);
+        if (!root->open.empty())
+          ClosePopupsAfter(root, root->open.size() - 1);
+        else
+          EndMenuMode(root);
         return;
       case VK_F10:
-      case VK_ALT:
-        EndMenuMode(root);
-        return;
+      case VK_ALT: EndMenuMode(root); return;
       case VK_LEFT:
         // Back out of a cascaded popup; from the first popup (or the bar) go to the bar item
         // on the left.
-        if (root->open.size() > (barRoot ? 1u : 0u)) ClosePopupsAfter(root, root->open.size() - 1);
-        else if (barRoot) MoveOnBar(root, -1);
+        if (root->open.size() > (barRoot ? 1u : 0u))
+          ClosePopupsAfter(root, root->open.size() - 1);
+        else if (barRoot)
+          MoveOnBar(root, -1);
         return;
       case VK_RIGHT:
-        if (level == root && barRoot) { MoveOnBar(root, +1); return; }
-        if (level->selected >= 0 && level->items[level->selected].submenu) { OpenSubmenu(root, level, true); return; }
+        if (level == root && barRoot) {
+          MoveOnBar(root, +1);
+          return;
+        }
+        if (level->selected >= 0 && level->items[level->selected].submenu) {
+          OpenSubmenu(root, level, true);
+          return;
+        }
         if (barRoot) MoveOnBar(root, +1);
         return;
       case VK_UP:
@@ -492,11 +512,12 @@ void MenuKey(Menu* root, MPARAM mp1, MPARAM mp2) {
       case VK_ENTER:
       case VK_SPACE:
         if (level->selected < 0) return;
-        if (level->items[level->selected].submenu) OpenSubmenu(root, level, true);
-        else Choose(root, level, level->selected, false);
+        if (level->items[level->selected].submenu)
+          OpenSubmenu(root, level, true);
+        else
+          Choose(root, level, level->selected, false);
         return;
-      default:
-        break;
+      default: break;
     }
   }
   char32_t c = TypedCharacter(mp1, mp2);
@@ -510,8 +531,10 @@ void MenuKey(Menu* root, MPARAM mp1, MPARAM mp2) {
   if (index < 0 || !Alive(self)) return;
   Select(level, index);
   if (!ReportSelection(root, level, false)) return;
-  if (level->items[index].submenu) OpenSubmenu(root, level, true);
-  else Choose(root, level, index, false);
+  if (level->items[index].submenu)
+    OpenSubmenu(root, level, true);
+  else
+    Choose(root, level, index, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -519,7 +542,7 @@ void MenuKey(Menu* root, MPARAM mp1, MPARAM mp2) {
 
 struct Hit {
   Menu* menu = nullptr;
-  size_t level = 0;   // 0: the root, k: root->open[k - 1]
+  size_t level = 0;  // 0: the root, k: root->open[k - 1]
   int item = -1;
 };
 
@@ -578,10 +601,16 @@ void ButtonDown(Menu* m, MPARAM mp1) {
   HWND self = m->hwnd;
   if (m->menuMode) {
     Hit hit = HitTest(m, ToDesktop(self, mp1));
-    if (!hit.menu) { EndMenuMode(m); return; }
+    if (!hit.menu) {
+      EndMenuMode(m);
+      return;
+    }
     if (hit.menu == m) {
       if (hit.item < 0) return;
-      if (hit.item == m->selected && !m->open.empty()) { EndMenuMode(m); return; }
+      if (hit.item == m->selected && !m->open.empty()) {
+        EndMenuMode(m);
+        return;
+      }
       ClosePopupsAfter(m, 0);
       if (!Alive(self)) return;
       Select(m, hit.item);
@@ -634,7 +663,7 @@ void ButtonUp(Menu* m, MPARAM mp1) {
   Hit hit = HitTest(m, ToDesktop(self, mp1));
   if (!hit.menu || hit.item < 0) return;
   const Item& item = hit.menu->items[hit.item];
-  if (item.submenu) return;   // a submenu stays open until something in it is chosen
+  if (item.submenu) return;  // a submenu stays open until something in it is chosen
   Choose(m, hit.menu, hit.item, true);
 }
 
@@ -667,7 +696,9 @@ MRESULT InsertItem(Menu* m, const MENUITEM* mi, PCSZ text) {
     item.submenu = mi->hwndSubMenu;
   }
   if (text && !(mi->afStyle & MIS_SEPARATOR)) item.text = text;
-  size_t pos = (mi->iPosition < 0 || (size_t)mi->iPosition > m->items.size()) ? m->items.size() : (size_t)mi->iPosition;
+  size_t pos = (mi->iPosition < 0 || (size_t)mi->iPosition > m->items.size())
+                   ? m->items.size()
+                   : (size_t)mi->iPosition;
   m->items.insert(m->items.begin() + (long)pos, item);
   if (m->selected >= (int)pos) ++m->selected;
   Redraw(m);
@@ -681,8 +712,10 @@ MRESULT DeleteItem(Menu* m, USHORT id, bool deep) {
   int index = IndexOfId(where, id);
   HWND sub = where->items[index].submenu;
   where->items.erase(where->items.begin() + index);
-  if (where->selected == index) where->selected = -1;
-  else if (where->selected > index) --where->selected;
+  if (where->selected == index)
+    where->selected = -1;
+  else if (where->selected > index)
+    --where->selected;
   if (sub && sub != where->hwnd) WinDestroyWindow(sub);
   Redraw(where);
   return MRFROMSHORT((USHORT)where->items.size());
@@ -702,7 +735,8 @@ void FreeMenu(Menu* m) {
   std::vector<HWND> subs;
   for (const Item& item : m->items)
     if (item.submenu && item.submenu != m->hwnd) subs.push_back(item.submenu);
-  if (m->menuMode && WinQueryCapture(HWND_DESKTOP) == m->hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+  if (m->menuMode && WinQueryCapture(HWND_DESKTOP) == m->hwnd)
+    WinSetCapture(HWND_DESKTOP, NULLHANDLE);
   WinSetWindowPtr(m->hwnd, 0, nullptr);
   delete m;
   for (HWND sub : subs) WinDestroyWindow(sub);
@@ -712,7 +746,7 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Menu* m = static_cast<Menu*>(WinQueryWindowPtr(hwnd, 0));
   if (!m && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_CREATE: {   // answers FALSE: go on creating
+    case WM_CREATE: {  // answers FALSE: go on creating
       m = new Menu;
       m->hwnd = hwnd;
       auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
@@ -720,41 +754,34 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSetWindowPtr(hwnd, 0, m);
       return MRFROMLONG(FALSE);
     }
-    case WM_DESTROY:
-      FreeMenu(m);
-      return 0;
-    case WM_PAINT:
-      Paint(m);
-      return 0;
-    case WM_SIZE:
-      Redraw(m);
-      return 0;
-    case WM_MOUSEMOVE:   // answers TRUE: the pointer was set
-      if (m->pressed >= 0) PressedMove(m, mp1);
-      else MouseMove(m, mp1);
+    case WM_DESTROY: FreeMenu(m); return 0;
+    case WM_PAINT: Paint(m); return 0;
+    case WM_SIZE: Redraw(m); return 0;
+    case WM_MOUSEMOVE:  // answers TRUE: the pointer was set
+      if (m->pressed >= 0)
+        PressedMove(m, mp1);
+      else
+        MouseMove(m, mp1);
       WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
       return MRFROMLONG(TRUE);
     case WM_BUTTON1DOWN:
-    case WM_BUTTON2DOWN:
-      ButtonDown(m, mp1);
-      return MRFROMLONG(TRUE);
+    case WM_BUTTON2DOWN: ButtonDown(m, mp1); return MRFROMLONG(TRUE);
     case WM_BUTTON1UP:
-    case WM_BUTTON2UP:
-      ButtonUp(m, mp1);
-      return MRFROMLONG(TRUE);
+    case WM_BUTTON2UP: ButtonUp(m, mp1); return MRFROMLONG(TRUE);
     case WM_BUTTON1DBLCLK: {
       // A double click on the system menu's button closes the frame.
       int index = ItemAt(m, MouseX(mp1), MouseY(mp1));
       if ((m->style & MS_TITLEBUTTON) && index >= 0 && m->items[index].submenu) {
         HWND target = Target(m);
         if (!EndMenuMode(m)) return MRFROMLONG(TRUE);
-        if (target) WinPostMsg(target, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, TRUE));
+        if (target)
+          WinPostMsg(target, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, TRUE));
         return MRFROMLONG(TRUE);
       }
       ButtonDown(m, mp1);
       return MRFROMLONG(TRUE);
     }
-    case WM_CHAR:   // in menu mode every key is the menu's
+    case WM_CHAR:  // in menu mode every key is the menu's
       if (m->menuMode) {
         MenuKey(m, mp1, mp2);
         return MRFROMLONG(TRUE);
@@ -771,13 +798,12 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
       }
       return 0;
-    case WM_QUERYDLGCODE:
-      return MRFROMLONG(DLGC_MENU);
+    case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_MENU);
     case MM_INSERTITEM:
-      return InsertItem(m, static_cast<const MENUITEM*>(PVOIDFROMMP(mp1)), static_cast<PCSZ>(PVOIDFROMMP(mp2)));
-    case MM_DELETEITEM:
-      return DeleteItem(m, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
-    case MM_QUERYITEM: {   // TRUE when found; mp2 PMENUITEM filled
+      return InsertItem(m, static_cast<const MENUITEM*>(PVOIDFROMMP(mp1)),
+                        static_cast<PCSZ>(PVOIDFROMMP(mp2)));
+    case MM_DELETEITEM: return DeleteItem(m, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
+    case MM_QUERYITEM: {  // TRUE when found; mp2 PMENUITEM filled
       auto* out = static_cast<MENUITEM*>(PVOIDFROMMP(mp2));
       Menu* where = nullptr;
       Item* item = FindItem(m, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, &where);
@@ -790,7 +816,7 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       out->hItem = item->hItem;
       return MRFROMLONG(TRUE);
     }
-    case MM_SETITEMATTR: {   // TRUE when found
+    case MM_SETITEMATTR: {  // TRUE when found
       Menu* where = nullptr;
       Item* item = FindItem(m, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, &where);
       if (!item) return MRFROMLONG(FALSE);
@@ -799,11 +825,11 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Redraw(where);
       return MRFROMLONG(TRUE);
     }
-    case MM_QUERYITEMATTR: {   // the attributes under the mask; 0 when not found
+    case MM_QUERYITEMATTR: {  // the attributes under the mask; 0 when not found
       Item* item = FindItem(m, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
       return MRFROMSHORT(item ? (USHORT)(item->attr & SHORT1FROMMP(mp2)) : 0);
     }
-    case MM_SETITEMTEXT: {   // TRUE when found
+    case MM_SETITEMTEXT: {  // TRUE when found
       Menu* where = nullptr;
       Item* item = FindItem(m, SHORT1FROMMP(mp1), true, &where);
       if (!item) return MRFROMLONG(FALSE);
@@ -813,9 +839,9 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(TRUE);
     }
     case MM_QUERYITEMTEXT:
-      return QueryItemText(m, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), static_cast<PCH>(PVOIDFROMMP(mp2)));
-    case MM_QUERYITEMCOUNT:
-      return MRFROMSHORT((USHORT)m->items.size());
+      return QueryItemText(m, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1),
+                           static_cast<PCH>(PVOIDFROMMP(mp2)));
+    case MM_QUERYITEMCOUNT: return MRFROMSHORT((USHORT)m->items.size());
     case MM_ITEMIDFROMPOSITION: {
       SHORT pos = (SHORT)SHORT1FROMMP(mp1);
       if (pos < 0 || (size_t)pos >= m->items.size()) return MRFROMSHORT((USHORT)MIT_ERROR);
@@ -825,7 +851,7 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       int index = IndexOfId(m, SHORT1FROMMP(mp1));
       return MRFROMSHORT((USHORT)(index < 0 ? MIT_NONE : index));
     }
-    case MM_QUERYITEMRECT: {   // TRUE when found; mp2 PRECTL in the coordinates of its menu
+    case MM_QUERYITEMRECT: {  // TRUE when found; mp2 PRECTL in the coordinates of its menu
       Menu* where = nullptr;
       Item* item = FindItem(m, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, &where);
       auto* out = static_cast<PRECTL>(PVOIDFROMMP(mp2));
@@ -836,7 +862,7 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case MM_QUERYSELITEMID:
       return MRFROMSHORT(m->selected >= 0 ? m->items[m->selected].id : (USHORT)MIT_NONE);
-    case MM_SELECTITEM: {   // TRUE when the item is in this menu and menu mode started on it
+    case MM_SELECTITEM: {  // TRUE when the item is in this menu and menu mode started on it
       int index = IndexOfId(m, SHORT1FROMMP(mp1));
       if (index < 0) return MRFROMLONG(FALSE);
       if (!StartMenuMode(m, false)) return MRFROMLONG(FALSE);
@@ -846,7 +872,7 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ReportSelection(m, m, false);
       return MRFROMLONG(TRUE);
     }
-    case MM_STARTMENUMODE: {   // TRUE when menu mode runs
+    case MM_STARTMENUMODE: {  // TRUE when menu mode runs
       if (m->items.empty()) return MRFROMLONG(FALSE);
       if (!StartMenuMode(m, false)) return MRFROMLONG(FALSE);
       if (m->selected < 0) Select(m, Step(m, -1, +1));
@@ -854,11 +880,8 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (SHORT1FROMMP(mp1)) OpenSubmenu(m, m, true);
       return MRFROMLONG(TRUE);
     }
-    case MM_ENDMENUMODE:
-      EndMenuMode(RootOf(m));
-      return MRFROMLONG(TRUE);
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case MM_ENDMENUMODE: EndMenuMode(RootOf(m)); return MRFROMLONG(TRUE);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -887,7 +910,8 @@ std::string MenuAutomationItems(HWND hwnd) {
     const Item& item = m->items[i];
     if (i) out += ",";
     out += "{\"id\":" + std::to_string(item.id) + ",\"text\":" + JsonString(item.text) +
-           ",\"x\":" + std::to_string(item.rect.xLeft) + ",\"y\":" + std::to_string(item.rect.yBottom) +
+           ",\"x\":" + std::to_string(item.rect.xLeft) +
+           ",\"y\":" + std::to_string(item.rect.yBottom) +
            ",\"cx\":" + std::to_string(item.rect.xRight - item.rect.xLeft) +
            ",\"cy\":" + std::to_string(item.rect.yTop - item.rect.yBottom) +
            ",\"separator\":" + ((item.style & MIS_SEPARATOR) ? "true" : "false") +
@@ -907,17 +931,17 @@ KORVANE_CLASS_INSTALLER(InstallMenuClass) {
   RegisterAutomationItems(WC_MENU, MenuAutomationItems);
 }
 
-HWND CreateMenuFromItems(HWND parent, HWND owner, ULONG style, ULONG id, const std::vector<MenuItem>& items) {
+HWND CreateMenuFromItems(HWND parent, HWND owner, ULONG style, ULONG id,
+                         const std::vector<MenuItem>& items) {
   ULONG ws = parent == HWND_DESKTOP ? 0 : WS_VISIBLE;
-  HWND menu = WinCreateWindow(parent, WC_MENU, nullptr, ws | style, 0, 0, 0, 0, owner, HWND_TOP, id, nullptr, nullptr);
+  HWND menu = WinCreateWindow(parent, WC_MENU, nullptr, ws | style, 0, 0, 0, 0, owner, HWND_TOP, id,
+                              nullptr, nullptr);
   if (!menu) return NULLHANDLE;
   AddItems(menu, items);
   return menu;
 }
 
-LONG MenuBarHeight(HWND menu) {
-  return PresFont(menu)->lineHeight + 7;
-}
+LONG MenuBarHeight(HWND menu) { return PresFont(menu)->lineHeight + 7; }
 
 bool MenuInMenuMode(HWND menu) {
   Menu* m = MenuOf(menu);
@@ -933,7 +957,8 @@ bool MenuTakeFrameKey(HWND menu, MPARAM mp1, MPARAM mp2) {
     MenuKey(m, mp1, mp2);
     return true;
   }
-  if ((fs & KC_VIRTUALKEY) && CHARMSG_VKEY(mp2) == VK_F10 && !(fs & (KC_SHIFT | KC_CTRL | KC_ALT))) {
+  if ((fs & KC_VIRTUALKEY) && CHARMSG_VKEY(mp2) == VK_F10 &&
+      !(fs & (KC_SHIFT | KC_CTRL | KC_ALT))) {
     WinSendMsg(menu, MM_STARTMENUMODE, MPFROMSHORT(FALSE), 0);
     return true;
   }
@@ -945,8 +970,10 @@ bool MenuTakeFrameKey(HWND menu, MPARAM mp1, MPARAM mp2) {
     if (!StartMenuMode(m, false)) return true;
     Select(m, index);
     if (!ReportSelection(m, m, false) || !Alive(self)) return true;
-    if (m->items[index].submenu) OpenSubmenu(m, m, true);
-    else Choose(m, m, index, false);
+    if (m->items[index].submenu)
+      OpenSubmenu(m, m, true);
+    else
+      Choose(m, m, index, false);
     return true;
   }
   return false;
@@ -977,7 +1004,8 @@ BOOL WinPopupMenu(HWND parent, HWND owner, HWND menu, LONG x, LONG y, LONG idIte
   POINTL p{x, y};
   WinMapWindowPoints(parent, HWND_DESKTOP, &p, 1);
   SIZEL size = korvane::pm::PopupSize(m);
-  WinSetWindowPos(menu, HWND_TOP, p.x, p.y, size.cx, size.cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+  WinSetWindowPos(menu, HWND_TOP, p.x, p.y, size.cx, size.cy,
+                  SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
   if (!korvane::pm::StartMenuMode(m, true)) return FALSE;
   int index = idItem >= 0 ? korvane::pm::IndexOfId(m, (USHORT)idItem) : -1;
   korvane::pm::Select(m, index);

@@ -43,7 +43,7 @@ struct Colour {
 
 struct Page {
   ULONG id = 0;
-  USHORT style = 0;   // BKA_MAJOR, BKA_MINOR, BKA_AUTOPAGESIZE, BKA_STATUSTEXTON
+  USHORT style = 0;  // BKA_MAJOR, BKA_MINOR, BKA_AUTOPAGESIZE, BKA_STATUSTEXTON
   std::string tab;
   std::string status;
   HWND window = NULLHANDLE;
@@ -64,9 +64,9 @@ struct Notebook {
 };
 
 struct Geometry {
-  RECTL page{0, 0, 0, 0};    // the page with its edge
-  RECTL area{0, 0, 0, 0};    // where the page windows go
-  RECTL strip{0, 0, 0, 0};   // status line and page buttons
+  RECTL page{0, 0, 0, 0};   // the page with its edge
+  RECTL area{0, 0, 0, 0};   // where the page windows go
+  RECTL strip{0, 0, 0, 0};  // status line and page buttons
   RECTL previous{0, 0, 0, 0}, next{0, 0, 0, 0};
   LONG tabsLeft = 0;
 };
@@ -82,7 +82,8 @@ Geometry Measure(const Notebook* nb) {
   Geometry g;
   g.page = RECTL{m.outer + m.binding, m.outer + m.backPages,
                  r.xRight - m.outer - nb->tabWidth - m.backPages, r.yTop - m.top};
-  g.area = RECTL{g.page.xLeft + m.edge, g.page.yBottom + m.edge + m.strip, g.page.xRight - m.edge, g.page.yTop - m.edge};
+  g.area = RECTL{g.page.xLeft + m.edge, g.page.yBottom + m.edge + m.strip, g.page.xRight - m.edge,
+                 g.page.yTop - m.edge};
   g.strip = RECTL{g.area.xLeft, g.page.yBottom + m.edge, g.area.xRight, g.area.yBottom};
   LONG bw = std::min(nb->buttonWidth, std::max<LONG>(0, m.strip - 4));
   LONG bh = std::min(nb->buttonHeight, std::max<LONG>(0, m.strip - 4));
@@ -110,7 +111,7 @@ std::vector<std::pair<int, RECTL>> Tabs(const Notebook* nb, const Geometry& g) {
   LONG y = g.page.yTop;
   for (size_t i = 0; i < nb->pages.size(); ++i) {
     if (!(nb->pages[i].style & BKA_MAJOR)) continue;
-    if (y - nb->tabHeight < g.page.yBottom) break;   // no room for more tabs
+    if (y - nb->tabHeight < g.page.yBottom) break;  // no room for more tabs
     tabs.push_back({(int)i, RECTL{g.tabsLeft, y - nb->tabHeight, g.tabsLeft + nb->tabWidth, y}});
     y -= nb->tabHeight;
   }
@@ -122,12 +123,14 @@ void PlacePageWindow(Notebook* nb, Page& page, const Geometry& g) {
   bool shown = page.id == nb->top;
   ULONG fl = shown ? SWP_SHOW : SWP_HIDE;
   if (page.style & BKA_AUTOPAGESIZE) {
-    WinSetWindowPos(page.window, HWND_TOP, g.area.xLeft, g.area.yBottom, g.area.xRight - g.area.xLeft,
-                    g.area.yTop - g.area.yBottom, SWP_MOVE | SWP_SIZE | SWP_ZORDER | fl);
+    WinSetWindowPos(page.window, HWND_TOP, g.area.xLeft, g.area.yBottom,
+                    g.area.xRight - g.area.xLeft, g.area.yTop - g.area.yBottom,
+                    SWP_MOVE | SWP_SIZE | SWP_ZORDER | fl);
   } else {
     SWP swp{};
     WinQueryWindowPos(page.window, &swp);
-    WinSetWindowPos(page.window, HWND_TOP, g.area.xLeft, g.area.yTop - swp.cy, 0, 0, SWP_MOVE | SWP_ZORDER | fl);
+    WinSetWindowPos(page.window, HWND_TOP, g.area.xLeft, g.area.yTop - swp.cy, 0, 0,
+                    SWP_MOVE | SWP_ZORDER | fl);
   }
 }
 
@@ -158,7 +161,8 @@ BOOL TurnTo(Notebook* nb, ULONG id) {
   nb->top = id;
   Geometry g = Measure(nb);
   // The focus does not stay behind in a page that goes out of sight: the tab takes it.
-  if (Page* before = PageOf(nb, old); before && before->window && Contains(before->window, WinQueryFocus(HWND_DESKTOP))) {
+  if (Page* before = PageOf(nb, old);
+      before && before->window && Contains(before->window, WinQueryFocus(HWND_DESKTOP))) {
     WinSetFocus(HWND_DESKTOP, self);
     if (!Alive(self)) return FALSE;
   }
@@ -202,9 +206,15 @@ void PaintBinding(Notebook* nb, HPS hps, const Geometry& g) {
 void PaintBackPages(HPS hps, const Geometry& g, LONG depth) {
   // Edges of the pages behind, every three pixels to the right and below the top page.
   for (LONG d = 3; d <= depth; d += 3) {
-    Fill(hps, RECTL{g.page.xRight + d - 1, g.page.yBottom - d, g.page.xRight + d, g.page.yTop - d}, kDarkGray);
-    Fill(hps, RECTL{g.page.xLeft + d, g.page.yBottom - d, g.page.xRight + d, g.page.yBottom - d + 1}, kDarkGray);
-    Fill(hps, RECTL{g.page.xRight + d - 2, g.page.yBottom - d + 1, g.page.xRight + d - 1, g.page.yTop - d}, kWhite);
+    Fill(hps, RECTL{g.page.xRight + d - 1, g.page.yBottom - d, g.page.xRight + d, g.page.yTop - d},
+         kDarkGray);
+    Fill(hps,
+         RECTL{g.page.xLeft + d, g.page.yBottom - d, g.page.xRight + d, g.page.yBottom - d + 1},
+         kDarkGray);
+    Fill(hps,
+         RECTL{g.page.xRight + d - 2, g.page.yBottom - d + 1, g.page.xRight + d - 1,
+               g.page.yTop - d},
+         kWhite);
   }
 }
 
@@ -215,7 +225,7 @@ void PaintTabs(Notebook* nb, HPS hps, const Geometry& g) {
     bool top = page.id == nb->top;
     RECTL r = rect;
     LONG back = top ? nb->pageBack.Rgb() : nb->majorBack.Rgb();
-    if (top) r.xLeft = g.page.xRight - m.edge;   // joined to the page, over the back pages
+    if (top) r.xLeft = g.page.xRight - m.edge;  // joined to the page, over the back pages
     Fill(hps, r, back);
     Fill(hps, RECTL{r.xLeft, r.yTop - 1, r.xRight - 1, r.yTop}, kWhite);
     Fill(hps, RECTL{r.xRight - 1, r.yBottom, r.xRight, r.yTop}, kBlack);
@@ -224,8 +234,12 @@ void PaintTabs(Notebook* nb, HPS hps, const Geometry& g) {
     if (!top) Fill(hps, RECTL{r.xLeft, r.yBottom, r.xLeft + 1, r.yTop}, kWhite);
     RECTL tr{rect.xLeft + 4, rect.yBottom + 1, rect.xRight - 4, rect.yTop - 1};
     ULONG align = (nb->style & BKS_TABTEXTCENTER) ? DT_CENTER : DT_LEFT;
-    WinDrawText(hps, -1, page.tab.c_str(), &tr, nb->majorFore.Rgb(), back, align | DT_VCENTER | DT_MNEMONIC);
-    if (top && nb->focused) DottedFrame(hps, Inset(RECTL{rect.xLeft + 1, rect.yBottom + 1, rect.xRight - 2, rect.yTop - 1}, 1), kBlack);
+    WinDrawText(hps, -1, page.tab.c_str(), &tr, nb->majorFore.Rgb(), back,
+                align | DT_VCENTER | DT_MNEMONIC);
+    if (top && nb->focused)
+      DottedFrame(hps,
+                  Inset(RECTL{rect.xLeft + 1, rect.yBottom + 1, rect.xRight - 2, rect.yTop - 1}, 1),
+                  kBlack);
   }
 }
 
@@ -235,7 +249,8 @@ void PaintStrip(Notebook* nb, HPS hps, const Geometry& g) {
   if (i >= 0) page = &nb->pages[i];
   if (page && (page->style & BKA_STATUSTEXTON) && !page->status.empty()) {
     RECTL tr{g.strip.xLeft + 4, g.strip.yBottom, g.previous.xLeft - 4, g.strip.yTop};
-    WinDrawText(hps, -1, page->status.c_str(), &tr, kBlack, nb->pageBack.Rgb(), DT_LEFT | DT_VCENTER);
+    WinDrawText(hps, -1, page->status.c_str(), &tr, kBlack, nb->pageBack.Rgb(),
+                DT_LEFT | DT_VCENTER);
   }
   for (int k = 0; k < 2; ++k) {
     RECTL b = k == 0 ? g.previous : g.next;
@@ -281,14 +296,13 @@ ULONG InsertPage(Notebook* nb, ULONG reference, USHORT style, USHORT order) {
       at = order == BKA_NEXT ? (size_t)i + 1 : (size_t)i;
       break;
     }
-    default:
-      return 0;
+    default: return 0;
   }
   Page page;
   page.id = nb->nextId++;
   page.style = style;
   nb->pages.insert(nb->pages.begin() + (long)at, page);
-  if (nb->top == 0) nb->top = page.id;   // the first page is on top without being turned to
+  if (nb->top == 0) nb->top = page.id;  // the first page is on top without being turned to
   Redraw(nb);
   return page.id;
 }
@@ -307,7 +321,8 @@ BOOL DeletePage(Notebook* nb, ULONG id, USHORT what) {
     if (i < 0) continue;
     HWND window = nb->pages[i].window;
     ULONG replacement = 0;
-    if (d == nb->top) replacement = Neighbour(nb, d, +1) ? Neighbour(nb, d, +1) : Neighbour(nb, d, -1);
+    if (d == nb->top)
+      replacement = Neighbour(nb, d, +1) ? Neighbour(nb, d, +1) : Neighbour(nb, d, -1);
     nb->pages.erase(nb->pages.begin() + i);
     if (window && Alive(window)) WinShowWindow(window, FALSE);
     if (d == nb->top) {
@@ -326,7 +341,8 @@ BOOL SetPageWindow(Notebook* nb, ULONG id, HWND window) {
   if (window && !Alive(window)) return FALSE;
   // The notebook itself, or a window it lies in, cannot become one of its pages.
   if (window && (window == nb->hwnd || WinIsChild(nb->hwnd, window))) return FALSE;
-  if (page->window && page->window != window && Alive(page->window)) WinShowWindow(page->window, FALSE);
+  if (page->window && page->window != window && Alive(page->window))
+    WinShowWindow(page->window, FALSE);
   page->window = window;
   if (!window) return TRUE;
   if (WinQueryWindow(window, QW_PARENT) != nb->hwnd) WinSetParent(window, nb->hwnd, FALSE);
@@ -369,8 +385,10 @@ void ButtonDown(Notebook* nb, MPARAM mp1) {
     if (Alive(self)) TurnTo(nb, id);
     return;
   }
-  if (Inside(g.previous, x, y)) TurnTo(nb, Neighbour(nb, nb->top, -1));
-  else if (Inside(g.next, x, y)) TurnTo(nb, Neighbour(nb, nb->top, +1));
+  if (Inside(g.previous, x, y))
+    TurnTo(nb, Neighbour(nb, nb->top, -1));
+  else if (Inside(g.next, x, y))
+    TurnTo(nb, Neighbour(nb, nb->top, +1));
 }
 
 // The major tab after or before the top page's.
@@ -395,7 +413,8 @@ MRESULT Char(Notebook* nb, MPARAM mp1, MPARAM mp2) {
         switch (vk) {
           case VK_TAB:
             // From the tab into the top page, at its first tab stop.
-            if (Page* top = PageOf(nb, nb->top); top && top->window && WinIsWindowVisible(top->window)) {
+            if (Page* top = PageOf(nb, nb->top);
+                top && top->window && WinIsWindowVisible(top->window)) {
               HWND first = WinEnumDlgItem(top->window, NULLHANDLE, EDI_FIRSTTABITEM);
               if (first != NULLHANDLE) {
                 WinSetFocus(HWND_DESKTOP, first);
@@ -403,10 +422,16 @@ MRESULT Char(Notebook* nb, MPARAM mp1, MPARAM mp2) {
               }
             }
             break;
-          case VK_UP: case VK_LEFT: TurnTo(nb, NeighbourTab(nb, -1)); return MRFROMLONG(TRUE);
-          case VK_DOWN: case VK_RIGHT: TurnTo(nb, NeighbourTab(nb, +1)); return MRFROMLONG(TRUE);
-          case VK_HOME: if (!nb->pages.empty()) TurnTo(nb, nb->pages.front().id); return MRFROMLONG(TRUE);
-          case VK_END: if (!nb->pages.empty()) TurnTo(nb, nb->pages.back().id); return MRFROMLONG(TRUE);
+          case VK_UP:
+          case VK_LEFT: TurnTo(nb, NeighbourTab(nb, -1)); return MRFROMLONG(TRUE);
+          case VK_DOWN:
+          case VK_RIGHT: TurnTo(nb, NeighbourTab(nb, +1)); return MRFROMLONG(TRUE);
+          case VK_HOME:
+            if (!nb->pages.empty()) TurnTo(nb, nb->pages.front().id);
+            return MRFROMLONG(TRUE);
+          case VK_END:
+            if (!nb->pages.empty()) TurnTo(nb, nb->pages.back().id);
+            return MRFROMLONG(TRUE);
           default: break;
         }
       }
@@ -434,14 +459,17 @@ BOOL SetColours(Notebook* nb, LONG colour, USHORT region) {
   if (index && gfx::ResolveColour(colour, false) == CLR_ERROR) return FALSE;
   Colour c{colour, !index};
   switch (region) {
-    case BKA_BACKGROUNDPAGECOLORINDEX: case BKA_BACKGROUNDPAGECOLOR: nb->pageBack = c; break;
-    case BKA_BACKGROUNDMAJORCOLORINDEX: case BKA_BACKGROUNDMAJORCOLOR: nb->majorBack = c; break;
-    case BKA_FOREGROUNDMAJORCOLORINDEX: case BKA_FOREGROUNDMAJORCOLOR: nb->majorFore = c; break;
-    case BKA_BACKGROUNDMINORCOLORINDEX: case BKA_BACKGROUNDMINORCOLOR:
-    case BKA_FOREGROUNDMINORCOLORINDEX: case BKA_FOREGROUNDMINORCOLOR:
-      return TRUE;   // minor tabs are not shown
-    default:
-      return FALSE;
+    case BKA_BACKGROUNDPAGECOLORINDEX:
+    case BKA_BACKGROUNDPAGECOLOR: nb->pageBack = c; break;
+    case BKA_BACKGROUNDMAJORCOLORINDEX:
+    case BKA_BACKGROUNDMAJORCOLOR: nb->majorBack = c; break;
+    case BKA_FOREGROUNDMAJORCOLORINDEX:
+    case BKA_FOREGROUNDMAJORCOLOR: nb->majorFore = c; break;
+    case BKA_BACKGROUNDMINORCOLORINDEX:
+    case BKA_BACKGROUNDMINORCOLOR:
+    case BKA_FOREGROUNDMINORCOLORINDEX:
+    case BKA_FOREGROUNDMINORCOLOR: return TRUE;  // minor tabs are not shown
+    default: return FALSE;
   }
   Redraw(nb);
   return TRUE;
@@ -451,7 +479,7 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Notebook* nb = static_cast<Notebook*>(WinQueryWindowPtr(hwnd, 0));
   if (!nb && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_CREATE: {   // answers FALSE
+    case WM_CREATE: {  // answers FALSE
       nb = new Notebook;
       nb->hwnd = hwnd;
       auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
@@ -463,9 +491,7 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSetWindowPtr(hwnd, 0, nullptr);
       delete nb;
       return 0;
-    case WM_PAINT:
-      Paint(nb);
-      return 0;
+    case WM_PAINT: Paint(nb); return 0;
     case WM_SIZE:
       PlaceAll(nb);
       if (!Alive(hwnd)) return 0;
@@ -474,24 +500,21 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case BKM_INSERTPAGE:
       return MRFROMLONG(InsertPage(nb, LONGFROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)));
-    case BKM_DELETEPAGE:   // mp1 page, mp2 BKA_SINGLE or BKA_ALL; TRUE when done
+    case BKM_DELETEPAGE:  // mp1 page, mp2 BKA_SINGLE or BKA_ALL; TRUE when done
       return MRFROMLONG(DeletePage(nb, LONGFROMMP(mp1), SHORT1FROMMP(mp2)));
-    case BKM_TURNTOPAGE:   // mp1 page; TRUE when it is on top
+    case BKM_TURNTOPAGE:  // mp1 page; TRUE when it is on top
       return MRFROMLONG(TurnTo(nb, LONGFROMMP(mp1)));
-    case BKM_QUERYPAGECOUNT:
-      return MRFROMLONG((ULONG)nb->pages.size());
-    case BKM_QUERYPAGEID:
-      return MRFROMLONG(QueryPageId(nb, LONGFROMMP(mp1), SHORT1FROMMP(mp2)));
-    case BKM_QUERYTOPPAGEID:
-      return MRFROMLONG(nb->top);
+    case BKM_QUERYPAGECOUNT: return MRFROMLONG((ULONG)nb->pages.size());
+    case BKM_QUERYPAGEID: return MRFROMLONG(QueryPageId(nb, LONGFROMMP(mp1), SHORT1FROMMP(mp2)));
+    case BKM_QUERYTOPPAGEID: return MRFROMLONG(nb->top);
     case BKM_QUERYPAGEWINDOWHWND: {
       Page* page = PageOf(nb, LONGFROMMP(mp1));
       return MRFROMLONG(page ? page->window : NULLHANDLE);
     }
-    case BKM_SETPAGEWINDOWHWND:   // mp1 page, mp2 window (0 detaches); TRUE when done
+    case BKM_SETPAGEWINDOWHWND:  // mp1 page, mp2 window (0 detaches); TRUE when done
       return MRFROMLONG(SetPageWindow(nb, LONGFROMMP(mp1), HWNDFROMMP(mp2)));
     case BKM_SETTABTEXT:
-    case BKM_SETSTATUSLINETEXT: {   // mp1 page, mp2 text; TRUE when done
+    case BKM_SETSTATUSLINETEXT: {  // mp1 page, mp2 text; TRUE when done
       Page* page = PageOf(nb, LONGFROMMP(mp1));
       if (!page) return MRFROMLONG(FALSE);
       PCSZ text = static_cast<PCSZ>(PVOIDFROMMP(mp2));
@@ -503,14 +526,21 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BKM_QUERYSTATUSLINETEXT: {
       Page* page = PageOf(nb, LONGFROMMP(mp1));
       if (!page) return 0;
-      return QueryText(msg == BKM_QUERYTABTEXT ? page->tab : page->status, static_cast<PBOOKTEXT>(PVOIDFROMMP(mp2)));
+      return QueryText(msg == BKM_QUERYTABTEXT ? page->tab : page->status,
+                       static_cast<PBOOKTEXT>(PVOIDFROMMP(mp2)));
     }
-    case BKM_SETDIMENSIONS: {   // mp1 MPFROM2SHORT(width, height), mp2 part; TRUE when done
+    case BKM_SETDIMENSIONS: {  // mp1 MPFROM2SHORT(width, height), mp2 part; TRUE when done
       LONG w = (SHORT)SHORT1FROMMP(mp1), h = (SHORT)SHORT2FROMMP(mp1);
       if (w <= 0 || h <= 0) return MRFROMLONG(FALSE);
       switch (SHORT1FROMMP(mp2)) {
-        case BKA_MAJORTAB: nb->tabWidth = w; nb->tabHeight = h; break;
-        case BKA_PAGEBUTTON: nb->buttonWidth = w; nb->buttonHeight = h; break;
+        case BKA_MAJORTAB:
+          nb->tabWidth = w;
+          nb->tabHeight = h;
+          break;
+        case BKA_PAGEBUTTON:
+          nb->buttonWidth = w;
+          nb->buttonHeight = h;
+          break;
         case BKA_MINORTAB: return MRFROMLONG(TRUE);
         default: return MRFROMLONG(FALSE);
       }
@@ -518,9 +548,9 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Redraw(nb);
       return MRFROMLONG(TRUE);
     }
-    case BKM_SETNOTEBOOKCOLORS:   // mp1 colour, mp2 region; TRUE when done
+    case BKM_SETNOTEBOOKCOLORS:  // mp1 colour, mp2 region; TRUE when done
       return MRFROMLONG(SetColours(nb, (LONG)LONGFROMMP(mp1), SHORT1FROMMP(mp2)));
-    case BKM_CALCPAGERECT: {   // mp1 PRECTL (desktop-free: window coordinates), mp2 TRUE: window to page
+    case BKM_CALCPAGERECT: {  // mp1 PRECTL (desktop-free: window coordinates), mp2 TRUE: window to page
       auto* r = static_cast<PRECTL>(PVOIDFROMMP(mp1));
       if (!r) return MRFROMLONG(FALSE);
       Geometry g = Measure(nb);
@@ -538,23 +568,18 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       return MRFROMLONG(TRUE);
     }
-    case BKM_INVALIDATETABS:
-      Redraw(nb);
-      return MRFROMLONG(TRUE);
-    case WM_BUTTON1DOWN:   // then the default: a click activates the frame
+    case BKM_INVALIDATETABS: Redraw(nb); return MRFROMLONG(TRUE);
+    case WM_BUTTON1DOWN:  // then the default: a click activates the frame
       ButtonDown(nb, mp1);
       if (!Alive(hwnd)) return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    case WM_CHAR:
-      return Char(nb, mp1, mp2);
+    case WM_CHAR: return Char(nb, mp1, mp2);
     case WM_SETFOCUS:
       nb->focused = SHORT1FROMMP(mp2) != 0;
       Redraw(nb);
       return 0;
-    case WM_QUERYDLGCODE:
-      return MRFROMLONG(0);
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_QUERYDLGCODE: return MRFROMLONG(0);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -563,7 +588,8 @@ std::string NotebookItems(HWND hwnd) {
   if (!nb) return "{\"page\":0,\"tabs\":[]}";
   // "page": the top page's position, counted from 1 (0 without pages).
   int top = IndexOf(nb, nb->top);
-  std::string out = "{\"page\":" + std::to_string(top + 1) + ",\"pageId\":" + std::to_string(nb->top) + ",\"tabs\":[";
+  std::string out = "{\"page\":" + std::to_string(top + 1) +
+                    ",\"pageId\":" + std::to_string(nb->top) + ",\"tabs\":[";
   for (size_t i = 0; i < nb->pages.size(); ++i) {
     if (i) out += ",";
     out += JsonString(nb->pages[i].tab);
@@ -574,9 +600,9 @@ std::string NotebookItems(HWND hwnd) {
   for (const auto& [index, r] : Tabs(nb, Measure(nb))) {
     if (!first) out += ",";
     first = false;
-    out += "{\"page\":" + std::to_string(index + 1) + ",\"x\":" + std::to_string(r.xLeft) + ",\"y\":" +
-           std::to_string(r.yBottom) + ",\"cx\":" + std::to_string(r.xRight - r.xLeft) + ",\"cy\":" +
-           std::to_string(r.yTop - r.yBottom) + "}";
+    out += "{\"page\":" + std::to_string(index + 1) + ",\"x\":" + std::to_string(r.xLeft) +
+           ",\"y\":" + std::to_string(r.yBottom) + ",\"cx\":" + std::to_string(r.xRight - r.xLeft) +
+           ",\"cy\":" + std::to_string(r.yTop - r.yBottom) + "}";
   }
   return out + "]}";
 }

@@ -22,11 +22,11 @@ enum class Part { None, LineUp, LineDown, PageUp, PageDown, Slider };
 struct ScrollData {
   SHORT pos = 0, first = 0, last = 0;
   USHORT visible = 0, total = 0;
-  Part held = Part::None;   // what button 1 holds
-  bool inside = false;      // the pointer is still over it
-  LONG grab = 0;            // slider: where in the slider it was taken
-  SHORT trackPos = 0;       // slider: the position it is dragged to
-  LONG along = 0;           // the pointer's place along the bar
+  Part held = Part::None;  // what button 1 holds
+  bool inside = false;     // the pointer is still over it
+  LONG grab = 0;           // slider: where in the slider it was taken
+  SHORT trackPos = 0;      // slider: the position it is dragged to
+  LONG along = 0;          // the pointer's place along the bar
   bool repeating = false;
 };
 
@@ -35,12 +35,14 @@ struct ScrollData {
 struct Geometry {
   bool vertical;
   LONG length, breadth;
-  LONG arrow;               // length of each arrow button
+  LONG arrow;  // length of each arrow button
   LONG shaftStart, shaftEnd;
-  LONG sliderStart, sliderEnd;   // equal when there is no slider
+  LONG sliderStart, sliderEnd;  // equal when there is no slider
 };
 
-ScrollData* DataOf(HWND hwnd) { return static_cast<ScrollData*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
+ScrollData* DataOf(HWND hwnd) {
+  return static_cast<ScrollData*>(WinQueryWindowPtr(hwnd, QWL_USER));
+}
 ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
 bool Empty(const ScrollData* d) { return d->last <= d->first; }
 void Redraw(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
@@ -73,7 +75,9 @@ RECTL SpanRect(const Geometry& g, LONG from, LONG to) {
   return RECTL{from, 0, to, g.breadth};
 }
 
-LONG AlongOf(const Geometry& g, MPARAM mp1) { return g.vertical ? g.length - 1 - MouseY(mp1) : MouseX(mp1); }
+LONG AlongOf(const Geometry& g, MPARAM mp1) {
+  return g.vertical ? g.length - 1 - MouseY(mp1) : MouseX(mp1);
+}
 
 Part HitPart(const Geometry& g, const ScrollData* d, LONG t) {
   if (t < 0 || t >= g.length) return Part::None;
@@ -123,8 +127,10 @@ MRESULT Paint(HWND hwnd) {
   RECTL shaft = SpanRect(g, g.shaftStart, g.shaftEnd);
   Fill(hps, shaft, kPaleGray);
   Frame(hps, shaft, kDarkGray, kDarkGray);
-  if (d->held == Part::PageUp && d->inside) Fill(hps, SpanRect(g, g.shaftStart, g.sliderStart), kDarkGray);
-  if (d->held == Part::PageDown && d->inside) Fill(hps, SpanRect(g, g.sliderEnd, g.shaftEnd), kDarkGray);
+  if (d->held == Part::PageUp && d->inside)
+    Fill(hps, SpanRect(g, g.shaftStart, g.sliderStart), kDarkGray);
+  if (d->held == Part::PageDown && d->inside)
+    Fill(hps, SpanRect(g, g.sliderEnd, g.shaftEnd), kDarkGray);
   LONG ink = usable ? kBlack : kDarkGray;
   RECTL up = SpanRect(g, 0, g.shaftStart), down = SpanRect(g, g.shaftEnd, g.length);
   PaintButton(hps, up, d->held == Part::LineUp && d->inside);
@@ -330,11 +336,11 @@ MRESULT ScrollBarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Redraw(hwnd);
       return 0;
     case WM_QUERYDLGCODE: return (MRESULT)DLGC_SCROLLBAR;
-    case SBM_SETSCROLLBAR: return SetScrollBar(hwnd, d, mp1, mp2);   // TRUE
-    case SBM_SETPOS: return SetPos(hwnd, d, mp1);                    // TRUE; clamped to the range
+    case SBM_SETSCROLLBAR: return SetScrollBar(hwnd, d, mp1, mp2);  // TRUE
+    case SBM_SETPOS: return SetPos(hwnd, d, mp1);                   // TRUE; clamped to the range
     case SBM_QUERYPOS: return MRFROMSHORT(d->pos);
     case SBM_QUERYRANGE: return MRFROM2SHORT(d->first, d->last);
-    case SBM_SETTHUMBSIZE: return SetThumbSize(hwnd, d, mp1);        // TRUE
+    case SBM_SETTHUMBSIZE: return SetThumbSize(hwnd, d, mp1);  // TRUE
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

@@ -30,10 +30,10 @@ struct Slider {
   ULONG style = 0;
   USHORT increments = kDefaultIncrements;
   USHORT spacing = 0;
-  LONG arm = 0;                  // the arm's increment
-  LONG shaftLength = 0;          // 0: as long as the window allows
+  LONG arm = 0;          // the arm's increment
+  LONG shaftLength = 0;  // 0: as long as the window allows
   LONG breadth = kDefaultBreadth;
-  std::vector<USHORT> ticks;     // length of each increment's tick
+  std::vector<USHORT> ticks;  // length of each increment's tick
   std::vector<std::string> texts;
   bool dragging = false;
   bool focused = false;
@@ -43,9 +43,9 @@ struct Geometry {
   RECTL shaft{0, 0, 0, 0};
   LONG armWidth = 0, armHeight = 0;
   LONG armBottom = 0;
-  LONG first = 0, last = 0;     // centres of the first and the last increment
-  LONG tickBase = 0;            // ticks rise from here
-  LONG textBase = 0;            // the scale texts' lower edge
+  LONG first = 0, last = 0;  // centres of the first and the last increment
+  LONG tickBase = 0;         // ticks rise from here
+  LONG textBase = 0;         // the scale texts' lower edge
 };
 
 Slider* SliderOf(HWND hwnd) {
@@ -62,7 +62,8 @@ LONG MaxTick(const Slider* s) {
 }
 
 bool HasTexts(const Slider* s) {
-  return std::any_of(s->texts.begin(), s->texts.end(), [](const std::string& t) { return !t.empty(); });
+  return std::any_of(s->texts.begin(), s->texts.end(),
+                     [](const std::string& t) { return !t.empty(); });
 }
 
 Geometry Measure(const Slider* s) {
@@ -76,9 +77,12 @@ Geometry Measure(const Slider* s) {
   LONG maxTick = MaxTick(s);
   LONG scale = (maxTick ? maxTick + 1 : 0) + (HasTexts(s) ? font->lineHeight : 0);
   LONG needed = g.armHeight + (scale ? scale + 1 : 0);
-  if (s->style & SLS_TOP) g.armBottom = cy - needed;
-  else if (s->style & SLS_BOTTOM) g.armBottom = 0;
-  else g.armBottom = (cy - needed) / 2;
+  if (s->style & SLS_TOP)
+    g.armBottom = cy - needed;
+  else if (s->style & SLS_BOTTOM)
+    g.armBottom = 0;
+  else
+    g.armBottom = (cy - needed) / 2;
   g.armBottom = std::max<LONG>(0, g.armBottom);
   LONG length = s->shaftLength > 0 ? std::min(s->shaftLength, cx - 2 * kMargin) : cx - 2 * kMargin;
   LONG left = (cx - length) / 2;
@@ -93,9 +97,12 @@ Geometry Measure(const Slider* s) {
 LONG PositionOf(const Slider* s, const Geometry& g, LONG increment) {
   LONG n = s->increments;
   LONG offset;
-  if (n <= 1) offset = 0;
-  else if (s->spacing) offset = std::min<LONG>(increment * s->spacing, g.last - g.first);
-  else offset = (LONG)((long long)(g.last - g.first) * increment / (n - 1));
+  if (n <= 1)
+    offset = 0;
+  else if (s->spacing)
+    offset = std::min<LONG>(increment * s->spacing, g.last - g.first);
+  else
+    offset = (LONG)((long long)(g.last - g.first) * increment / (n - 1));
   return (s->style & SLS_HOMERIGHT) ? g.last - offset : g.first + offset;
 }
 
@@ -110,13 +117,15 @@ LONG IncrementAt(const Slider* s, const Geometry& g, LONG x) {
 
 RECTL ArmRect(const Slider* s, const Geometry& g) {
   LONG x = PositionOf(s, g, s->arm);
-  return RECTL{x - g.armWidth / 2, g.armBottom, x - g.armWidth / 2 + g.armWidth, g.armBottom + g.armHeight};
+  return RECTL{x - g.armWidth / 2, g.armBottom, x - g.armWidth / 2 + g.armWidth,
+               g.armBottom + g.armHeight};
 }
 
 RECTL RibbonRect(const Slider* s, const Geometry& g) {
   RECTL inner = Inset(g.shaft, 2);
   LONG x = PositionOf(s, g, s->arm);
-  if (s->style & SLS_HOMERIGHT) return RECTL{std::min(x, inner.xRight), inner.yBottom, inner.xRight, inner.yTop};
+  if (s->style & SLS_HOMERIGHT)
+    return RECTL{std::min(x, inner.xRight), inner.yBottom, inner.xRight, inner.yTop};
   return RECTL{inner.xLeft, inner.yBottom, std::max(x, inner.xLeft), inner.yTop};
 }
 
@@ -169,7 +178,8 @@ void Paint(Slider* s) {
   if (!Alive(self)) return;
   if (s->style & SLS_RIBBONSTRIP) {
     RECTL ribbon = RibbonRect(s, g);
-    if (ribbon.xRight > ribbon.xLeft && !OwnerDraws(s, hps, SDA_RIBBONSTRIP, ribbon)) Fill(hps, ribbon, kDarkGray);
+    if (ribbon.xRight > ribbon.xLeft && !OwnerDraws(s, hps, SDA_RIBBONSTRIP, ribbon))
+      Fill(hps, ribbon, kDarkGray);
     if (!Alive(self)) return;
   }
   RECTL arm = ArmRect(s, g);
@@ -200,7 +210,7 @@ void ReadControlData(Slider* s, const SLDCDATA* data) {
   bool second = (s->style & SLS_PRIMARYSCALE2) != 0;
   USHORT incs = second ? data->usScale2Increments : data->usScale1Increments;
   USHORT spacing = second ? data->usScale2Spacing : data->usScale1Spacing;
-  if (incs == 0) {   // a template that filled the other scale only
+  if (incs == 0) {  // a template that filled the other scale only
     incs = second ? data->usScale1Increments : data->usScale2Increments;
     spacing = second ? data->usScale1Spacing : data->usScale2Spacing;
   }
@@ -218,7 +228,8 @@ MRESULT SetInfo(Slider* s, USHORT item, USHORT form, MPARAM mp2) {
   switch (item) {
     case SMA_SLIDERARMPOSITION: {
       LONG value = (LONG)LONGFROMMP(mp2);
-      if (form == SMA_RANGEVALUE) value = IncrementAt(s, Measure(s), Measure(s).first + (SHORT)SHORT1FROMMP(mp2));
+      if (form == SMA_RANGEVALUE)
+        value = IncrementAt(s, Measure(s), Measure(s).first + (SHORT)SHORT1FROMMP(mp2));
       SetArm(s, value, 0);
       return MRFROMLONG(TRUE);
     }
@@ -236,8 +247,7 @@ MRESULT SetInfo(Slider* s, USHORT item, USHORT form, MPARAM mp2) {
       Redraw(s);
       return MRFROMLONG(TRUE);
     }
-    default:
-      return MRFROMLONG(FALSE);   // the shaft's position and the arm's size follow the window
+    default: return MRFROMLONG(FALSE);  // the shaft's position and the arm's size follow the window
   }
 }
 
@@ -248,14 +258,10 @@ MRESULT QueryInfo(Slider* s, USHORT item, USHORT form) {
     case SMA_SLIDERARMPOSITION:
       if (form == SMA_INCREMENTVALUE) return MRFROMLONG(s->arm);
       return MRFROM2SHORT(PositionOf(s, g, s->arm) - g.first, g.last - g.first);
-    case SMA_SHAFTDIMENSIONS:
-      return MRFROM2SHORT(g.shaft.xRight - g.shaft.xLeft, s->breadth);
-    case SMA_SHAFTPOSITION:
-      return MRFROM2SHORT(g.shaft.xLeft, g.shaft.yBottom);
-    case SMA_SLIDERARMDIMENSIONS:
-      return MRFROM2SHORT(g.armWidth, g.armHeight);
-    default:
-      return 0;
+    case SMA_SHAFTDIMENSIONS: return MRFROM2SHORT(g.shaft.xRight - g.shaft.xLeft, s->breadth);
+    case SMA_SHAFTPOSITION: return MRFROM2SHORT(g.shaft.xLeft, g.shaft.yBottom);
+    case SMA_SLIDERARMDIMENSIONS: return MRFROM2SHORT(g.armWidth, g.armHeight);
+    default: return 0;
   }
 }
 
@@ -310,7 +316,7 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Slider* s = static_cast<Slider*>(WinQueryWindowPtr(hwnd, 0));
   if (!s && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_CREATE: {   // mp1 SLDCDATA (may be NULL); answers FALSE
+    case WM_CREATE: {  // mp1 SLDCDATA (may be NULL); answers FALSE
       s = new Slider;
       s->hwnd = hwnd;
       auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
@@ -324,36 +330,33 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSetWindowPtr(hwnd, 0, nullptr);
       delete s;
       return 0;
-    case WM_PAINT:
-      Paint(s);
-      return 0;
+    case WM_PAINT: Paint(s); return 0;
     case WM_SIZE:
-    case WM_PRESPARAMCHANGED:
-      Redraw(s);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    case SLM_SETSLIDERINFO:
-      return SetInfo(s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), mp2);
-    case SLM_QUERYSLIDERINFO:
-      return QueryInfo(s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
-    case SLM_SETTICKSIZE: {   // mp1 MPFROM2SHORT(tick or SMA_SETALLTICKS, length); TRUE if done
+    case WM_PRESPARAMCHANGED: Redraw(s); return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case SLM_SETSLIDERINFO: return SetInfo(s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), mp2);
+    case SLM_QUERYSLIDERINFO: return QueryInfo(s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+    case SLM_SETTICKSIZE: {  // mp1 MPFROM2SHORT(tick or SMA_SETALLTICKS, length); TRUE if done
       USHORT tick = SHORT1FROMMP(mp1), length = SHORT2FROMMP(mp1);
-      if (tick == SMA_SETALLTICKS) std::fill(s->ticks.begin(), s->ticks.end(), length);
-      else if (tick < s->ticks.size()) s->ticks[tick] = length;
-      else return MRFROMLONG(FALSE);
+      if (tick == SMA_SETALLTICKS)
+        std::fill(s->ticks.begin(), s->ticks.end(), length);
+      else if (tick < s->ticks.size())
+        s->ticks[tick] = length;
+      else
+        return MRFROMLONG(FALSE);
       Redraw(s);
       return MRFROMLONG(TRUE);
     }
-    case SLM_QUERYTICKSIZE: {   // mp1 tick; answers its length
+    case SLM_QUERYTICKSIZE: {  // mp1 tick; answers its length
       USHORT tick = SHORT1FROMMP(mp1);
       return MRFROMSHORT(tick < s->ticks.size() ? s->ticks[tick] : 0);
     }
-    case SLM_QUERYTICKPOS: {   // mp1 tick; answers MRFROM2SHORT(x, y) of its foot
+    case SLM_QUERYTICKPOS: {  // mp1 tick; answers MRFROM2SHORT(x, y) of its foot
       USHORT tick = SHORT1FROMMP(mp1);
       if (tick >= s->increments) return 0;
       Geometry g = Measure(s);
       return MRFROM2SHORT(PositionOf(s, g, tick), g.tickBase);
     }
-    case SLM_SETSCALETEXT: {   // mp1 tick, mp2 text (NULL clears); TRUE if done
+    case SLM_SETSCALETEXT: {  // mp1 tick, mp2 text (NULL clears); TRUE if done
       USHORT tick = SHORT1FROMMP(mp1);
       if (tick >= s->texts.size()) return MRFROMLONG(FALSE);
       PCSZ text = static_cast<PCSZ>(PVOIDFROMMP(mp2));
@@ -361,7 +364,7 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Redraw(s);
       return MRFROMLONG(TRUE);
     }
-    case SLM_QUERYSCALETEXT: {   // mp1 MPFROM2SHORT(tick, buffer size), mp2 buffer; the length
+    case SLM_QUERYSCALETEXT: {  // mp1 MPFROM2SHORT(tick, buffer size), mp2 buffer; the length
       USHORT tick = SHORT1FROMMP(mp1), size = SHORT2FROMMP(mp1);
       auto* buffer = static_cast<PCH>(PVOIDFROMMP(mp2));
       if (tick >= s->texts.size()) return 0;
@@ -374,19 +377,13 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case SLM_ADDDETENT:
     case SLM_QUERYDETENTPOS:
-    case SLM_REMOVEDETENT:
-      return 0;   // no detents on this slider
-    case WM_BUTTON1DOWN:
-      ButtonDown(s, mp1);
-      return MRFROMLONG(TRUE);
+    case SLM_REMOVEDETENT: return 0;  // no detents on this slider
+    case WM_BUTTON1DOWN: ButtonDown(s, mp1); return MRFROMLONG(TRUE);
     case WM_MOUSEMOVE:
       if (s->dragging) Drag(s, mp1);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    case WM_BUTTON1UP:
-      ButtonUp(s);
-      return MRFROMLONG(TRUE);
-    case WM_CHAR:
-      return Char(s, mp1, mp2);
+    case WM_BUTTON1UP: ButtonUp(s); return MRFROMLONG(TRUE);
+    case WM_CHAR: return Char(s, mp1, mp2);
     case WM_SETFOCUS: {
       bool gaining = SHORT1FROMMP(mp2) != 0;
       s->focused = gaining;
@@ -394,17 +391,16 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Notify(hwnd, gaining ? SLN_SETFOCUS : SLN_KILLFOCUS, MPFROMHWND(hwnd));
       return 0;
     }
-    case WM_QUERYDLGCODE:
-      return MRFROMLONG(0);
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_QUERYDLGCODE: return MRFROMLONG(0);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
 std::string SliderItems(HWND hwnd) {
   Slider* s = SliderOf(hwnd);
   if (!s) return "{\"arm\":0}";
-  std::string out = "{\"arm\":" + std::to_string(s->arm) + ",\"increments\":" + std::to_string(s->increments) + ",\"texts\":[";
+  std::string out = "{\"arm\":" + std::to_string(s->arm) +
+                    ",\"increments\":" + std::to_string(s->increments) + ",\"texts\":[";
   bool firstText = true;
   for (size_t i = 0; i < s->texts.size(); ++i) {
     if (s->texts[i].empty()) continue;

@@ -29,14 +29,14 @@ enum class Arrow2 { None, Up, Down };
 struct SpinData {
   std::vector<std::string> array;
   bool arrayMode = true;
-  LONG value = 0;           // the index into the array, or the number
+  LONG value = 0;  // the index into the array, or the number
   LONG lower = 0, upper = 0;
   HWND field = NULLHANDLE;
   HWND master = NULLHANDLE;
   Arrow2 held = Arrow2::None;
   bool overHeld = false;
   bool repeating = false;
-  bool showing = false;     // the field's text is being set by the spin button itself
+  bool showing = false;  // the field's text is being set by the spin button itself
 };
 
 SpinData* DataOf(HWND hwnd) { return static_cast<SpinData*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
@@ -59,7 +59,8 @@ RECTL DownRect(HWND hwnd, const SpinData* d) {
 }
 
 std::string ValueText(const SpinData* d) {
-  if (d->arrayMode) return d->value >= 0 && d->value < (LONG)d->array.size() ? d->array[(size_t)d->value] : "";
+  if (d->arrayMode)
+    return d->value >= 0 && d->value < (LONG)d->array.size() ? d->array[(size_t)d->value] : "";
   return std::to_string(d->value);
 }
 
@@ -181,8 +182,10 @@ MRESULT Paint(HWND hwnd) {
   if (!hps) return 0;
   if (HasArrows(hwnd, d)) {
     bool enabled = WinIsWindowEnabled(hwnd);
-    PaintArrowButton(hps, UpRect(hwnd, d), ctl::Arrow::Up, d->held == Arrow2::Up && d->overHeld, enabled);
-    PaintArrowButton(hps, DownRect(hwnd, d), ctl::Arrow::Down, d->held == Arrow2::Down && d->overHeld, enabled);
+    PaintArrowButton(hps, UpRect(hwnd, d), ctl::Arrow::Up, d->held == Arrow2::Up && d->overHeld,
+                     enabled);
+    PaintArrowButton(hps, DownRect(hwnd, d), ctl::Arrow::Down,
+                     d->held == Arrow2::Down && d->overHeld, enabled);
   }
   WinEndPaint(hps);
   return 0;
@@ -291,21 +294,24 @@ MRESULT NumericFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 void Layout(HWND hwnd, SpinData* d) {
   RECTL r = ClientRect(hwnd);
-  WinSetWindowPos(d->field, NULLHANDLE, 0, 0, std::max<LONG>(0, r.xRight - ArrowWidth(hwnd, d)), r.yTop,
-                  SWP_MOVE | SWP_SIZE);
+  WinSetWindowPos(d->field, NULLHANDLE, 0, 0, std::max<LONG>(0, r.xRight - ArrowWidth(hwnd, d)),
+                  r.yTop, SWP_MOVE | SWP_SIZE);
 }
 
 MRESULT Create(HWND hwnd, MPARAM mp2) {
   auto* d = new SpinData;
   WinSetWindowPtr(hwnd, QWL_USER, d);
   ULONG style = StyleOf(hwnd);
-  ULONG fieldStyle = WS_VISIBLE | ((style & SPBS_NOBORDER) ? 0 : ES_MARGIN) | ((style & SPBS_READONLY) ? ES_READONLY : 0);
-  if ((style & SPBS_JUSTCENTER) == SPBS_JUSTCENTER) fieldStyle |= ES_CENTER;
-  else if (style & SPBS_JUSTRIGHT) fieldStyle |= ES_RIGHT;
+  ULONG fieldStyle = WS_VISIBLE | ((style & SPBS_NOBORDER) ? 0 : ES_MARGIN) |
+                     ((style & SPBS_READONLY) ? ES_READONLY : 0);
+  if ((style & SPBS_JUSTCENTER) == SPBS_JUSTCENTER)
+    fieldStyle |= ES_CENTER;
+  else if (style & SPBS_JUSTRIGHT)
+    fieldStyle |= ES_RIGHT;
   auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
   LONG cx = cs ? cs->cx : 0, cy = cs ? cs->cy : 0;
-  d->field = WinCreateWindow(hwnd, WC_ENTRYFIELD, "", fieldStyle, 0, 0, std::max<LONG>(0, cx - 16), cy, hwnd,
-                             HWND_TOP, kFieldId, nullptr, nullptr);
+  d->field = WinCreateWindow(hwnd, WC_ENTRYFIELD, "", fieldStyle, 0, 0, std::max<LONG>(0, cx - 16),
+                             cy, hwnd, HWND_TOP, kFieldId, nullptr, nullptr);
   WinSendMsg(d->field, EM_SETTEXTLIMIT, MPFROMSHORT(kFieldLimit), MPVOID);
   if (style & SPBS_NUMERICONLY) WinSubclassWindow(d->field, NumericFieldProc);
   return (MRESULT)FALSE;
@@ -347,18 +353,21 @@ MRESULT SpinButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, d->field);
       return 0;
     case WM_ENABLE:
-    case WM_PRESPARAMCHANGED: Redraw(hwnd); WinInvalidateRect(d->field, nullptr, FALSE); return 0;
+    case WM_PRESPARAMCHANGED:
+      Redraw(hwnd);
+      WinInvalidateRect(d->field, nullptr, FALSE);
+      return 0;
     case WM_QUERYDLGCODE: return (MRESULT)DLGC_ENTRYFIELD;
-    case SPBM_SETARRAY: return SetArray(d, mp1, mp2);                  // TRUE; FALSE without texts
-    case SPBM_SETLIMITS: return SetLimits(d, mp1, mp2, true);          // TRUE; FALSE if lower > upper
+    case SPBM_SETARRAY: return SetArray(d, mp1, mp2);          // TRUE; FALSE without texts
+    case SPBM_SETLIMITS: return SetLimits(d, mp1, mp2, true);  // TRUE; FALSE if lower > upper
     case SPBM_OVERRIDESETLIMITS: return SetLimits(d, mp1, mp2, false);
-    case SPBM_QUERYLIMITS:   // mp1 PLONG upper, mp2 PLONG lower; TRUE
+    case SPBM_QUERYLIMITS:  // mp1 PLONG upper, mp2 PLONG lower; TRUE
       if (PVOIDFROMMP(mp1)) *static_cast<LONG*>(PVOIDFROMMP(mp1)) = Highest(d);
       if (PVOIDFROMMP(mp2)) *static_cast<LONG*>(PVOIDFROMMP(mp2)) = Lowest(d);
       return (MRESULT)TRUE;
-    case SPBM_SETCURRENTVALUE: return SetCurrentValue(d, mp1);         // TRUE; FALSE out of range
+    case SPBM_SETCURRENTVALUE: return SetCurrentValue(d, mp1);  // TRUE; FALSE out of range
     case SPBM_QUERYVALUE: return QueryValue(hwnd, d, mp1, mp2);
-    case SPBM_SPINUP:     // mp1 steps; TRUE
+    case SPBM_SPINUP:  // mp1 steps; TRUE
     case SPBM_SPINDOWN: {
       LONG steps = std::max<LONG>(1, (LONG)LONGFROMMP(mp1));
       Step(d, msg == SPBM_SPINUP ? steps : -steps);
@@ -366,7 +375,7 @@ MRESULT SpinButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return (MRESULT)TRUE;
     }
     case SPBM_SETTEXTLIMIT: return WinSendMsg(d->field, EM_SETTEXTLIMIT, mp1, MPVOID);
-    case SPBM_SETMASTER:   // mp1 the master (0: none); TRUE
+    case SPBM_SETMASTER:  // mp1 the master (0: none); TRUE
       d->master = HWNDFROMMP(mp1);
       Layout(hwnd, d);
       Redraw(hwnd);
@@ -376,7 +385,8 @@ MRESULT SpinButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 KORVANE_CLASS_INSTALLER(InstallSpinButtonClass) {
-  RegisterStandardClass(WC_SPINBUTTON, SpinButtonWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, sizeof(void*));
+  RegisterStandardClass(WC_SPINBUTTON, SpinButtonWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN,
+                        sizeof(void*));
   RegisterAutomationItems(WC_SPINBUTTON, AutomationItems);
 }
 

@@ -13,10 +13,12 @@ namespace {
 using namespace ctl;
 
 struct StaticData {
-  ULONG handle = 0;   // SM_SETHANDLE
+  ULONG handle = 0;  // SM_SETHANDLE
 };
 
-StaticData* DataOf(HWND hwnd) { return static_cast<StaticData*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
+StaticData* DataOf(HWND hwnd) {
+  return static_cast<StaticData*>(WinQueryWindowPtr(hwnd, QWL_USER));
+}
 
 ULONG KindOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE) & 0x000F; }
 
@@ -24,8 +26,8 @@ ULONG KindOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE) & 0x000F; 
 void PaintText(HWND hwnd, HPS hps, const RECTL& box, ULONG style, LONG fg, LONG bg, bool enabled) {
   std::string text = TextOf(hwnd);
   const gfx::Font* font = PresFont(hwnd);
-  ULONG flags = style & (DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_WORDBREAK | DT_MNEMONIC | DT_HALFTONE |
-                         DT_UNDERSCORE | DT_STRIKEOUT);
+  ULONG flags = style & (DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_WORDBREAK |
+                         DT_MNEMONIC | DT_HALFTONE | DT_UNDERSCORE | DT_STRIKEOUT);
   if (!enabled) flags |= DT_HALFTONE;
   bool multiLine = (flags & DT_WORDBREAK) || text.find('\n') != std::string::npos;
   if (!multiLine) {
@@ -52,8 +54,10 @@ void PaintText(HWND hwnd, HPS hps, const RECTL& box, ULONG style, LONG fg, LONG 
   };
   LONG lines = forEachLine([](LONG, size_t, size_t) {});
   LONG height = box.yTop - box.yBottom, top = box.yTop;
-  if (flags & DT_VCENTER) top = box.yTop - (height - lines * lineHeight) / 2;
-  else if (flags & DT_BOTTOM) top = box.yBottom + lines * lineHeight;
+  if (flags & DT_VCENTER)
+    top = box.yTop - (height - lines * lineHeight) / 2;
+  else if (flags & DT_BOTTOM)
+    top = box.yBottom + lines * lineHeight;
   forEachLine([&](LONG n, size_t pos, size_t used) {
     RECTL r{box.xLeft, top - (n + 1) * lineHeight, box.xRight, top - n * lineHeight};
     if (r.yTop <= box.yBottom || r.yBottom >= box.yTop + lineHeight) return;
@@ -69,13 +73,16 @@ void PaintGroupBox(HWND hwnd, HPS hps, const RECTL& box, LONG fg, LONG bg, bool 
   RECTL frame{box.xLeft, box.yBottom, box.xRight, frameTop};
   // Etched: a dark line with a white one just inside it and below it.
   Frame(hps, RECTL{frame.xLeft + 1, frame.yBottom, frame.xRight, frame.yTop - 1}, kWhite, kWhite);
-  Frame(hps, RECTL{frame.xLeft, frame.yBottom + 1, frame.xRight - 1, frame.yTop}, kDarkGray, kDarkGray);
+  Frame(hps, RECTL{frame.xLeft, frame.yBottom + 1, frame.xRight - 1, frame.yTop}, kDarkGray,
+        kDarkGray);
   if (text.empty()) return;
   LONG width = gfx::TextWidth(font, text) + 4;
-  RECTL caption{box.xLeft + 6, box.yTop - font->lineHeight, std::min(box.xLeft + 6 + width, box.xRight - 2), box.yTop};
+  RECTL caption{box.xLeft + 6, box.yTop - font->lineHeight,
+                std::min(box.xLeft + 6 + width, box.xRight - 2), box.yTop};
   Fill(hps, caption, bg);
   RECTL r{caption.xLeft + 2, caption.yBottom, caption.xRight, caption.yTop};
-  WinDrawText(hps, (LONG)text.size(), text.c_str(), &r, fg, bg, DT_LEFT | DT_VCENTER | DT_MNEMONIC | (enabled ? 0 : DT_HALFTONE));
+  WinDrawText(hps, (LONG)text.size(), text.c_str(), &r, fg, bg,
+              DT_LEFT | DT_VCENTER | DT_MNEMONIC | (enabled ? 0 : DT_HALFTONE));
 }
 
 MRESULT Paint(HWND hwnd) {
@@ -97,7 +104,7 @@ MRESULT Paint(HWND hwnd) {
     case SS_FGNDFRAME: Frame(hps, box, fg, fg); break;
     case SS_HALFTONEFRAME: Frame(hps, box, kDarkGray, kDarkGray); break;
     case SS_BKGNDFRAME: Frame(hps, box, bg, bg); break;
-    default: Fill(hps, box, bg); break;   // icons and bitmaps: nothing of their own yet
+    default: Fill(hps, box, bg); break;  // icons and bitmaps: nothing of their own yet
   }
   WinEndPaint(hps);
   return 0;
@@ -131,9 +138,7 @@ MRESULT StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT: return Paint(hwnd);
     case WM_SETWINDOWPARAMS: return SetWindowParams(hwnd, mp1, mp2);
     case WM_PRESPARAMCHANGED:
-    case WM_ENABLE:
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
+    case WM_ENABLE: WinInvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_HITTEST: return (MRESULT)(intptr_t)HT_TRANSPARENT;
     case WM_QUERYDLGCODE: return (MRESULT)DLGC_STATIC;
     // TRUE when the typed character (mp1) is the text's mnemonic; dialogs then move the focus
@@ -141,7 +146,7 @@ MRESULT StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MATCHMNEMONIC:
       if (KindOf(hwnd) != SS_TEXT && KindOf(hwnd) != SS_GROUPBOX) return (MRESULT)FALSE;
       return (MRESULT)(uintptr_t)MatchesMnemonic(TextOf(hwnd), SHORT1FROMMP(mp1));
-    case SM_SETHANDLE:   // answers TRUE
+    case SM_SETHANDLE:  // answers TRUE
       if (d) d->handle = LONGFROMMP(mp1);
       WinInvalidateRect(hwnd, nullptr, FALSE);
       return (MRESULT)TRUE;

@@ -11,8 +11,8 @@ namespace {
 
 using namespace ctl;
 
-constexpr LONG kActiveBack = 0x000080;     // dark blue
-constexpr LONG kInactiveBack = 0xCCCCCC;   // pale grey
+constexpr LONG kActiveBack = 0x000080;    // dark blue
+constexpr LONG kInactiveBack = 0xCCCCCC;  // pale grey
 constexpr LONG kInactiveText = 0x808080;
 
 struct TitleBar {
@@ -48,30 +48,25 @@ MRESULT TitleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   TitleBar* t = TitleOf(hwnd);
   if (!t && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_CREATE:
-      WinSetWindowPtr(hwnd, 0, new TitleBar);
-      return MRFROMLONG(FALSE);
+    case WM_CREATE: WinSetWindowPtr(hwnd, 0, new TitleBar); return MRFROMLONG(FALSE);
     case WM_DESTROY:
       WinSetWindowPtr(hwnd, 0, nullptr);
       delete t;
       return 0;
-    case WM_PAINT:
-      Paint(hwnd, t);
-      return 0;
-    case WM_SETWINDOWPARAMS: {   // the text changed: show it
+    case WM_PAINT: Paint(hwnd, t); return 0;
+    case WM_SETWINDOWPARAMS: {  // the text changed: show it
       MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
       WinInvalidateRect(hwnd, nullptr, FALSE);
       return r;
     }
-    case TBM_SETHILITE:   // answers TRUE
+    case TBM_SETHILITE:  // answers TRUE
       if (t->active != (LONGFROMMP(mp1) != 0)) {
         t->active = LONGFROMMP(mp1) != 0;
         WinInvalidateRect(hwnd, nullptr, FALSE);
       }
       return MRFROMLONG(TRUE);
-    case TBM_QUERYHILITE:
-      return MRFROMLONG(t->active ? TRUE : FALSE);
-    case WM_BUTTON1DOWN: {   // activates the frame and starts moving it; answers TRUE
+    case TBM_QUERYHILITE: return MRFROMLONG(t->active ? TRUE : FALSE);
+    case WM_BUTTON1DOWN: {  // activates the frame and starts moving it; answers TRUE
       HWND frame = FrameOf(hwnd);
       WinSetActiveWindow(HWND_DESKTOP, frame);
       if (!Alive(hwnd)) return MRFROMLONG(TRUE);
@@ -79,18 +74,18 @@ MRESULT TitleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinSendMsg(frame, WM_TRACKFRAME, MPFROMSHORT(kTrackMove), 0);
       return MRFROMLONG(TRUE);
     }
-    case WM_BUTTON1DBLCLK: {   // maximise or restore; answers TRUE
+    case WM_BUTTON1DBLCLK: {  // maximise or restore; answers TRUE
       HWND frame = FrameOf(hwnd);
       ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
       ULONG flags = LONGFROMMR(WinSendMsg(frame, WM_QUERYFRAMEINFO, 0, 0));
       if (style & (WS_MAXIMIZED | WS_MINIMIZED))
         WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
       else if (flags & FCF_MAXBUTTON)
-        WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MAXIMIZE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+        WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MAXIMIZE),
+                   MPFROM2SHORT(CMDSRC_OTHER, TRUE));
       return MRFROMLONG(TRUE);
     }
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 

@@ -31,8 +31,8 @@ using Lock = std::unique_lock<std::mutex>;
 struct Queue;
 
 struct WindowClass {
-  std::string name;     // as registered ("#3", "DirWindow")
-  std::string wcName;   // the standard class's WC_ name, else empty
+  std::string name;    // as registered ("#3", "DirWindow")
+  std::string wcName;  // the standard class's WC_ name, else empty
   PFNWP proc = nullptr;
   ULONG style = 0;
   ULONG windowBytes = 0;
@@ -42,28 +42,28 @@ struct Window {
   HWND hwnd = NULLHANDLE;
   Window* parent = nullptr;
   HWND owner = NULLHANDLE;
-  std::vector<Window*> children;   // children[0] is the top of the z-order
+  std::vector<Window*> children;  // children[0] is the top of the z-order
   const WindowClass* cls = nullptr;
   PFNWP proc = nullptr;
   ULONG style = 0;
   ULONG id = 0;
-  LONG x = 0, y = 0, cx = 0, cy = 0;   // relative to the parent
+  LONG x = 0, y = 0, cx = 0, cy = 0;  // relative to the parent
   std::string text;
   std::vector<BYTE> words;
   Queue* queue = nullptr;
   std::vector<std::pair<ULONG, std::vector<BYTE>>> presParams;
-  gfx::Region invalid;             // window coordinates
-  bool created = false;            // WM_CREATE has returned
+  gfx::Region invalid;   // window coordinates
+  bool created = false;  // WM_CREATE has returned
   bool destroying = false;
-  bool beganPaint = false;         // WinBeginPaint ran during the current WM_PAINT
+  bool beganPaint = false;  // WinBeginPaint ran during the current WM_PAINT
   bool haveRestore = false;
   LONG restoreX = 0, restoreY = 0, restoreCx = 0, restoreCy = 0;
-  HWND lastFocus = NULLHANDLE;     // top-level windows: focus to give back on activation
+  HWND lastFocus = NULLHANDLE;  // top-level windows: focus to give back on activation
   // Top-level windows only: the pixels of the window and every child in it, and the part of
   // them changed since they were last presented (surface coordinates).
   std::unique_ptr<gfx::Surface> surface;
   gfx::Region dirty;
-  bool native = false;             // the backend has a window for it
+  bool native = false;  // the backend has a window for it
 };
 
 // A message sent to a window of another thread, or a function to run there.
@@ -71,11 +71,11 @@ struct SentMessage {
   HWND hwnd = NULLHANDLE;
   ULONG msg = 0;
   MPARAM mp1 = nullptr, mp2 = nullptr;
-  std::function<void()> call;      // set for RunOnWindowThread and internal work
+  std::function<void()> call;  // set for RunOnWindowThread and internal work
   MRESULT result = nullptr;
   bool done = false;
-  bool served = false;             // it reached its window's thread (false: the thread ended)
-  bool async = false;              // nobody waits; the queue frees it when served
+  bool served = false;  // it reached its window's thread (false: the thread ended)
+  bool async = false;   // nobody waits; the queue frees it when served
   std::condition_variable* wake = nullptr;
 };
 
@@ -93,12 +93,12 @@ struct Queue {
   std::deque<QMSG> posted;
   std::deque<SentMessage*> sent;
   std::vector<Timer> timers;
-  std::condition_variable cv;      // woken when anything arrives for this queue
+  std::condition_variable cv;  // woken when anything arrives for this queue
   bool alive = true;
-  bool waiting = false;            // blocked in WinGetMsg or WinWaitMsg with nothing to do
-  int sendDepth = 0;               // sends of this thread waiting for an answer
-  int inSend = 0;                  // sent messages being handled on this thread
-  int invalidWindows = 0;          // visible windows of this queue with an invalid region
+  bool waiting = false;    // blocked in WinGetMsg or WinWaitMsg with nothing to do
+  int sendDepth = 0;       // sends of this thread waiting for an answer
+  int inSend = 0;          // sent messages being handled on this thread
+  int invalidWindows = 0;  // visible windows of this queue with an invalid region
   ULONG lastError = 0;
 };
 
@@ -106,13 +106,13 @@ struct CoreState {
   std::mutex lock;
   // Handles: the low 16 bits are a slot, the high 16 bits the slot's generation, so that a
   // handle goes stale the moment its window is destroyed, even when the slot is reused.
-  std::vector<Window*> slots;          // slot -> window (nullptr = free)
-  std::vector<uint16_t> generations;   // slot -> generation of its last window
-  std::deque<uint32_t> freeSlots;      // oldest freed first, so generations advance slowly
+  std::vector<Window*> slots;         // slot -> window (nullptr = free)
+  std::vector<uint16_t> generations;  // slot -> generation of its last window
+  std::deque<uint32_t> freeSlots;     // oldest freed first, so generations advance slowly
   Window desktop;
   Window object;
   std::vector<std::unique_ptr<WindowClass>> classes;
-  std::vector<Queue*> queues;          // never freed: a waiting sender may still point at one
+  std::vector<Queue*> queues;  // never freed: a waiting sender may still point at one
   HWND focus = NULLHANDLE;
   HWND active = NULLHANDLE;
   HWND capture = NULLHANDLE;
@@ -131,15 +131,15 @@ HAB CurrentAnchor();
 // Handles. Find answers nullptr for a handle that is not a window; HWND_DESKTOP and HWND_OBJECT
 // answer their roots.
 Window* FindLocked(HWND hwnd);
-Window* FindRealLocked(HWND hwnd);   // a real window: not the desktop or the object root
-bool IsTopLevel(const Window* w);     // a child of the desktop
-Window* TopLevelLocked(Window* w);    // the child of the desktop it is in, or nullptr
-bool IsObjectWindow(const Window* w); // below HWND_OBJECT
-bool IsVisibleLocked(const Window* w);   // it and every parent up to the desktop are shown
-bool IsEnabledLocked(const Window* w);   // it and every parent are enabled
+Window* FindRealLocked(HWND hwnd);      // a real window: not the desktop or the object root
+bool IsTopLevel(const Window* w);       // a child of the desktop
+Window* TopLevelLocked(Window* w);      // the child of the desktop it is in, or nullptr
+bool IsObjectWindow(const Window* w);   // below HWND_OBJECT
+bool IsVisibleLocked(const Window* w);  // it and every parent up to the desktop are shown
+bool IsEnabledLocked(const Window* w);  // it and every parent are enabled
 POINTL DesktopOriginLocked(const Window* w);
-POINTL SurfaceOriginLocked(const Window* w);   // its lower-left on its top-level's surface
-bool IsDescendantLocked(const Window* w, const Window* ancestor);   // or the same
+POINTL SurfaceOriginLocked(const Window* w);  // its lower-left on its top-level's surface
+bool IsDescendantLocked(const Window* w, const Window* ancestor);  // or the same
 
 // Procedures and messages.
 MRESULT CallWindowProc(Lock& lk, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -153,8 +153,8 @@ void WakeLocked(Queue* q);
 
 // Painting.
 void InvalidateLocked(Lock& lk, Window* w, const RECTL* rect, bool includeChildren);
-void SetInvalidLocked(Window* w, const gfx::Region& region);   // keeps the queue's count
-void DropInvalidTreeLocked(Window* w);     // hidden: nothing in it waits to be painted
+void SetInvalidLocked(Window* w, const gfx::Region& region);  // keeps the queue's count
+void DropInvalidTreeLocked(Window* w);  // hidden: nothing in it waits to be painted
 void InvalidateParentAreaLocked(Lock& lk, Window* w, LONG x, LONG y, LONG cx, LONG cy);
 // Paints what is invalid among the queue's windows below root (all when root is null),
 // parents first. Used by WinUpdateWindow and CS_SYNCPAINT.
@@ -169,7 +169,7 @@ void ReleaseSurfaceLocked(Window* w);
 BOOL WinSetFocusLocked(Lock& lk, HWND hwnd);
 void SetActiveLocked(Lock& lk, HWND topLevel);
 void ActivateNextLocked(Lock& lk, HWND leaving);
-void ForgetWindowLocked(Lock& lk, Window* w);   // the window is going: focus, capture, active
+void ForgetWindowLocked(Lock& lk, Window* w);  // the window is going: focus, capture, active
 void RegisterInstallersOnce();
 
 // A routed mouse message for a CS_HITTEST window asks it WM_HITTEST now, on its thread; false
@@ -178,7 +178,8 @@ bool ResolveHitTestLocked(Lock& lk, Queue* me, QMSG* m);
 
 // Presentation parameters.
 bool ParsePresParams(Window* w, const void* presParams);
-const std::vector<BYTE>* FindPresParamLocked(const Window* w, ULONG id, bool inherit, ULONG* foundId);
+const std::vector<BYTE>* FindPresParamLocked(const Window* w, ULONG id, bool inherit,
+                                             ULONG* foundId);
 
 // Work for the backend, queued under the lock and run in order without it by RunBackendOps
 // (which every entry point that may have queued some calls before it returns).

@@ -52,7 +52,8 @@ MRESULT OnMouseMove(HWND hwnd) {
   HWND owner = OwnerOf(hwnd);
   if (owner) {
     USHORT id = WinQueryWindowUShort(hwnd, QWS_ID);
-    pointer = (HPOINTER)LONGFROMMR(WinSendMsg(owner, WM_CONTROLPOINTER, MPFROMSHORT(id), (MPARAM)(uintptr_t)pointer));
+    pointer = (HPOINTER)LONGFROMMR(
+        WinSendMsg(owner, WM_CONTROLPOINTER, MPFROMSHORT(id), (MPARAM)(uintptr_t)pointer));
   }
   WinSetPointer(HWND_DESKTOP, pointer);
   return MRFROMLONG(TRUE);
@@ -119,9 +120,9 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON2DOWN:
     case WM_BUTTON3DOWN: return OnButtonDown(hwnd);
     case WM_MOUSEMOVE: return OnMouseMove(hwnd);
-    case WM_CONTROLPOINTER: return (MRESULT)mp2;   // the proposed pointer stands
+    case WM_CONTROLPOINTER: return (MRESULT)mp2;  // the proposed pointer stands
     case WM_PAINT: return OnPaint(hwnd);
-    case WM_ERASEBACKGROUND: return MRFROMLONG(FALSE);   // FALSE: the caller need not erase
+    case WM_ERASEBACKGROUND: return MRFROMLONG(FALSE);  // FALSE: the caller need not erase
     case WM_HITTEST: return MRFROMSHORT(HT_NORMAL);
     case WM_SETWINDOWPARAMS: return OnSetWindowParams(hwnd, (PWNDPARAMS)mp1);
     case WM_QUERYWINDOWPARAMS: return OnQueryWindowParams(hwnd, (PWNDPARAMS)mp1);
@@ -130,7 +131,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // A new font or colour shows at the next paint.
       WinInvalidateRect(hwnd, nullptr, TRUE);
       return nullptr;
-    case WM_QUERYDLGCODE: return nullptr;        // 0: no special keys wanted
+    case WM_QUERYDLGCODE: return nullptr;  // 0: no special keys wanted
     case WM_MATCHMNEMONIC: return MRFROMLONG(FALSE);
     case WM_TRANSLATEACCEL: return MRFROMLONG(FALSE);
     case WM_DRAWITEM: return MRFROMLONG(FALSE);  // FALSE: not drawn, the control draws it

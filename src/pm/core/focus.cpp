@@ -43,7 +43,7 @@ BOOL WinSetFocusLocked(Lock& lk, HWND hwnd) {
   if (old == hwnd) return TRUE;
   c.focus = hwnd;
   if (FindRealLocked(old)) SendLocked(lk, old, WM_SETFOCUS, MPFROMHWND(hwnd), MPFROMLONG(FALSE));
-  if (c.focus != hwnd) return TRUE;   // the old window moved the focus on itself
+  if (c.focus != hwnd) return TRUE;  // the old window moved the focus on itself
   if (hwnd == NULLHANDLE) return TRUE;
   w = FindRealLocked(hwnd);
   if (!w) return FALSE;
@@ -72,7 +72,8 @@ void SetActiveLocked(Lock& lk, HWND topLevel) {
   if (c.active != topLevel) {
     HWND prev = c.active;
     c.active = topLevel;
-    if (FindRealLocked(prev)) SendLocked(lk, prev, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(prev));
+    if (FindRealLocked(prev))
+      SendLocked(lk, prev, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(prev));
     if ((t = FindRealLocked(topLevel))) RaiseLocked(t);
     SendLocked(lk, topLevel, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(topLevel));
     t = FindRealLocked(topLevel);
@@ -104,7 +105,8 @@ void ActivateNextLocked(Lock& lk, HWND leaving) {
   }
   if (c.active == leaving) {
     c.active = NULLHANDLE;
-    if (FindRealLocked(leaving)) SendLocked(lk, leaving, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(leaving));
+    if (FindRealLocked(leaving))
+      SendLocked(lk, leaving, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(leaving));
   }
   Window* f = FindRealLocked(c.focus);
   Window* l = FindRealLocked(leaving);
@@ -114,14 +116,17 @@ void ActivateNextLocked(Lock& lk, HWND leaving) {
 void ForgetWindowLocked(Lock& lk, Window* w) {
   CoreState& c = Core();
   HWND hwnd = w->hwnd;
-  if (Window* cap = FindRealLocked(c.capture); cap && IsDescendantLocked(cap, w)) c.capture = NULLHANDLE;
+  if (Window* cap = FindRealLocked(c.capture); cap && IsDescendantLocked(cap, w))
+    c.capture = NULLHANDLE;
   Window* f = FindRealLocked(c.focus);
   if (f && IsDescendantLocked(f, w)) {
     // The focus goes to the window's parent when that is inside the same top-level window, so
     // the keyboard stays in the frame; a top-level window going hands the activation on.
     Window* parent = w->parent;
-    if (!IsTopLevel(w) && parent && TopLevelLocked(parent)) WinSetFocusLocked(lk, parent->hwnd);
-    else WinSetFocusLocked(lk, NULLHANDLE);
+    if (!IsTopLevel(w) && parent && TopLevelLocked(parent))
+      WinSetFocusLocked(lk, parent->hwnd);
+    else
+      WinSetFocusLocked(lk, NULLHANDLE);
   }
   if (!FindRealLocked(hwnd)) return;
   if (c.active == hwnd) ActivateNextLocked(lk, hwnd);

@@ -49,13 +49,13 @@ std::unique_ptr<Backend>& BackendSlot() {
 }
 std::atomic<Backend*> g_backend{nullptr};
 std::once_flag g_backendOnce;
-std::mutex g_opsRun;   // taken before the core lock, never while holding it
+std::mutex g_opsRun;  // taken before the core lock, never while holding it
 std::vector<std::function<void(Backend*)>>& Ops() {
   static auto* ops = new std::vector<std::function<void(Backend*)>>;
   return *ops;
 }
 
-constexpr ULONG kNeedsHitTest = 0x4B48;   // in QMSG::reserved of routed mouse messages
+constexpr ULONG kNeedsHitTest = 0x4B48;  // in QMSG::reserved of routed mouse messages
 
 constexpr LONG kDoubleClickMs = 500;
 constexpr LONG kDoubleClickPixels = 4;
@@ -118,7 +118,8 @@ class Router : public InputSink {
         auto now = Clock::now();
         dbl = lastButton_ == button && lastHwnd_ == w->hwnd &&
               now - lastDown_ <= std::chrono::milliseconds(kDoubleClickMs) &&
-              std::abs(x - lastX_) <= kDoubleClickPixels && std::abs(y - lastY_) <= kDoubleClickPixels;
+              std::abs(x - lastX_) <= kDoubleClickPixels &&
+              std::abs(y - lastY_) <= kDoubleClickPixels;
         // The click after a double-click starts a new pair.
         lastDown_ = dbl ? Clock::time_point() : now;
         lastButton_ = button;
@@ -153,11 +154,13 @@ class Router : public InputSink {
     if (!w) w = WindowAtLocked(x, y, nullptr);
     if (!w || !IsEnabledLocked(w)) return;
     POINTL o = DesktopOriginLocked(w);
-    PostLocked(w->queue, w->hwnd, WM_MOUSEWHEEL, MPFROM2SHORT(x - o.x, y - o.y),
-               MPFROM2SHORT(modifiers & (KC_SHIFT | KC_CTRL | KC_ALT), (SHORT)(delta > 0 ? 1 : -1)));
+    PostLocked(
+        w->queue, w->hwnd, WM_MOUSEWHEEL, MPFROM2SHORT(x - o.x, y - o.y),
+        MPFROM2SHORT(modifiers & (KC_SHIFT | KC_CTRL | KC_ALT), (SHORT)(delta > 0 ? 1 : -1)));
   }
 
-  void Key(unsigned vk, unsigned scancode, char32_t character, bool up, unsigned modifiers) override {
+  void Key(unsigned vk, unsigned scancode, char32_t character, bool up,
+           unsigned modifiers) override {
     USHORT flags = (USHORT)(modifiers & (KC_SHIFT | KC_CTRL | KC_ALT));
     if (vk) flags |= KC_VIRTUALKEY;
     if (scancode) flags |= KC_SCANCODE;
@@ -190,14 +193,16 @@ class Router : public InputSink {
     Lock lk(Core().lock);
     Window* w = FindRealLocked(hwnd);
     if (!w || !IsTopLevel(w)) return;
-    RunLaterLocked(w->queue, [=] { WinSetWindowPos(hwnd, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE); });
+    RunLaterLocked(w->queue,
+                   [=] { WinSetWindowPos(hwnd, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE); });
   }
 
   void NativeClose(uint32_t hwnd) override {
     Lock lk(Core().lock);
     Window* w = FindRealLocked(hwnd);
     if (!w || !IsTopLevel(w)) return;
-    PostLocked(w->queue, hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+    PostLocked(w->queue, hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE),
+               MPFROM2SHORT(CMDSRC_OTHER, FALSE));
   }
 
   void NativeActivate(uint32_t hwnd, bool active) override {
@@ -238,7 +243,8 @@ class Router : public InputSink {
     Window* w = FindRealLocked(Core().focus);
     if (!w) w = FindRealLocked(Core().active);
     if (!w || !IsEnabledLocked(w)) return;
-    PostLocked(w->queue, w->hwnd, WM_CHAR, MPFROMSH2CH(flags, 1, scancode), MPFROM2SHORT(character, vk));
+    PostLocked(w->queue, w->hwnd, WM_CHAR, MPFROMSH2CH(flags, 1, scancode),
+               MPFROM2SHORT(character, vk));
   }
 
   std::mutex keysLock_;
@@ -279,7 +285,8 @@ FrameHit HitTestFrame(uint32_t hwnd, int32_t x, int32_t y) {
     if (c->id != FID_TITLEBAR) return FrameHit::Client;
     for (Window* b : c->children) {
       LONG bx = x - c->x, by = y - c->y;
-      if ((b->style & WS_VISIBLE) && bx >= b->x && by >= b->y && bx < b->x + b->cx && by < b->y + b->cy)
+      if ((b->style & WS_VISIBLE) && bx >= b->x && by >= b->y && bx < b->x + b->cx &&
+          by < b->y + b->cy)
         return FrameHit::Client;
     }
     return FrameHit::Caption;
@@ -389,8 +396,14 @@ using namespace korvane::pm::core;
 
 LONG WinQuerySysValue(HWND desktop, LONG index) {
   switch (index) {
-    case SV_CXSCREEN: { Lock lk(Core().lock); return Core().screenCx; }
-    case SV_CYSCREEN: { Lock lk(Core().lock); return Core().screenCy; }
+    case SV_CXSCREEN: {
+      Lock lk(Core().lock);
+      return Core().screenCx;
+    }
+    case SV_CYSCREEN: {
+      Lock lk(Core().lock);
+      return Core().screenCy;
+    }
     case SV_CXVSCROLL: return 16;
     case SV_CYHSCROLL: return 16;
     case SV_CYTITLEBAR: return FrameTitleBarHeight();

@@ -37,7 +37,9 @@
 
 namespace korvane::pm {
 
-namespace gfx { struct Surface; }
+namespace gfx {
+struct Surface;
+}
 class Backend;
 class InputSink;
 
@@ -71,15 +73,15 @@ struct WindowInfo {
   HWND hwnd;
   HWND parent;
   HWND owner;
-  std::string className;   // as WindowClassName
+  std::string className;  // as WindowClassName
   ULONG id;
-  std::string text;        // the stored text
-  LONG x, y, cx, cy;       // relative to the parent
-  LONG dx, dy;             // lower-left corner on the desktop
-  bool visible;            // WinIsWindowVisible
-  bool enabled;            // WinIsWindowEnabled
-  bool focus;              // it has the keyboard focus
-  bool active;             // it is the active top-level window
+  std::string text;   // the stored text
+  LONG x, y, cx, cy;  // relative to the parent
+  LONG dx, dy;        // lower-left corner on the desktop
+  bool visible;       // WinIsWindowVisible
+  bool enabled;       // WinIsWindowEnabled
+  bool focus;         // it has the keyboard focus
+  bool active;        // it is the active top-level window
 };
 // Every window below the desktop and the object window, parents before their children,
 // siblings from the top of the z-order down. Object windows (below HWND_OBJECT) come last.

@@ -22,7 +22,7 @@ namespace {
 struct SpaceInfo {
   HWND hwnd;
   HWND top;
-  bool ours;       // made here, freed at WinEndPaint / WinReleasePS
+  bool ours;  // made here, freed at WinEndPaint / WinReleasePS
   gfx::Region clip;
 };
 std::map<HPS, SpaceInfo>& Spaces() {
@@ -50,7 +50,8 @@ gfx::Region VisibleRegionLocked(const Window* w) {
   Window* top = TopLevelLocked(const_cast<Window*>(w));
   if (!top || !top->surface || !IsVisibleLocked(w)) return gfx::Region();
   gfx::Region clip(SurfaceRect(w));
-  for (const Window* a = w->parent; a && a != top->parent; a = a->parent) clip.Intersect(SurfaceRect(a));
+  for (const Window* a = w->parent; a && a != top->parent; a = a->parent)
+    clip.Intersect(SurfaceRect(a));
   if (ClipsChildren(w)) {
     for (const Window* k : w->children)
       if (k->style & WS_VISIBLE) clip.Subtract(SurfaceRect(k));
@@ -58,7 +59,7 @@ gfx::Region VisibleRegionLocked(const Window* w) {
   for (const Window* a = w; a != top; a = a->parent) {
     if (!ClipsSiblings(a)) continue;
     for (const Window* s : a->parent->children) {
-      if (s == a) break;   // the rest lie below
+      if (s == a) break;  // the rest lie below
       if (s->style & WS_VISIBLE) clip.Subtract(SurfaceRect(s));
     }
   }
@@ -117,7 +118,8 @@ HPS MakeSpaceLocked(Window* w, const gfx::Region& clip, bool ours) {
 void ReleaseSpaceLocked(HPS hps) {
   auto it = Spaces().find(hps);
   if (it == Spaces().end()) return;
-  if (Window* top = FindRealLocked(it->second.top); top && top->surface) top->dirty.Union(it->second.clip);
+  if (Window* top = FindRealLocked(it->second.top); top && top->surface)
+    top->dirty.Union(it->second.clip);
   if (it->second.ours) gfx::DestroyPresSpace(hps);
   Spaces().erase(it);
 }
@@ -198,17 +200,23 @@ void PaintNowLocked(Lock& lk, Window* root) {
     painted.insert(hwnd);
     w->beganPaint = false;
     CallWindowProc(lk, hwnd, WM_PAINT, nullptr, nullptr);
-    if (Window* again = FindRealLocked(hwnd); again && !again->beganPaint) SetInvalidLocked(again, gfx::Region());
+    if (Window* again = FindRealLocked(hwnd); again && !again->beganPaint)
+      SetInvalidLocked(again, gfx::Region());
   }
 }
 
 bool PresentDirty(Lock& lk, Queue* q) {
-  struct Job { HWND hwnd; gfx::Surface* surface; RECTL rect; };
+  struct Job {
+    HWND hwnd;
+    gfx::Surface* surface;
+    RECTL rect;
+  };
   std::vector<Job> jobs;
   bool any = BackendOpsPendingLocked();
   for (Window* t : Core().desktop.children) {
     if (t->queue != q || !t->surface || t->dirty.IsEmpty()) continue;
-    RECTL box = gfx::IntersectRects(t->dirty.BoundingBox(), RECTL{0, 0, t->surface->width, t->surface->height});
+    RECTL box = gfx::IntersectRects(t->dirty.BoundingBox(),
+                                    RECTL{0, 0, t->surface->width, t->surface->height});
     t->dirty.Clear();
     if (!t->native || gfx::RectIsEmpty(box)) continue;
     jobs.push_back(Job{t->hwnd, t->surface.get(), box});
@@ -229,8 +237,10 @@ bool PresentDirty(Lock& lk, Queue* q) {
 void ReleaseSurfaceLocked(Window* w) {
   if (!w->surface) return;
   for (auto it = Spaces().begin(); it != Spaces().end();) {
-    if (it->second.top == w->hwnd) it = Spaces().erase(it);
-    else ++it;
+    if (it->second.top == w->hwnd)
+      it = Spaces().erase(it);
+    else
+      ++it;
   }
   gfx::DestroyPresSpacesOf(w->surface.get());
   w->surface.reset();
@@ -266,11 +276,14 @@ BOOL WinValidateRect(HWND hwnd, PRECTL rect, BOOL includeChildren) {
   if (!w) return FALSE;
   std::function<void(Window*, RECTL)> validate = [&](Window* v, RECTL r) {
     gfx::Region region = v->invalid;
-    if (rect) region.Subtract(r);
-    else region.Clear();
+    if (rect)
+      region.Subtract(r);
+    else
+      region.Clear();
     SetInvalidLocked(v, region);
     if (!includeChildren) return;
-    for (Window* k : v->children) validate(k, RECTL{r.xLeft - k->x, r.yBottom - k->y, r.xRight - k->x, r.yTop - k->y});
+    for (Window* k : v->children)
+      validate(k, RECTL{r.xLeft - k->x, r.yBottom - k->y, r.xRight - k->x, r.yTop - k->y});
   };
   validate(w, rect ? *rect : RECTL{0, 0, w->cx, w->cy});
   return TRUE;
@@ -301,7 +314,8 @@ BOOL WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL scroll, PRECTL clip, PR
   Lock lk(Core().lock);
   Window* w = FindRealLocked(hwnd);
   if (!w) return FALSE;
-  RECTL area = scroll ? gfx::IntersectRects(*scroll, RECTL{0, 0, w->cx, w->cy}) : RECTL{0, 0, w->cx, w->cy};
+  RECTL area =
+      scroll ? gfx::IntersectRects(*scroll, RECTL{0, 0, w->cx, w->cy}) : RECTL{0, 0, w->cx, w->cy};
   if (clip) area = gfx::IntersectRects(area, *clip);
   Window* top = TopLevelLocked(w);
   if (update) *update = RECTL{0, 0, 0, 0};
@@ -318,16 +332,19 @@ BOOL WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL scroll, PRECTL clip, PR
     // Copy piece by piece in the order that never reads a pixel already overwritten.
     std::vector<RECTL> rects = pieces.Rects();
     std::sort(rects.begin(), rects.end(), [&](const RECTL& a, const RECTL& b) {
-      if (dy != 0 && a.yBottom != b.yBottom) return dy > 0 ? a.yBottom > b.yBottom : a.yBottom < b.yBottom;
+      if (dy != 0 && a.yBottom != b.yBottom)
+        return dy > 0 ? a.yBottom > b.yBottom : a.yBottom < b.yBottom;
       return dx > 0 ? a.xLeft > b.xLeft : a.xLeft < b.xLeft;
     });
     for (const RECTL& r : rects) {
       top->surface->CopyRect(r, POINTL{r.xLeft + dx, r.yBottom + dy});
-      RECTL landed{r.xLeft + dx - o.x, r.yBottom + dy - o.y, r.xRight + dx - o.x, r.yTop + dy - o.y};
+      RECTL landed{r.xLeft + dx - o.x, r.yBottom + dy - o.y, r.xRight + dx - o.x,
+                   r.yTop + dy - o.y};
       moved.Union(landed);
     }
-    top->dirty.Union(gfx::IntersectRects(RECTL{area.xLeft + o.x, area.yBottom + o.y, area.xRight + o.x, area.yTop + o.y},
-                                         RECTL{0, 0, top->surface->width, top->surface->height}));
+    top->dirty.Union(gfx::IntersectRects(
+        RECTL{area.xLeft + o.x, area.yBottom + o.y, area.xRight + o.x, area.yTop + o.y},
+        RECTL{0, 0, top->surface->width, top->surface->height}));
   }
   // What was already waiting to be painted moves with the pixels.
   gfx::Region inv = w->invalid;

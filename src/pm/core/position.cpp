@@ -41,7 +41,8 @@ bool MoveInZOrderLocked(Window* w, HWND behind) {
   return (size_t)(std::find(kids.begin(), kids.end(), w) - kids.begin()) != before;
 }
 
-BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
+BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy,
+                        ULONG fl) {
   Window* w = FindRealLocked(hwnd);
   if (!w) return FALSE;
   CoreState& c = Core();
@@ -79,7 +80,8 @@ BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG c
         swp.x = 0;
         swp.y = 0;
         swp.cx = kMinimizedCx;
-        swp.cy = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) + 2 * WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
+        swp.cy = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) +
+                 2 * WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
       }
     } else {
       // Restoring goes back to the rectangle saved before the maximise or minimise, whatever
@@ -95,8 +97,10 @@ BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG c
     w = FindRealLocked(hwnd);
     if (!w) return FALSE;
     w->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
-    if (fl & SWP_MAXIMIZE) w->style |= WS_MAXIMIZED;
-    else if (fl & SWP_MINIMIZE) w->style |= WS_MINIMIZED;
+    if (fl & SWP_MAXIMIZE)
+      w->style |= WS_MAXIMIZED;
+    else if (fl & SWP_MINIMIZE)
+      w->style |= WS_MINIMIZED;
     x = swp.x;
     y = swp.y;
     cx = swp.cx;
@@ -164,8 +168,10 @@ BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG c
   }
   if (top && w->native) {
     LONG nx = w->x, ny = w->y, ncx = w->cx, ncy = w->cy;
-    if (moved || sized) QueueBackendOpLocked([=](Backend* b) { b->SetGeometry(hwnd, nx, ny, ncx, ncy); });
-    if (zChanged && w->parent->children.front() == w) QueueBackendOpLocked([=](Backend* b) { b->Raise(hwnd); });
+    if (moved || sized)
+      QueueBackendOpLocked([=](Backend* b) { b->SetGeometry(hwnd, nx, ny, ncx, ncy); });
+    if (zChanged && w->parent->children.front() == w)
+      QueueBackendOpLocked([=](Backend* b) { b->Raise(hwnd); });
     if (showChanged) {
       bool v = (w->style & WS_VISIBLE) != 0;
       QueueBackendOpLocked([=](Backend* b) { b->SetVisible(hwnd, v); });
@@ -221,8 +227,10 @@ BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG c
     // A hidden window keeps neither the focus nor the activation.
     Window* t = TopLevelLocked(w);
     if (Window* f = FindRealLocked(c.focus); f && IsDescendantLocked(f, w)) {
-      if (t && t != w && IsVisibleLocked(t)) WinSetFocusLocked(lk, t->hwnd);
-      else WinSetFocusLocked(lk, NULLHANDLE);
+      if (t && t != w && IsVisibleLocked(t))
+        WinSetFocusLocked(lk, t->hwnd);
+      else
+        WinSetFocusLocked(lk, NULLHANDLE);
     }
     if (t == w && c.active == hwnd) ActivateNextLocked(lk, hwnd);
   }
@@ -230,7 +238,8 @@ BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG c
   if (!w) return TRUE;
   // The first top-level window shown while none is active becomes active, so that keys have
   // somewhere to go even when the program never asks for the activation.
-  if (showChanged && top && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && c.active == NULLHANDLE)
+  if (showChanged && top && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) &&
+      c.active == NULLHANDLE)
     fl |= SWP_ACTIVATE;
   if ((fl & SWP_ACTIVATE) && !object) {
     Window* t = TopLevelLocked(w);
@@ -257,7 +266,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
   }
   BOOL ok = FALSE;
   if (w->queue && w->queue->thread != std::this_thread::get_id()) {
-    if (!RunOnThreadLocked(lk, w->queue, [&] { ok = WinSetWindowPos(hwnd, insertBehind, x, y, cx, cy, fl); }))
+    if (!RunOnThreadLocked(lk, w->queue,
+                           [&] { ok = WinSetWindowPos(hwnd, insertBehind, x, y, cx, cy, fl); }))
       ok = FALSE;
   } else {
     ok = SetWindowPosLocked(lk, hwnd, insertBehind, x, y, cx, cy, fl);
@@ -311,11 +321,14 @@ BOOL WinEnableWindow(HWND hwnd, BOOL enable) {
   }
   bool was = !(w->style & WS_DISABLED);
   if (was == (enable != FALSE)) return TRUE;
-  if (enable) w->style &= ~WS_DISABLED;
-  else w->style |= WS_DISABLED;
+  if (enable)
+    w->style &= ~WS_DISABLED;
+  else
+    w->style |= WS_DISABLED;
   if (!enable && Core().capture != NULLHANDLE) {
     // A disabled window gets no mouse input, captured or not.
-    if (Window* cap = FindRealLocked(Core().capture); cap && IsDescendantLocked(cap, w)) Core().capture = NULLHANDLE;
+    if (Window* cap = FindRealLocked(Core().capture); cap && IsDescendantLocked(cap, w))
+      Core().capture = NULLHANDLE;
   }
   SendLocked(lk, hwnd, WM_ENABLE, MPFROMLONG(enable ? TRUE : FALSE), nullptr);
   if ((w = FindRealLocked(hwnd)) && IsVisibleLocked(w)) InvalidateLocked(lk, w, nullptr, true);

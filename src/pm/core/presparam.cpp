@@ -19,13 +19,21 @@ constexpr ULONG kMaxPresParamBytes = 64 * 1024;
 
 bool IsIndexForm(ULONG id) {
   switch (id) {
-    case PP_FOREGROUNDCOLORINDEX: case PP_BACKGROUNDCOLORINDEX: case PP_HILITEFOREGROUNDCOLORINDEX:
-    case PP_HILITEBACKGROUNDCOLORINDEX: case PP_DISABLEDFOREGROUNDCOLORINDEX:
-    case PP_DISABLEDBACKGROUNDCOLORINDEX: case PP_BORDERCOLORINDEX: case PP_ACTIVECOLORINDEX:
-    case PP_INACTIVECOLORINDEX: case PP_ACTIVETEXTFGNDCOLORINDEX: case PP_ACTIVETEXTBGNDCOLORINDEX:
-    case PP_INACTIVETEXTFGNDCOLORINDEX: case PP_INACTIVETEXTBGNDCOLORINDEX:
-    case PP_MENUFOREGROUNDCOLORINDEX: case PP_MENUBACKGROUNDCOLORINDEX:
-      return true;
+    case PP_FOREGROUNDCOLORINDEX:
+    case PP_BACKGROUNDCOLORINDEX:
+    case PP_HILITEFOREGROUNDCOLORINDEX:
+    case PP_HILITEBACKGROUNDCOLORINDEX:
+    case PP_DISABLEDFOREGROUNDCOLORINDEX:
+    case PP_DISABLEDBACKGROUNDCOLORINDEX:
+    case PP_BORDERCOLORINDEX:
+    case PP_ACTIVECOLORINDEX:
+    case PP_INACTIVECOLORINDEX:
+    case PP_ACTIVETEXTFGNDCOLORINDEX:
+    case PP_ACTIVETEXTBGNDCOLORINDEX:
+    case PP_INACTIVETEXTFGNDCOLORINDEX:
+    case PP_INACTIVETEXTBGNDCOLORINDEX:
+    case PP_MENUFOREGROUNDCOLORINDEX:
+    case PP_MENUBACKGROUNDCOLORINDEX: return true;
   }
   return false;
 }
@@ -83,7 +91,8 @@ bool ParsePresParams(Window* w, const void* presParams) {
   return true;
 }
 
-const std::vector<BYTE>* FindPresParamLocked(const Window* w, ULONG id, bool inherit, ULONG* foundId) {
+const std::vector<BYTE>* FindPresParamLocked(const Window* w, ULONG id, bool inherit,
+                                             ULONG* foundId) {
   for (const Window* a = w; a && a != &Core().desktop && a != &Core().object; a = a->parent) {
     for (auto& pp : a->presParams) {
       if (pp.first == id) {
@@ -121,14 +130,16 @@ BOOL WinRemovePresParam(HWND hwnd, ULONG id) {
   Lock lk(Core().lock);
   Window* w = FindRealLocked(hwnd);
   if (!w) return FALSE;
-  auto it = std::find_if(w->presParams.begin(), w->presParams.end(), [&](auto& pp) { return pp.first == id; });
+  auto it = std::find_if(w->presParams.begin(), w->presParams.end(),
+                         [&](auto& pp) { return pp.first == id; });
   if (it == w->presParams.end()) return FALSE;
   w->presParams.erase(it);
   AnnounceLocked(lk, w, id);
   return TRUE;
 }
 
-ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG foundId, ULONG cb, PVOID value, ULONG options) {
+ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG foundId, ULONG cb, PVOID value,
+                        ULONG options) {
   if (foundId) *foundId = 0;
   if (!value || cb == 0 || (options & ~QPF_VALIDFLAGS)) return 0;
   Lock lk(Core().lock);
@@ -141,7 +152,8 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG foundId, ULONG c
       for (auto& pp : a->presParams) {
         if (pp.first != id) continue;
         if (foundId) *foundId = id;
-        bool asRgb = (id == id1 && (options & QPF_ID1COLORINDEX)) || (id == id2 && (options & QPF_ID2COLORINDEX));
+        bool asRgb = (id == id1 && (options & QPF_ID1COLORINDEX)) ||
+                     (id == id2 && (options & QPF_ID2COLORINDEX));
         if (asRgb && IsIndexForm(id) && pp.second.size() >= 4) {
           LONG index, rgb;
           memcpy(&index, pp.second.data(), 4);

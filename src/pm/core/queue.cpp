@@ -31,7 +31,7 @@ std::atomic<ULONG> g_nextHmq{1};
 bool InRange(ULONG msg, ULONG first, ULONG last) {
   if (first == 0 && last == 0) return true;
   if (first <= last) return msg >= first && msg <= last;
-  return msg >= first || msg <= last;   // a reversed range excludes what lies between
+  return msg >= first || msg <= last;  // a reversed range excludes what lies between
 }
 
 bool MatchesWindow(HWND hwnd, HWND filter) {
@@ -43,7 +43,8 @@ bool MatchesWindow(HWND hwnd, HWND filter) {
 }
 
 ULONG NowMs() {
-  return (ULONG)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Core().start).count();
+  return (ULONG)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Core().start)
+      .count();
 }
 
 void FinishSentLocked(SentMessage* sm, MRESULT result) {
@@ -101,7 +102,7 @@ void DropWindowsOfLocked(Lock& lk, Queue* q, Window* root) {
   for (size_t i = 0; i < root->children.size();) {
     Window* c = root->children[i];
     if (c->queue == q) {
-      RemoveWindowSilentlyLocked(c);   // removes it from root->children
+      RemoveWindowSilentlyLocked(c);  // removes it from root->children
     } else {
       DropWindowsOfLocked(lk, q, c);
       ++i;
@@ -196,7 +197,8 @@ MRESULT SendLocked(Lock& lk, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!q || !q->alive) return nullptr;
   // Within the thread a send is a plain call (and WinInSendMsg does not count it: that asks
   // whether another thread is waiting for us).
-  if (q == CurrentQueue() || q->thread == std::this_thread::get_id()) return CallWindowProc(lk, hwnd, msg, mp1, mp2);
+  if (q == CurrentQueue() || q->thread == std::this_thread::get_id())
+    return CallWindowProc(lk, hwnd, msg, mp1, mp2);
   SentMessage sm;
   sm.hwnd = hwnd;
   sm.msg = msg;
@@ -267,7 +269,8 @@ Clock::time_point NextTimerLocked(Queue* q) {
 
 // Looks for a message in the order sent, posted, paint, timer. Sent messages are handled here
 // and never returned. Answers false when nothing is there.
-bool FindMessageLocked(Lock& lk, Queue* me, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove) {
+bool FindMessageLocked(Lock& lk, Queue* me, PQMSG out, HWND filter, ULONG first, ULONG last,
+                       bool remove) {
   for (;;) {
     if (!me->sent.empty()) {
       ServeOneSentLocked(lk, me);
@@ -340,7 +343,7 @@ HMQ WinCreateMsgQueue(HAB hab, LONG queueSize) {
     SetError(PMERR_INVALID_HAB);
     return NULLHANDLE;
   }
-  if (t_thread.queue) return t_thread.queue->hmq;   // one queue a thread
+  if (t_thread.queue) return t_thread.queue->hmq;  // one queue a thread
   Lock lk(Core().lock);
   Queue* q = new Queue;
   q->hab = hab;
@@ -453,7 +456,8 @@ MRESULT WinDispatchMsg(HAB hab, PQMSG qmsg) {
   Window* w = FindRealLocked(qmsg->hwnd);
   if (!w) return nullptr;
   // A window is only ever called on its own thread; a message taken elsewhere is handed over.
-  if (w->queue != CurrentQueue()) return SendLocked(lk, qmsg->hwnd, qmsg->msg, qmsg->mp1, qmsg->mp2);
+  if (w->queue != CurrentQueue())
+    return SendLocked(lk, qmsg->hwnd, qmsg->msg, qmsg->mp1, qmsg->mp2);
   if (qmsg->msg == WM_PAINT) {
     w->beganPaint = false;
     HWND hwnd = qmsg->hwnd;
@@ -496,7 +500,8 @@ ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG id, ULONG intervalMs) {
       return id;
     }
   }
-  q->timers.push_back(Timer{hwnd, id, interval, Clock::now() + std::chrono::milliseconds(interval)});
+  q->timers.push_back(
+      Timer{hwnd, id, interval, Clock::now() + std::chrono::milliseconds(interval)});
   WakeLocked(q);
   return id;
 }
@@ -552,7 +557,8 @@ bool IsIdle() {
   Clock::time_point now = Clock::now();
   for (Queue* q : Core().queues) {
     if (!q->alive) continue;
-    if (!q->waiting || !q->posted.empty() || !q->sent.empty() || q->invalidWindows > 0) return false;
+    if (!q->waiting || !q->posted.empty() || !q->sent.empty() || q->invalidWindows > 0)
+      return false;
     for (const Timer& t : q->timers)
       if (t.due <= now) return false;
   }

@@ -22,7 +22,8 @@ BOOL WinIsRectEmpty(HAB hab, const RECTL* rect) {
 
 BOOL WinPtInRect(HAB hab, const RECTL* rect, const POINTL* point) {
   if (!rect || !point) return FALSE;
-  return point->x >= rect->xLeft && point->x < rect->xRight && point->y >= rect->yBottom && point->y < rect->yTop;
+  return point->x >= rect->xLeft && point->x < rect->xRight && point->y >= rect->yBottom &&
+         point->y < rect->yTop;
 }
 
 BOOL WinInflateRect(HAB hab, PRECTL rect, LONG cx, LONG cy) {
@@ -46,8 +47,8 @@ BOOL WinOffsetRect(HAB hab, PRECTL rect, LONG cx, LONG cy) {
 // FALSE and an empty result when the two do not overlap.
 BOOL WinIntersectRect(HAB hab, PRECTL dst, const RECTL* a, const RECTL* b) {
   if (!dst || !a || !b) return FALSE;
-  RECTL r{std::max(a->xLeft, b->xLeft), std::max(a->yBottom, b->yBottom), std::min(a->xRight, b->xRight),
-          std::min(a->yTop, b->yTop)};
+  RECTL r{std::max(a->xLeft, b->xLeft), std::max(a->yBottom, b->yBottom),
+          std::min(a->xRight, b->xRight), std::min(a->yTop, b->yTop)};
   if (WinIsRectEmpty(hab, &r)) {
     *dst = RECTL{0, 0, 0, 0};
     return FALSE;
@@ -64,10 +65,16 @@ BOOL WinUnionRect(HAB hab, PRECTL dst, const RECTL* a, const RECTL* b) {
     *dst = RECTL{0, 0, 0, 0};
     return FALSE;
   }
-  if (ea) { *dst = *b; return TRUE; }
-  if (eb) { *dst = *a; return TRUE; }
-  *dst = RECTL{std::min(a->xLeft, b->xLeft), std::min(a->yBottom, b->yBottom), std::max(a->xRight, b->xRight),
-               std::max(a->yTop, b->yTop)};
+  if (ea) {
+    *dst = *b;
+    return TRUE;
+  }
+  if (eb) {
+    *dst = *a;
+    return TRUE;
+  }
+  *dst = RECTL{std::min(a->xLeft, b->xLeft), std::min(a->yBottom, b->yBottom),
+               std::max(a->xRight, b->xRight), std::max(a->yTop, b->yTop)};
   return TRUE;
 }
 

@@ -23,7 +23,7 @@ CoreState& Core() {
     s->desktop.cx = s->screenCx;
     s->desktop.cy = s->screenCy;
     s->object.hwnd = HWND_OBJECT;
-    s->slots.push_back(nullptr);   // slot 0 is never a window
+    s->slots.push_back(nullptr);  // slot 0 is never a window
     s->generations.push_back(0);
     return s;
   }();
@@ -43,10 +43,10 @@ HWND AllocateHandleLocked(Window* w) {
     c.slots.push_back(nullptr);
     c.generations.push_back(0);
   } else {
-    return NULLHANDLE;   // 65,534 windows at once
+    return NULLHANDLE;  // 65,534 windows at once
   }
   uint16_t gen = (uint16_t)(c.generations[slot] + 1);
-  if (gen == 0) gen = 1;   // handles below 0x10000 are the special ones (HWND_DESKTOP ...)
+  if (gen == 0) gen = 1;  // handles below 0x10000 are the special ones (HWND_DESKTOP ...)
   c.generations[slot] = gen;
   c.slots[slot] = w;
   return ((HWND)gen << 16) | slot;
@@ -82,7 +82,8 @@ void InsertLocked(Window* parent, Window* w, HWND behind) {
   } else {
     auto it = kids.begin();
     if (behind != HWND_TOP && behind != NULLHANDLE) {
-      auto at = std::find_if(kids.begin(), kids.end(), [&](Window* k) { return k->hwnd == behind; });
+      auto at =
+          std::find_if(kids.begin(), kids.end(), [&](Window* k) { return k->hwnd == behind; });
       if (at != kids.end()) it = at + 1;
     }
     kids.insert(it, w);
@@ -100,7 +101,8 @@ void ClearOwnerReferencesLocked(Window* root, HWND gone) {
 void StopTimersLocked(Window* w) {
   if (!w->queue) return;
   auto& t = w->queue->timers;
-  t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == w->hwnd; }), t.end());
+  t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == w->hwnd; }),
+          t.end());
 }
 
 // Frees a window that is already out of the tree's bookkeeping.
@@ -146,7 +148,7 @@ bool IsVisibleLocked(const Window* w) {
     if (w == &Core().desktop) return true;
     if (!(w->style & WS_VISIBLE)) return false;
   }
-  return false;   // object windows and windows out of the tree are never visible
+  return false;  // object windows and windows out of the tree are never visible
 }
 
 bool IsEnabledLocked(const Window* w) {
@@ -166,7 +168,8 @@ POINTL DesktopOriginLocked(const Window* w) {
 
 POINTL SurfaceOriginLocked(const Window* w) {
   POINTL p{0, 0};
-  for (; w && w->parent && w->parent != &Core().desktop && w->parent != &Core().object; w = w->parent) {
+  for (; w && w->parent && w->parent != &Core().desktop && w->parent != &Core().object;
+       w = w->parent) {
     p.x += w->x;
     p.y += w->y;
   }
@@ -261,8 +264,10 @@ void DestroyQueueWindows(Lock& lk, Queue* q) {
       std::function<void(Window*)> find = [&](Window* w) {
         for (Window* c : w->children) {
           if (victim) return;
-          if (c->queue == q && !c->destroying) victim = c->hwnd;
-          else find(c);
+          if (c->queue == q && !c->destroying)
+            victim = c->hwnd;
+          else
+            find(c);
         }
       };
       find(root);
@@ -283,7 +288,8 @@ std::string ClassDisplayNameLocked(const Window* w) {
 using namespace korvane::pm;
 using namespace korvane::pm::core;
 
-BOOL WinRegisterClass(HAB hab, PCSZ className, PFNWP proc, ULONG classStyle, ULONG windowDataBytes) {
+BOOL WinRegisterClass(HAB hab, PCSZ className, PFNWP proc, ULONG classStyle,
+                      ULONG windowDataBytes) {
   if (!className || !*className || !proc) {
     SetError(PMERR_INVALID_PARAMETER);
     return FALSE;
@@ -311,11 +317,15 @@ BOOL WinRegisterClass(HAB hab, PCSZ className, PFNWP proc, ULONG classStyle, ULO
 namespace korvane::pm {
 
 void RegisterStandardClass(PCSZ wcName, PFNWP proc, ULONG classStyle, ULONG windowBytes) {
-  struct Known { const char* id; const char* name; };
+  struct Known {
+    const char* id;
+    const char* name;
+  };
   static const Known known[] = {
-      {"#1", "WC_FRAME"},      {"#2", "WC_COMBOBOX"}, {"#3", "WC_BUTTON"},   {"#4", "WC_MENU"},
-      {"#5", "WC_STATIC"},     {"#6", "WC_ENTRYFIELD"}, {"#7", "WC_LISTBOX"}, {"#8", "WC_SCROLLBAR"},
-      {"#9", "WC_TITLEBAR"},   {"#10", "WC_MLE"},     {"#32", "WC_SPINBUTTON"}, {"#38", "WC_SLIDER"},
+      {"#1", "WC_FRAME"},     {"#2", "WC_COMBOBOX"},    {"#3", "WC_BUTTON"},
+      {"#4", "WC_MENU"},      {"#5", "WC_STATIC"},      {"#6", "WC_ENTRYFIELD"},
+      {"#7", "WC_LISTBOX"},   {"#8", "WC_SCROLLBAR"},   {"#9", "WC_TITLEBAR"},
+      {"#10", "WC_MLE"},      {"#32", "WC_SPINBUTTON"}, {"#38", "WC_SLIDER"},
       {"#40", "WC_NOTEBOOK"},
   };
   if (!wcName) return;
@@ -407,7 +417,8 @@ std::vector<WindowInfo> SnapshotWindowTree() {
 }  // namespace korvane::pm
 
 HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx,
-                     LONG cy, HWND owner, HWND insertBehind, ULONG id, PVOID ctlData, PVOID presParams) {
+                     LONG cy, HWND owner, HWND insertBehind, ULONG id, PVOID ctlData,
+                     PVOID presParams) {
   Queue* me = CurrentQueue();
   if (!me) {
     SetError(PMERR_NO_MSG_QUEUE);
@@ -429,7 +440,7 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
   w->hwnd = hwnd;
   w->cls = cls;
   w->proc = cls->proc;
-  if (p == &Core().object) style &= ~WS_VISIBLE;   // object windows are never shown
+  if (p == &Core().object) style &= ~WS_VISIBLE;  // object windows are never shown
   w->style = style;
   w->id = id;
   w->x = x;
@@ -652,8 +663,10 @@ BOOL WinSetParent(HWND hwnd, HWND parent, BOOL redraw) {
   InsertLocked(p, w, HWND_TOP);
   if (p == &Core().object) w->style &= ~WS_VISIBLE;
   if (wasVisible && old != &Core().desktop) InvalidateLocked(lk, old, &r, true);
-  if (!IsVisibleLocked(w)) DropInvalidTreeLocked(w);
-  else if (redraw) InvalidateLocked(lk, w, nullptr, true);
+  if (!IsVisibleLocked(w))
+    DropInvalidTreeLocked(w);
+  else if (redraw)
+    InvalidateLocked(lk, w, nullptr, true);
   return TRUE;
 }
 

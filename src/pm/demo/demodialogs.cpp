@@ -16,7 +16,15 @@ using korvane::pm::DialogTemplate;
 
 // A modal dialog: a name, a kind and an option, OK and Cancel.
 const DialogTemplate kSettings = {
-    kSettingsDialog, "Demo dialog", kFrame, 0, 40, 40, 220, 120, nullptr,
+    kSettingsDialog,
+    "Demo dialog",
+    kFrame,
+    0,
+    40,
+    40,
+    220,
+    120,
+    nullptr,
     {
         {WC_STATIC, "~Name:", 101, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 10, 100, 40, 8},
         {WC_ENTRYFIELD, "", 102, kGroupStop | ES_MARGIN | ES_AUTOSCROLL, 54, 100, 154, 8},
@@ -33,16 +41,33 @@ const DialogTemplate kSettings = {
 // The notebook's pages, sized by the notebook; their boxes are drawn for its page area, which
 // is 221 pixels wide in the demo's window: the controls end short of the box's right edge.
 const DialogTemplate kPage1 = {
-    kPageOne, nullptr, 0, 0, 0, 0, 200, 100, nullptr,
+    kPageOne,
+    nullptr,
+    0,
+    0,
+    0,
+    0,
+    200,
+    100,
+    nullptr,
     {
         {WC_BUTTON, "~Warn before deleting", 201, kGroupStop | BS_AUTOCHECKBOX, 8, 80, 130, 10},
         {WC_BUTTON, "Show ~3-D boxes", 202, kGroupStop | BS_AUTOCHECKBOX, 8, 68, 130, 10},
-        {WC_STATIC, "Temporary ~directory:", 203, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 52, 100, 8},
+        {WC_STATIC, "Temporary ~directory:", 203, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8,
+         52, 100, 8},
         {WC_ENTRYFIELD, "c:\\", 204, kGroupStop | ES_MARGIN | ES_AUTOSCROLL, 10, 40, 128, 8},
     }};
 
 const DialogTemplate kPage2 = {
-    kPageTwo, nullptr, 0, 0, 0, 0, 200, 100, nullptr,
+    kPageTwo,
+    nullptr,
+    0,
+    0,
+    0,
+    0,
+    200,
+    100,
+    nullptr,
     {
         {WC_LISTBOX, "", 301, kGroupStop, 8, 10, 70, 80},
         {WC_STATIC, "Label:", 302, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 82, 80, 40, 8},
@@ -51,7 +76,15 @@ const DialogTemplate kPage2 = {
 
 // The About box of the program, with its pixel box around the value fields.
 const DialogTemplate kAboutBox = {
-    kAboutDialog, "", kFrame, 0, 71, 119, 250, 85, nullptr,
+    kAboutDialog,
+    "",
+    kFrame,
+    0,
+    71,
+    119,
+    250,
+    85,
+    nullptr,
     {
         {WC_BUTTON, "Ok", 1, kGroupStop | BS_PUSHBUTTON | BS_DEFAULT, 65, 2, 120, 14},
         {WC_STATIC, "Version:\nCopyright:\nRelease date:\nCompile time:", 1003,
@@ -63,7 +96,8 @@ const DialogTemplate kAboutBox = {
     }};
 
 void SetFont(HWND hwnd, PCSZ font) {
-  WinSetPresParam(hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(font) + 1), const_cast<char*>(font));
+  WinSetPresParam(hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(font) + 1),
+                  const_cast<char*>(font));
 }
 
 void Centre(HWND hwnd, HWND over) {
@@ -75,7 +109,8 @@ void Centre(HWND hwnd, HWND over) {
   } else if (!WinQueryWindowPos(over, &other)) {
     return;
   }
-  WinSetWindowPos(hwnd, NULLHANDLE, other.x + (other.cx - me.cx) / 2, other.y + (other.cy - me.cy) / 2, 0, 0, SWP_MOVE);
+  WinSetWindowPos(hwnd, NULLHANDLE, other.x + (other.cx - me.cx) / 2,
+                  other.y + (other.cy - me.cy) / 2, 0, 0, SWP_MOVE);
 }
 
 }  // namespace
@@ -129,12 +164,13 @@ MRESULT SettingsDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT: {
       PaintDialog(hwnd, true);
       bool large = korvane::pm::LargeDialogUnits();
-      if (large) Draw3DBox(hwnd, 16, 126, 200, 108, false);   // around the kind
-      else Draw3DBox(hwnd, 12, 100, 152, 88, false);
+      if (large)
+        Draw3DBox(hwnd, 16, 126, 200, 108, false);  // around the kind
+      else
+        Draw3DBox(hwnd, 12, 100, 152, 88, false);
       return 0;
     }
-    default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -156,8 +192,7 @@ MRESULT PageProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (WinQueryWindowPos(hwnd, &swp)) Draw3DBox(hwnd, 4, 1, swp.cx - 8, swp.cy - 4, false);
       return 0;
     }
-    default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -166,13 +201,14 @@ MRESULT AboutDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_INITDLG: {
       Centre(hwnd, HWND_DESKTOP);
       WinSetActiveWindow(HWND_DESKTOP, hwnd);
-      for (ULONG id : {1003u, 1005u, 1006u, 1007u, 1008u}) SetFont(WinWindowFromID(hwnd, id), "10.Helv");
+      for (ULONG id : {1003u, 1005u, 1006u, 1007u, 1008u})
+        SetFont(WinWindowFromID(hwnd, id), "10.Helv");
       LONG black = CLR_BLACK;
       for (ULONG id : {1005u, 1006u, 1007u, 1008u}) {
         WinSetPresParam(WinWindowFromID(hwnd, id), PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
       }
       WinSetWindowText(hwnd, "Korvane general information");
-      WinSetDlgItemText(hwnd, 1005, "1.0 (demo)");   // the field holds a version number
+      WinSetDlgItemText(hwnd, 1005, "1.0 (demo)");  // the field holds a version number
       WinSetDlgItemText(hwnd, 1006, "The Korvane developers");
       WinSetDlgItemText(hwnd, 1007, "Mar  6 1994");
       WinSetDlgItemText(hwnd, 1008, "02:04:14");
@@ -180,14 +216,13 @@ MRESULT AboutDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_PAINT:
       PaintDialog(hwnd, true);
-      if (korvane::pm::LargeDialogUnits()) Draw3DBox(hwnd, 13, 106, 471, 88, false);
-      else Draw3DBox(hwnd, 10, 85, 354, 70, false);
+      if (korvane::pm::LargeDialogUnits())
+        Draw3DBox(hwnd, 13, 106, 471, 88, false);
+      else
+        Draw3DBox(hwnd, 10, 85, 354, 70, false);
       return 0;
-    case WM_COMMAND:
-      WinDismissDlg(hwnd, 1);
-      return 0;
-    default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    case WM_COMMAND: WinDismissDlg(hwnd, 1); return 0;
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }
 

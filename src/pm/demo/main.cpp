@@ -32,7 +32,10 @@ const auto kMainStarted = std::chrono::steady_clock::now();
 const korvane::pm::MenuTemplate kMenu = {
     kMenuId,
     {
-        {"~File", 10, MIS_TEXT | MIS_SUBMENU, 0,
+        {"~File",
+         10,
+         MIS_TEXT | MIS_SUBMENU,
+         0,
          {
              {"~Message box...", kMessageBox},
              {"~Question...", kQuestion},
@@ -41,7 +44,10 @@ const korvane::pm::MenuTemplate kMenu = {
              {nullptr, 0, MIS_SEPARATOR},
              {"E~xit", kExit},
          }},
-        {"~Dialogs", 20, MIS_TEXT | MIS_SUBMENU, 0,
+        {"~Dialogs",
+         20,
+         MIS_TEXT | MIS_SUBMENU,
+         0,
          {
              {"~Modal dialog...", kModalDialog},
              {"Modal dialog from a ~second thread...", kModalFromThread},
@@ -51,8 +57,9 @@ const korvane::pm::MenuTemplate kMenu = {
         {"~Help", 30, MIS_TEXT | MIS_SUBMENU, 0, {{"~About...", kAbout}}},
     }};
 
-PCSZ kColours[] = {"White", "Black", "Blue", "Red", "Pink", "Green", "Cyan", "Yellow",
-                   "Dark gray", "Dark blue", "Dark red", "Dark pink", "Dark green", "Dark cyan", "Brown", "Pale gray"};
+PCSZ kColours[] = {"White",      "Black",     "Blue",      "Red",       "Pink",     "Green",
+                   "Cyan",       "Yellow",    "Dark gray", "Dark blue", "Dark red", "Dark pink",
+                   "Dark green", "Dark cyan", "Brown",     "Pale gray"};
 
 // Milliseconds since the process was started by the system (10 ms steps), or -1.
 double MillisecondsSinceExec() {
@@ -74,9 +81,10 @@ double MillisecondsSinceExec() {
   return nowMs - start * 1000.0 / sysconf(_SC_CLK_TCK);
 }
 
-HWND Control(HWND client, PCSZ cls, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy, ULONG id,
-             PVOID data = nullptr) {
-  return WinCreateWindow(client, cls, text, WS_VISIBLE | style, x, y, cx, cy, client, HWND_TOP, id, data, nullptr);
+HWND Control(HWND client, PCSZ cls, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy,
+             ULONG id, PVOID data = nullptr) {
+  return WinCreateWindow(client, cls, text, WS_VISIBLE | style, x, y, cx, cy, client, HWND_TOP, id,
+                         data, nullptr);
 }
 
 void InsertPage(HWND notebook, PCSZ tab, ULONG dialogId, HWND owner) {
@@ -84,26 +92,29 @@ void InsertPage(HWND notebook, PCSZ tab, ULONG dialogId, HWND owner) {
                                      MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
   WinSendMsg(notebook, BKM_SETTABTEXT, MPFROMLONG(page), MPFROMP(tab));
   HWND dialog = WinLoadDlg(notebook, owner, PageProc, NULLHANDLE, dialogId, nullptr);
-  if (dialog != NULLHANDLE) WinSendMsg(notebook, BKM_SETPAGEWINDOWHWND, MPFROMLONG(page), MPFROMHWND(dialog));
+  if (dialog != NULLHANDLE)
+    WinSendMsg(notebook, BKM_SETPAGEWINDOWHWND, MPFROMLONG(page), MPFROMHWND(dialog));
 }
 
 // Every control the window system offers, each with something in it.
 void CreateControls(HWND client) {
   Control(client, WC_STATIC, "Every control of the window system; the menu opens dialogs.",
           SS_TEXT | DT_LEFT | DT_VCENTER, 12, 440, 600, 16, 10);
-  Control(client, WC_BUTTON, "~Message box", BS_PUSHBUTTON | WS_TABSTOP, 12, 12, 110, 26, kMessageBox);
+  Control(client, WC_BUTTON, "~Message box", BS_PUSHBUTTON | WS_TABSTOP, 12, 12, 110, 26,
+          kMessageBox);
   Control(client, WC_BUTTON, "Open ~file", BS_PUSHBUTTON | WS_TABSTOP, 128, 12, 110, 26, kOpenFile);
   Control(client, WC_BUTTON, "F~ont", BS_PUSHBUTTON | WS_TABSTOP, 244, 12, 110, 26, kChooseFont);
-  Control(client, WC_BUTTON, "Dialog from ~thread", BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP, 360, 12, 150, 26,
-          kModalFromThread);
+  Control(client, WC_BUTTON, "Dialog from ~thread", BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP, 360,
+          12, 150, 26, kModalFromThread);
 
   Control(client, WC_BUTTON, "~Check box", BS_AUTOCHECKBOX | WS_TABSTOP, 12, 400, 140, 20, 11);
-  Control(client, WC_BUTTON, "Radio ~one", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 12, 376, 140, 20, 12);
+  Control(client, WC_BUTTON, "Radio ~one", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 12, 376, 140,
+          20, 12);
   Control(client, WC_BUTTON, "Radio t~wo", BS_AUTORADIOBUTTON, 12, 354, 140, 20, 13);
   WinSendMsg(WinWindowFromID(client, 12), BM_SETCHECK, MPFROMSHORT(1), MPVOID);
 
-  HWND entry = Control(client, WC_ENTRYFIELD, "D:\\korvane\\Korvex.ini", ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP,
-                       14, 324, 196, 16, 14);
+  HWND entry = Control(client, WC_ENTRYFIELD, "D:\\korvane\\Korvex.ini",
+                       ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP, 14, 324, 196, 16, 14);
   WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(260), MPVOID);
 
   HWND list = Control(client, WC_LISTBOX, "", WS_TABSTOP, 12, 140, 196, 170, 15);
@@ -113,29 +124,35 @@ void CreateControls(HWND client) {
   }
   WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(TRUE));
 
-  HWND combo = Control(client, WC_COMBOBOX, "", CBS_DROPDOWNLIST | WS_TABSTOP, 220, 220, 150, 100, 16);
+  HWND combo =
+      Control(client, WC_COMBOBOX, "", CBS_DROPDOWNLIST | WS_TABSTOP, 220, 220, 150, 100, 16);
   for (PCSZ drive : {"C:  [system]", "D:  [home]", "E:", "F:"}) {
     WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(drive));
   }
   WinSendMsg(combo, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
 
-  HWND spin = Control(client, WC_SPINBUTTON, "", SPBS_READONLY | SPBS_MASTER | WS_TABSTOP, 220, 190, 150, 22, 17);
+  HWND spin = Control(client, WC_SPINBUTTON, "", SPBS_READONLY | SPBS_MASTER | WS_TABSTOP, 220, 190,
+                      150, 22, 17);
   WinSendMsg(spin, SPBM_SETARRAY, MPFROMP(kColours), MPFROMLONG(16));
   WinSendMsg(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(15), MPVOID);
 
   SLDCDATA slider{sizeof(SLDCDATA), 11, 0, 0, 0};
-  HWND sliderWindow = Control(client, WC_SLIDER, "", SLS_HORIZONTAL | SLS_BOTTOM | SLS_RIBBONSTRIP | WS_TABSTOP,
-                              220, 130, 150, 50, 18, &slider);
+  HWND sliderWindow =
+      Control(client, WC_SLIDER, "", SLS_HORIZONTAL | SLS_BOTTOM | SLS_RIBBONSTRIP | WS_TABSTOP,
+              220, 130, 150, 50, 18, &slider);
   WinSendMsg(sliderWindow, SLM_SETTICKSIZE, MPFROM2SHORT(SMA_SETALLTICKS, 4), MPVOID);
-  WinSendMsg(sliderWindow, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(4));
+  WinSendMsg(sliderWindow, SLM_SETSLIDERINFO,
+             MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(4));
 
   HWND scroll = Control(client, WC_SCROLLBAR, "", SBS_VERT, 380, 130, 18, 290, 19);
   WinSendMsg(scroll, SBM_SETSCROLLBAR, MPFROMSHORT(20), MPFROM2SHORT(0, 100));
 
-  HWND notebook = Control(client, WC_NOTEBOOK, "", BKS_BACKPAGESBR | BKS_MAJORTABRIGHT | BKS_SQUARETABS | WS_TABSTOP,
-                          410, 60, 360, 300, 20);
+  HWND notebook = Control(client, WC_NOTEBOOK, "",
+                          BKS_BACKPAGESBR | BKS_MAJORTABRIGHT | BKS_SQUARETABS | WS_TABSTOP, 410,
+                          60, 360, 300, 20);
   WinSendMsg(notebook, BKM_SETDIMENSIONS, MPFROM2SHORT(90, 26), MPFROMSHORT(BKA_MAJORTAB));
-  WinSendMsg(notebook, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(CLR_PALEGRAY), MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
+  WinSendMsg(notebook, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(CLR_PALEGRAY),
+             MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
   InsertPage(notebook, "~General", kPageOne, client);
   InsertPage(notebook, "~Drives", kPageTwo, client);
 }
@@ -168,7 +185,8 @@ void ShowFontDialog(HWND client) {
     points = FIXEDINT(fontDlg.fxPointSize);
     std::string font = std::to_string(points) + "." + fontDlg.fAttrs.szFacename;
     HWND label = WinWindowFromID(client, 10);
-    WinSetPresParam(label, PP_FONTNAMESIZE, static_cast<ULONG>(font.size() + 1), const_cast<char*>(font.c_str()));
+    WinSetPresParam(label, PP_FONTNAMESIZE, static_cast<ULONG>(font.size() + 1),
+                    const_cast<char*>(font.c_str()));
     WinSetWindowText(label, ("The label's font is now " + font).c_str());
   }
 }
@@ -186,10 +204,11 @@ void DialogFromSecondThread() {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     secondQueue = hmq;
-    ULONG result = WinDlgBox(HWND_DESKTOP, mainFrame, SettingsDialogProc, NULLHANDLE, kSettingsDialog,
-                             const_cast<char*>("run by the second thread"));
+    ULONG result = WinDlgBox(HWND_DESKTOP, mainFrame, SettingsDialogProc, NULLHANDLE,
+                             kSettingsDialog, const_cast<char*>("run by the second thread"));
     std::string text = "The dialog on the second thread ended with " + std::to_string(result) + ".";
-    WinMessageBox(HWND_DESKTOP, mainFrame, text.c_str(), "Korvane demo", 98, MB_OK | MB_INFORMATION | MB_MOVEABLE);
+    WinMessageBox(HWND_DESKTOP, mainFrame, text.c_str(), "Korvane demo", 98,
+                  MB_OK | MB_INFORMATION | MB_MOVEABLE);
     secondQueue = NULLHANDLE;
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
@@ -218,13 +237,15 @@ MRESULT OnCommand(HWND client, ULONG command) {
   switch (command) {
     case kMessageBox:
       WinMessageBox(HWND_DESKTOP, client,
-                    "A message box wraps a long text to a sensible width, and a new line starts where the text "
+                    "A message box wraps a long text to a sensible width, and a new line starts "
+                    "where the text "
                     "says so.\nThis is the second paragraph.",
                     "Korvane notification!", 99, MB_OK | MB_WARNING | MB_MOVEABLE);
       break;
     case kQuestion: {
-      ULONG answer = WinMessageBox(HWND_DESKTOP, client, "Do you really want to quit Korvane?", "Korvane - Busy Warning!",
-                                   0, MB_YESNOCANCEL | MB_QUERY | MB_DEFBUTTON2 | MB_MOVEABLE);
+      ULONG answer = WinMessageBox(HWND_DESKTOP, client, "Do you really want to quit Korvane?",
+                                   "Korvane - Busy Warning!", 0,
+                                   MB_YESNOCANCEL | MB_QUERY | MB_DEFBUTTON2 | MB_MOVEABLE);
       WinSetDlgItemText(client, 10, ("The answer was " + std::to_string(answer)).c_str());
       break;
     }
@@ -232,7 +253,8 @@ MRESULT OnCommand(HWND client, ULONG command) {
     case kChooseFont: ShowFontDialog(client); break;
     case kExit: WinPostMsg(client, WM_CLOSE, MPVOID, MPVOID); break;
     case kModalDialog: {
-      ULONG result = WinDlgBox(HWND_DESKTOP, mainFrame, SettingsDialogProc, NULLHANDLE, kSettingsDialog, nullptr);
+      ULONG result = WinDlgBox(HWND_DESKTOP, mainFrame, SettingsDialogProc, NULLHANDLE,
+                               kSettingsDialog, nullptr);
       WinSetDlgItemText(client, 10, ("The dialog ended with " + std::to_string(result)).c_str());
       break;
     }
@@ -244,7 +266,9 @@ MRESULT OnCommand(HWND client, ULONG command) {
                  MPFROM2SHORT(MIA_CHECKED, korvane::pm::LargeDialogUnits() ? MIA_CHECKED : 0));
       break;
     }
-    case kAbout: WinDlgBox(HWND_DESKTOP, mainFrame, AboutDialogProc, NULLHANDLE, kAboutDialog, nullptr); break;
+    case kAbout:
+      WinDlgBox(HWND_DESKTOP, mainFrame, AboutDialogProc, NULLHANDLE, kAboutDialog, nullptr);
+      break;
     default: break;
   }
   return 0;
@@ -252,7 +276,7 @@ MRESULT OnCommand(HWND client, ULONG command) {
 
 MRESULT ClientProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CREATE:   // answers FALSE: go on creating
+    case WM_CREATE:  // answers FALSE: go on creating
       CreateControls(client);
       return MRFROMSHORT(FALSE);
     case WM_COMMAND: return OnCommand(client, SHORT1FROMMP(mp1));
@@ -285,19 +309,22 @@ int main() {
   WinRegisterClass(hab, kClientClass, ClientProc, CS_SIZEREDRAW, 0);
   ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_TASKLIST;
   HWND client = NULLHANDLE;
-  mainFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kClientClass, "Korvane window-system demo", 0,
-                                 NULLHANDLE, kMenuId, &client);
+  mainFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kClientClass,
+                                 "Korvane window-system demo", 0, NULLHANDLE, kMenuId, &client);
   if (mainFrame == NULLHANDLE) {
     std::fprintf(stderr, "korvane-pmdemo: the main window could not be created\n");
     return 1;
   }
   LONG cx = std::min<LONG>(800, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN));
   LONG cy = std::min<LONG>(560, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN));
-  WinSetWindowPos(mainFrame, HWND_TOP, 40, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - cy - 40, cx, cy,
-                  SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+  WinSetWindowPos(mainFrame, HWND_TOP, 40, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - cy - 40,
+                  cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
   WinUpdateWindow(mainFrame);
-  double sinceMain = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kMainStarted).count();
-  std::fprintf(stderr, "korvane-pmdemo: first frame on screen %.1f ms after start (%.1f ms after main)\n",
+  double sinceMain =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kMainStarted)
+          .count();
+  std::fprintf(stderr,
+               "korvane-pmdemo: first frame on screen %.1f ms after start (%.1f ms after main)\n",
                MillisecondsSinceExec(), sinceMain);
 
   QMSG qmsg;

@@ -40,8 +40,10 @@ HWND NextTabItem(const std::vector<HWND>& items, HWND from, bool forward) {
   size_t start = IndexOf(items, from);
   for (size_t step = 1; step <= count; ++step) {
     size_t index;
-    if (start == count) index = forward ? step - 1 : count - step;
-    else index = forward ? (start + step) % count : (start + count - step) % count;
+    if (start == count)
+      index = forward ? step - 1 : count - step;
+    else
+      index = forward ? (start + step) % count : (start + count - step) % count;
     HWND item = items[index];
     if ((StyleOf(item) & WS_TABSTOP) && CanTakeFocus(item)) return item;
   }
@@ -78,7 +80,8 @@ HWND CheckedRadioOfGroup(const std::vector<HWND>& items, HWND item) {
 
 void FocusItem(HWND item) {
   WinSetFocus(HWND_DESKTOP, item);
-  if (ClassOf(item) == "WC_ENTRYFIELD") WinSendMsg(item, EM_SETSEL, MPFROM2SHORT(0, 0x7FFF), MPVOID);
+  if (ClassOf(item) == "WC_ENTRYFIELD")
+    WinSendMsg(item, EM_SETSEL, MPFROM2SHORT(0, 0x7FFF), MPVOID);
 }
 
 void SendCommand(HWND dialog, USHORT command) {
@@ -158,7 +161,9 @@ bool TabWentRound(const std::vector<HWND>& items, HWND from, HWND target, bool f
 // A page's keys that belong to the dialog around the notebook (Esc, Enter, Tab past the last
 // control, keys the page does not use) go on to the notebook, which hands what it does not
 // use to its owner. Without this Esc would end the page itself and leave the notebook empty.
-MRESULT PassToNotebook(HWND notebook, MPARAM mp1, MPARAM mp2) { return WinSendMsg(notebook, WM_CHAR, mp1, mp2); }
+MRESULT PassToNotebook(HWND notebook, MPARAM mp1, MPARAM mp2) {
+  return WinSendMsg(notebook, WM_CHAR, mp1, mp2);
+}
 
 // WM_CHAR: TRUE when the key was used. Keys nobody uses stop here, so that a key pressed in a
 // dialog never reaches the dialog's owner (the main window); a notebook page passes them on.
@@ -198,7 +203,8 @@ MRESULT OnChar(HWND dialog, MPARAM mp1, MPARAM mp2) {
     case VK_BACKTAB: {
       bool forward = vk == VK_TAB && !(flags & KC_SHIFT);
       HWND target = NextTabItem(items, focusItem, forward);
-      if (notebook != NULLHANDLE && (target == NULLHANDLE || TabWentRound(items, focusItem, target, forward))) {
+      if (notebook != NULLHANDLE &&
+          (target == NULLHANDLE || TabWentRound(items, focusItem, target, forward))) {
         // Out of the page: Shift+Tab to the notebook's tab, Tab on to the dialog around it.
         if (!forward) {
           WinSetFocus(HWND_DESKTOP, notebook);
@@ -218,8 +224,7 @@ MRESULT OnChar(HWND dialog, MPARAM mp1, MPARAM mp2) {
         return MRFROMSHORT(TRUE);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   if (ch > ' ' && ch < 0x80 && !(flags & KC_CTRL)) {
     bool onButton = focusItem != NULLHANDLE && ClassOf(focusItem) == "WC_BUTTON";
@@ -240,7 +245,8 @@ MRESULT OnPaint(HWND dialog) {
   SWP swp{};
   if (WinQueryWindowPos(dialog, &swp) && !(StyleOf(dialog) & FS_NOTITLEBAR)) {
     LONG top = swp.cy - 1;
-    if (WinWindowFromID(dialog, FID_TITLEBAR) != NULLHANDLE) top = swp.cy - 1 - DialogTitleBarHeight();
+    if (WinWindowFromID(dialog, FID_TITLEBAR) != NULLHANDLE)
+      top = swp.cy - 1 - DialogTitleBarHeight();
     POINTL p{0, 0};
     GpiSetColor(hps, CLR_WHITE);
     GpiMove(hps, &p);
@@ -266,16 +272,16 @@ using namespace korvane::pm;
 MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!WinIsWindow(NULLHANDLE, dialog)) return 0;
   switch (msg) {
-    case WM_INITDLG:   // FALSE: the dialog manager gives the focus to mp1
+    case WM_INITDLG:  // FALSE: the dialog manager gives the focus to mp1
       return MRFROMSHORT(FALSE);
-    case WM_CHAR:      // TRUE when the key was used
+    case WM_CHAR:  // TRUE when the key was used
       return dlg::OnChar(dialog, mp1, mp2);
-    case WM_COMMAND:   // DID_OK and DID_CANCEL end the dialog with their own number
+    case WM_COMMAND:  // DID_OK and DID_CANCEL end the dialog with their own number
       if (SHORT1FROMMP(mp1) == DID_OK || SHORT1FROMMP(mp1) == DID_CANCEL) {
         WinDismissDlg(dialog, SHORT1FROMMP(mp1));
       }
       return 0;
-    case WM_CLOSE:     // closing is cancelling
+    case WM_CLOSE:  // closing is cancelling
       WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
       return 0;
     case WM_SYSCOMMAND:
@@ -284,20 +290,16 @@ MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
       }
       return dlg::CallFrameProc(dialog, msg, mp1, mp2);
-    case WM_PAINT:
-      return dlg::OnPaint(dialog);
-    case WM_ERASEBACKGROUND:   // the paint covers it
+    case WM_PAINT: return dlg::OnPaint(dialog);
+    case WM_ERASEBACKGROUND:  // the paint covers it
       return MRFROMSHORT(FALSE);
-    case WM_DLGDESTROYDISMISSED:
-      dlg::DestroyIfDismissedModeless(dialog);
-      return 0;
+    case WM_DLGDESTROYDISMISSED: dlg::DestroyIfDismissedModeless(dialog); return 0;
     case WM_DESTROY: {
       MRESULT result = dlg::CallFrameProc(dialog, msg, mp1, mp2);
       dlg::ForgetDialog(dialog);
       return result;
     }
-    default:
-      return dlg::CallFrameProc(dialog, msg, mp1, mp2);
+    default: return dlg::CallFrameProc(dialog, msg, mp1, mp2);
   }
 }
 
@@ -306,14 +308,10 @@ HWND WinEnumDlgItem(HWND dialog, HWND item, ULONG code) {
   if (items.empty()) return NULLHANDLE;
   HWND current = item != NULLHANDLE ? dlg::DialogItemOf(dialog, item) : NULLHANDLE;
   switch (code) {
-    case EDI_FIRSTTABITEM:
-      return dlg::NextTabItem(items, NULLHANDLE, true);
-    case EDI_LASTTABITEM:
-      return dlg::NextTabItem(items, NULLHANDLE, false);
-    case EDI_NEXTTABITEM:
-      return dlg::NextTabItem(items, current, true);
-    case EDI_PREVTABITEM:
-      return dlg::NextTabItem(items, current, false);
+    case EDI_FIRSTTABITEM: return dlg::NextTabItem(items, NULLHANDLE, true);
+    case EDI_LASTTABITEM: return dlg::NextTabItem(items, NULLHANDLE, false);
+    case EDI_NEXTTABITEM: return dlg::NextTabItem(items, current, true);
+    case EDI_PREVTABITEM: return dlg::NextTabItem(items, current, false);
     case EDI_FIRSTGROUPITEM:
     case EDI_LASTGROUPITEM: {
       size_t index = dlg::IndexOf(items, current);
@@ -322,11 +320,8 @@ HWND WinEnumDlgItem(HWND dialog, HWND item, ULONG code) {
       dlg::GroupBounds(items, index, first, last);
       return items[code == EDI_FIRSTGROUPITEM ? first : last];
     }
-    case EDI_NEXTGROUPITEM:
-      return dlg::NextGroupItem(items, current, true);
-    case EDI_PREVGROUPITEM:
-      return dlg::NextGroupItem(items, current, false);
-    default:
-      return NULLHANDLE;
+    case EDI_NEXTGROUPITEM: return dlg::NextGroupItem(items, current, true);
+    case EDI_PREVGROUPITEM: return dlg::NextGroupItem(items, current, false);
+    default: return NULLHANDLE;
   }
 }

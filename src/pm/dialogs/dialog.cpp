@@ -29,8 +29,8 @@ struct DialogRecord {
   HWND proposedFocus = NULLHANDLE;  // WM_INITDLG's mp1
   ULONG result = DID_ERROR;
   bool dismissed = false;
-  bool loading = true;              // inside CreateDialogWindow
-  int loops = 0;                    // modal loops running on it
+  bool loading = true;  // inside CreateDialogWindow
+  int loops = 0;        // modal loops running on it
 };
 
 std::mutex recordsLock;
@@ -101,9 +101,12 @@ ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
 HWND CreateFrame(HWND parent, HWND owner, const PixelDialog& dialog) {
   ULONG flags = dialog.frameFlags & ~(FCF_MENU | FCF_ICON | FCF_ACCELTABLE | FCF_SHELLPOSITION |
                                       FCF_TASKLIST | FCF_VERTSCROLL | FCF_HORZSCROLL);
-  if (dialog.hasTitle) flags |= FCF_TITLEBAR;
-  else flags &= ~(FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX);
-  if ((flags & (FCF_DLGBORDER | FCF_BORDER | FCF_SIZEBORDER)) == 0 && dialog.hasTitle) flags |= FCF_DLGBORDER;
+  if (dialog.hasTitle)
+    flags |= FCF_TITLEBAR;
+  else
+    flags &= ~(FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX);
+  if ((flags & (FCF_DLGBORDER | FCF_BORDER | FCF_SIZEBORDER)) == 0 && dialog.hasTitle)
+    flags |= FCF_DLGBORDER;
   ULONG frameStyle = dialog.style & ~(WS_VISIBLE | FS_NOTITLEBAR);
   if (!dialog.hasTitle) frameStyle |= FS_NOTITLEBAR;
   FRAMECDATA frameData{};
@@ -133,7 +136,9 @@ HWND FirstTabItem(const std::vector<HWND>& items) {
   return NULLHANDLE;
 }
 
-bool OnThisThread(const DialogRecord& record) { return record.thread == std::this_thread::get_id(); }
+bool OnThisThread(const DialogRecord& record) {
+  return record.thread == std::this_thread::get_id();
+}
 
 }  // namespace
 
@@ -185,9 +190,10 @@ HWND CreateDialogWindow(HWND parent, HWND owner, PFNWP proc, const PixelDialog& 
 
   std::vector<HWND> items;
   for (const PixelItem& item : dialog.items) {
-    HWND control = WinCreateWindow(frame, item.className, item.text.c_str(), item.style, item.x, item.y,
-                                   item.cx, item.cy, frame, HWND_BOTTOM, item.id, item.ctlData, nullptr);
-    if (control == NULLHANDLE) continue;   // a control that cannot be made is left out
+    HWND control =
+        WinCreateWindow(frame, item.className, item.text.c_str(), item.style, item.x, item.y,
+                        item.cx, item.cy, frame, HWND_BOTTOM, item.id, item.ctlData, nullptr);
+    if (control == NULLHANDLE) continue;  // a control that cannot be made is left out
     SetFont(control, item.font);
     SetColour(control, PP_FOREGROUNDCOLORINDEX, item.foreground);
     SetColour(control, PP_BACKGROUNDCOLORINDEX, item.background);
@@ -213,7 +219,7 @@ HWND CreateDialogWindow(HWND parent, HWND owner, PFNWP proc, const PixelDialog& 
   // inside another window (a notebook page) takes no focus now: the window it would get lies
   // out of sight, and the keys typed meanwhile would go nowhere.
   MRESULT focusSet = WinSendMsg(frame, WM_INITDLG, MPFROMHWND(proposed), createParams);
-  if (!WinIsWindow(NULLHANDLE, frame)) return NULLHANDLE;   // destroyed by its own procedure
+  if (!WinIsWindow(NULLHANDLE, frame)) return NULLHANDLE;  // destroyed by its own procedure
   bool hiddenChild = parent != HWND_DESKTOP && !(dialog.style & WS_VISIBLE);
   if (!focusSet && !hiddenChild && proposed != NULLHANDLE && WinIsWindow(NULLHANDLE, proposed)) {
     WinSetFocus(HWND_DESKTOP, proposed);
@@ -273,7 +279,8 @@ std::vector<HWND> DialogItems(HWND dialog) {
                              }),
               items.end());
   // Children made after the template (by the procedure) follow in z-order.
-  for (HWND child = WinQueryWindow(dialog, QW_TOP); child != NULLHANDLE; child = WinQueryWindow(child, QW_NEXT)) {
+  for (HWND child = WinQueryWindow(dialog, QW_TOP); child != NULLHANDLE;
+       child = WinQueryWindow(child, QW_NEXT)) {
     if (IsFrameControlId(WinQueryWindowUShort(child, QWS_ID))) continue;
     if (std::find(items.begin(), items.end(), child) == items.end()) items.push_back(child);
   }
@@ -344,7 +351,10 @@ std::string ItemText(HWND hwnd) {
 char MnemonicOf(const std::string& text) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != '~') continue;
-    if (text[i + 1] == '~') { ++i; continue; }   // "~~" is a tilde of its own
+    if (text[i + 1] == '~') {
+      ++i;
+      continue;
+    }  // "~~" is a tilde of its own
     unsigned char c = static_cast<unsigned char>(text[i + 1]);
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
   }
@@ -360,7 +370,7 @@ ULONG RunModalLoop(HWND dialog) {
     auto found = Records().find(dialog);
     if (found == Records().end() || !OnThisThread(found->second)) return DID_ERROR;
     DialogRecord& record = found->second;
-    if (record.dismissed) {   // dismissed while it was being made
+    if (record.dismissed) {  // dismissed while it was being made
       record.dismissed = false;
       return record.result;
     }
@@ -373,7 +383,8 @@ ULONG RunModalLoop(HWND dialog) {
 
   // The focus goes back where it was when the dialog ends, as a person expects.
   HWND previousFocus = WinQueryFocus(HWND_DESKTOP);
-  if (previousFocus == dialog || DialogItemOf(dialog, previousFocus) != NULLHANDLE) previousFocus = NULLHANDLE;
+  if (previousFocus == dialog || DialogItemOf(dialog, previousFocus) != NULLHANDLE)
+    previousFocus = NULLHANDLE;
   if (!WinIsWindowVisible(dialog)) {
     WinSetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
   } else {
@@ -399,7 +410,7 @@ ULONG RunModalLoop(HWND dialog) {
     {
       std::lock_guard<std::mutex> guard(recordsLock);
       auto found = Records().find(dialog);
-      if (found == Records().end()) break;   // destroyed
+      if (found == Records().end()) break;  // destroyed
       if (found->second.dismissed) {
         result = found->second.result;
         found->second.dismissed = false;
@@ -427,11 +438,12 @@ ULONG RunModalLoop(HWND dialog) {
   if (owner != NULLHANDLE && (wasActive || WinQueryActiveWindow(HWND_DESKTOP) == NULLHANDLE)) {
     WinSetActiveWindow(HWND_DESKTOP, owner);
   }
-  if (previousFocus != NULLHANDLE && WinIsWindow(NULLHANDLE, previousFocus) && WinIsWindowVisible(previousFocus) &&
-      WinIsWindowEnabled(previousFocus)) {
+  if (previousFocus != NULLHANDLE && WinIsWindow(NULLHANDLE, previousFocus) &&
+      WinIsWindowVisible(previousFocus) && WinIsWindowEnabled(previousFocus)) {
     HWND focusNow = WinQueryFocus(HWND_DESKTOP);
-    if (focusNow == NULLHANDLE || focusNow == dialog || TopLevelOf(focusNow) == TopLevelOf(previousFocus) ||
-        !WinIsWindow(NULLHANDLE, focusNow) || !WinIsWindowVisible(focusNow)) {
+    if (focusNow == NULLHANDLE || focusNow == dialog ||
+        TopLevelOf(focusNow) == TopLevelOf(previousFocus) || !WinIsWindow(NULLHANDLE, focusNow) ||
+        !WinIsWindowVisible(focusNow)) {
       WinSetFocus(HWND_DESKTOP, previousFocus);
     }
   }
@@ -457,8 +469,10 @@ BOOL Dismiss(HWND dialog, ULONG result) {
   WinShowWindow(dialog, FALSE);
   // The loop may be waiting inside WinGetMsg, which serves sent messages without returning (a
   // dismissal from a sent message, or from another thread): a posted message wakes it.
-  if (modeless) WinPostMsg(dialog, WM_DLGDESTROYDISMISSED, MPVOID, MPVOID);
-  else WinPostMsg(dialog, WM_NULL, MPVOID, MPVOID);
+  if (modeless)
+    WinPostMsg(dialog, WM_DLGDESTROYDISMISSED, MPVOID, MPVOID);
+  else
+    WinPostMsg(dialog, WM_NULL, MPVOID, MPVOID);
   return TRUE;
 }
 
@@ -466,7 +480,8 @@ BOOL Dismiss(HWND dialog, ULONG result) {
 
 using namespace korvane::pm;
 
-HWND WinLoadDlg(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG dialogId, PVOID createParams) {
+HWND WinLoadDlg(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG dialogId,
+                PVOID createParams) {
   if (module != NULLHANDLE) return NULLHANDLE;
   const DialogTemplate* found = FindDialogTemplate(dialogId);
   if (found == nullptr) return NULLHANDLE;
@@ -475,7 +490,8 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG dialo
 
 ULONG WinProcessDlg(HWND dialog) { return dlg::RunModalLoop(dialog); }
 
-ULONG WinDlgBox(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG dialogId, PVOID createParams) {
+ULONG WinDlgBox(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG dialogId,
+                PVOID createParams) {
   HWND dialog = WinLoadDlg(parent, owner, proc, module, dialogId, createParams);
   if (dialog == NULLHANDLE) return DID_ERROR;
   ULONG result = WinProcessDlg(dialog);
@@ -508,8 +524,10 @@ ULONG WinQueryDlgItemText(HWND dialog, ULONG id, LONG cchBuffer, PSZ buffer) {
 
 BOOL WinSetDlgItemShort(HWND dialog, ULONG id, USHORT value, BOOL isSigned) {
   char text[16];
-  if (isSigned) std::snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<SHORT>(value)));
-  else std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
+  if (isSigned)
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<SHORT>(value)));
+  else
+    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
   return WinSetDlgItemText(dialog, id, text);
 }
 

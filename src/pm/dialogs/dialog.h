@@ -20,7 +20,7 @@ struct PixelItem {
   ULONG id = 0;
   ULONG style = 0;
   LONG x = 0, y = 0, cx = 0, cy = 0;
-  std::string font;                 // empty: inherit
+  std::string font;  // empty: inherit
   LONG foreground = CLR_DEFAULT;
   LONG background = CLR_DEFAULT;
   PVOID ctlData = nullptr;
@@ -36,7 +36,7 @@ struct PixelDialog {
   ULONG frameFlags = 0;
   ULONG style = 0;
   LONG x = 0, y = 0, cx = 0, cy = 0;
-  std::string font;                 // empty: the window system's default
+  std::string font;  // empty: the window system's default
   std::vector<PixelItem> items;
 };
 

@@ -17,16 +17,29 @@ namespace {
 constexpr ULONG kTabGroup = WS_VISIBLE | WS_TABSTOP | WS_GROUP;
 
 const DialogTemplate kFileDialog = {
-    DID_FILE_DIALOG, "Open", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, 0, 0, 262, 172, "10.Helv",
+    DID_FILE_DIALOG,
+    "Open",
+    FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
+    0,
+    0,
+    0,
+    262,
+    172,
+    "10.Helv",
     {
-        {WC_STATIC, "Open ~filename:", DID_FILENAME_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 158, 200, 8},
-        {WC_ENTRYFIELD, "", DID_FILENAME_ED, kTabGroup | ES_MARGIN | ES_AUTOSCROLL, 10, 146, 242, 8},
+        {WC_STATIC, "Open ~filename:", DID_FILENAME_TXT,
+         WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 158, 200, 8},
+        {WC_ENTRYFIELD, "", DID_FILENAME_ED, kTabGroup | ES_MARGIN | ES_AUTOSCROLL, 10, 146, 242,
+         8},
         {WC_STATIC, "", DID_CURRENTDIR_TXT, WS_VISIBLE | SS_TEXT, 8, 132, 246, 8},
-        {WC_STATIC, "Dri~ve:", DID_DRIVE_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 118, 40, 8},
+        {WC_STATIC, "Dri~ve:", DID_DRIVE_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 118,
+         40, 8},
         {WC_COMBOBOX, "", DID_DRIVE_CB, kTabGroup | CBS_DROPDOWNLIST, 50, 62, 110, 64},
-        {WC_STATIC, "~Directory:", DID_DIRECTORY_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 104, 100, 8},
+        {WC_STATIC, "~Directory:", DID_DIRECTORY_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC,
+         8, 104, 100, 8},
         {WC_LISTBOX, "", DID_DIRECTORY_LB, kTabGroup, 8, 28, 118, 75},
-        {WC_STATIC, "F~ile:", DID_FILES_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 134, 104, 100, 8},
+        {WC_STATIC, "F~ile:", DID_FILES_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 134,
+         104, 100, 8},
         {WC_LISTBOX, "", DID_FILES_LB, kTabGroup, 134, 28, 120, 75},
         {WC_BUTTON, "OK", DID_OK, kTabGroup | BS_PUSHBUTTON | BS_DEFAULT, 8, 6, 56, 14},
         {WC_BUTTON, "Cancel", DID_CANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 70, 6, 56, 14},
@@ -37,8 +50,8 @@ constexpr PCSZ kParent = "..";
 struct FileDialogState {
   PFILEDLG request = nullptr;
   HWND owner = NULLHANDLE;
-  ULONG drive = 0;            // 1 = A:
-  std::string directory;      // "D:\dir" or "D:\" for the root
+  ULONG drive = 0;        // 1 = A:
+  std::string directory;  // "D:\dir" or "D:\" for the root
   std::string pattern = "*";
   std::vector<ULONG> drives;  // the drive of each row of the drop-down
   bool filling = false;       // the lists are being refilled: their notifications mean nothing
@@ -49,7 +62,8 @@ bool HasWildcards(const std::string& text) { return text.find_first_of("*?") != 
 char DriveLetter(ULONG drive) { return static_cast<char>('A' + drive - 1); }
 
 std::string Join(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && (directory.back() == '\\' || directory.back() == ':')) return directory + name;
+  if (!directory.empty() && (directory.back() == '\\' || directory.back() == ':'))
+    return directory + name;
   return directory + "\\" + name;
 }
 
@@ -85,17 +99,22 @@ std::string FullPathOf(const FileDialogState& state, std::string name) {
   std::replace(name.begin(), name.end(), '/', '\\');
   if (name.size() >= 2 && name[1] == ':') {
     if (name.size() == 2) return name + "\\";
-    if (name[2] != '\\') return Join(CurrentDirectoryOf(static_cast<ULONG>(toupper(name[0]) - 'A' + 1)), name.substr(2));
+    if (name[2] != '\\')
+      return Join(CurrentDirectoryOf(static_cast<ULONG>(toupper(name[0]) - 'A' + 1)),
+                  name.substr(2));
     return name;
   }
   if (!name.empty() && name[0] == '\\') return state.directory.substr(0, 2) + name;
   std::string path = state.directory;
   size_t start = 0;
-  while (start <= name.size()) {   // "..\x" steps up
+  while (start <= name.size()) {  // "..\x" steps up
     size_t end = name.find('\\', start);
-    std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part == "..") path = ParentOf(path);
-    else if (!part.empty() && part != ".") path = Join(path, part);
+    std::string part =
+        name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part == "..")
+      path = ParentOf(path);
+    else if (!part.empty() && part != ".")
+      path = Join(path, part);
     if (end == std::string::npos) break;
     start = end + 1;
   }
@@ -137,21 +156,26 @@ void FillDrives(HWND dialog, FileDialogState& state) {
     std::string row = std::string(1, info.letter) + ":";
     if (!info.label.empty()) row += "  [" + info.label + "]";
     if (!info.ready) row += "  (not ready)";
-    WinSendDlgItemMsg(dialog, DID_DRIVE_CB, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(row.c_str()));
+    WinSendDlgItemMsg(dialog, DID_DRIVE_CB, LM_INSERTITEM, MPFROMSHORT(LIT_END),
+                      MPFROMP(row.c_str()));
     ULONG drive = static_cast<ULONG>(info.letter - 'A' + 1);
     if (drive == state.drive) selected = static_cast<LONG>(state.drives.size());
     state.drives.push_back(drive);
   }
-  if (selected >= 0) WinSendDlgItemMsg(dialog, DID_DRIVE_CB, LM_SELECTITEM, MPFROMSHORT(selected), MPFROMSHORT(TRUE));
+  if (selected >= 0)
+    WinSendDlgItemMsg(dialog, DID_DRIVE_CB, LM_SELECTITEM, MPFROMSHORT(selected),
+                      MPFROMSHORT(TRUE));
 }
 
 // Reads the dialog's directory into the two lists.
 void Refresh(HWND dialog, FileDialogState& state) {
   state.filling = true;
-  std::vector<std::string> directories = Search(Join(state.directory, "*"), FILE_DIRECTORY | MUST_HAVE_DIRECTORY, true);
+  std::vector<std::string> directories =
+      Search(Join(state.directory, "*"), FILE_DIRECTORY | MUST_HAVE_DIRECTORY, true);
   if (state.directory.size() > 3) directories.insert(directories.begin(), kParent);
   FillList(dialog, DID_DIRECTORY_LB, directories);
-  FillList(dialog, DID_FILES_LB, Search(Join(state.directory, state.pattern), FILE_READONLY | FILE_ARCHIVED, false));
+  FillList(dialog, DID_FILES_LB,
+           Search(Join(state.directory, state.pattern), FILE_READONLY | FILE_ARCHIVED, false));
   WinSetDlgItemText(dialog, DID_CURRENTDIR_TXT, Join(state.directory, state.pattern).c_str());
   state.filling = false;
 }
@@ -160,7 +184,9 @@ void Refresh(HWND dialog, FileDialogState& state) {
 bool ChangeDirectory(HWND dialog, FileDialogState& state, const std::string& directory) {
   if (!IsDirectory(directory)) return false;
   ULONG drive = static_cast<ULONG>(toupper(directory[0]) - 'A' + 1);
-  state.directory = directory.size() > 3 && directory.back() == '\\' ? directory.substr(0, directory.size() - 1) : directory;
+  state.directory = directory.size() > 3 && directory.back() == '\\'
+                        ? directory.substr(0, directory.size() - 1)
+                        : directory;
   if (drive != state.drive) {
     state.drive = drive;
     FillDrives(dialog, state);
@@ -201,12 +227,14 @@ void StartFrom(HWND dialog, FileDialogState& state, const std::string& spec) {
 
 std::string ItemTextOf(HWND dialog, ULONG list, LONG index) {
   char buffer[CCHMAXNAME] = "";
-  WinSendDlgItemMsg(dialog, list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof buffer), MPFROMP(buffer));
+  WinSendDlgItemMsg(dialog, list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof buffer),
+                    MPFROMP(buffer));
   return buffer;
 }
 
 LONG SelectionOf(HWND dialog, ULONG list) {
-  return static_cast<SHORT>(SHORT1FROMMR(WinSendDlgItemMsg(dialog, list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
+  return static_cast<SHORT>(SHORT1FROMMR(
+      WinSendDlgItemMsg(dialog, list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
 }
 
 void Finish(HWND dialog, FileDialogState& state, const std::string& path) {
@@ -240,7 +268,8 @@ void OnOk(HWND dialog, FileDialogState& state) {
   }
   if ((state.request->fl & FDS_OPEN_DIALOG) && !Exists(full)) {
     std::string message = full + "\nThe file was not found.";
-    WinMessageBox(HWND_DESKTOP, dialog, message.c_str(), "Open", 0, MB_OK | MB_WARNING | MB_MOVEABLE);
+    WinMessageBox(HWND_DESKTOP, dialog, message.c_str(), "Open", 0,
+                  MB_OK | MB_WARNING | MB_MOVEABLE);
     return;
   }
   Finish(dialog, state, full);
@@ -254,14 +283,15 @@ void OnControl(HWND dialog, FileDialogState& state, USHORT id, USHORT code) {
     ULONG drive = state.drives[static_cast<size_t>(row)];
     if (drive == state.drive) return;
     if (!ChangeDirectory(dialog, state, CurrentDirectoryOf(drive))) {
-      WinAlarm(HWND_DESKTOP, 0);   // not ready: stay where we are
+      WinAlarm(HWND_DESKTOP, 0);  // not ready: stay where we are
       FillDrives(dialog, state);
     }
   } else if (id == DID_DIRECTORY_LB && code == LN_ENTER) {
     LONG row = SelectionOf(dialog, DID_DIRECTORY_LB);
     if (row < 0) return;
     std::string name = ItemTextOf(dialog, DID_DIRECTORY_LB, row);
-    ChangeDirectory(dialog, state, name == kParent ? ParentOf(state.directory) : Join(state.directory, name));
+    ChangeDirectory(dialog, state,
+                    name == kParent ? ParentOf(state.directory) : Join(state.directory, name));
   } else if (id == DID_FILES_LB && (code == LN_SELECT || code == LN_ENTER)) {
     LONG row = SelectionOf(dialog, DID_FILES_LB);
     if (row < 0) return;
@@ -270,15 +300,19 @@ void OnControl(HWND dialog, FileDialogState& state, USHORT id, USHORT code) {
   }
 }
 
-FileDialogState* StateOf(HWND dialog) { return static_cast<FileDialogState*>(WinQueryWindowPtr(dialog, QWL_USER)); }
+FileDialogState* StateOf(HWND dialog) {
+  return static_cast<FileDialogState*>(WinQueryWindowPtr(dialog, QWL_USER));
+}
 
 MRESULT FileDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_INITDLG) {
     auto* state = static_cast<FileDialogState*>(PVOIDFROMMP(mp2));
     WinSetWindowPtr(dialog, QWL_USER, state);
-    WinSendDlgItemMsg(dialog, DID_FILENAME_ED, EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH - 1), MPVOID);
+    WinSendDlgItemMsg(dialog, DID_FILENAME_ED, EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH - 1),
+                      MPVOID);
     if (state->request->pszOKButton) WinSetDlgItemText(dialog, DID_OK, state->request->pszOKButton);
-    if (state->request->fl & FDS_SAVEAS_DIALOG) WinSetDlgItemText(dialog, DID_FILENAME_TXT, "Save as ~filename:");
+    if (state->request->fl & FDS_SAVEAS_DIALOG)
+      WinSetDlgItemText(dialog, DID_FILENAME_TXT, "Save as ~filename:");
     StartFrom(dialog, *state, state->request->szFullFile);
     if (state->request->fl & FDS_CENTER) CentreOverWindow(dialog, state->owner);
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, DID_FILENAME_ED));
@@ -298,11 +332,8 @@ MRESULT FileDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinDismissDlg(dialog, DID_CANCEL);
       }
       return 0;
-    case WM_CONTROL:
-      OnControl(dialog, *state, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
-      return 0;
-    default:
-      return WinDefDlgProc(dialog, msg, mp1, mp2);
+    case WM_CONTROL: OnControl(dialog, *state, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)); return 0;
+    default: return WinDefDlgProc(dialog, msg, mp1, mp2);
   }
 }
 
@@ -315,8 +346,10 @@ HWND WinFileDlg(HWND parent, HWND owner, PFILEDLG fileDlg) {
   if (fileDlg == nullptr) return NULLHANDLE;
   fileDlg->lReturn = DID_CANCEL;
   dlg::PixelDialog dialog = dlg::ConvertTemplate(dlg::kFileDialog);
-  if (fileDlg->pszTitle != nullptr) dialog.title = fileDlg->pszTitle;
-  else if (fileDlg->fl & FDS_SAVEAS_DIALOG) dialog.title = "Save As";
+  if (fileDlg->pszTitle != nullptr)
+    dialog.title = fileDlg->pszTitle;
+  else if (fileDlg->fl & FDS_SAVEAS_DIALOG)
+    dialog.title = "Save As";
   if (!(fileDlg->fl & FDS_CENTER)) {
     dialog.x = fileDlg->x;
     dialog.y = fileDlg->y;
@@ -324,7 +357,8 @@ HWND WinFileDlg(HWND parent, HWND owner, PFILEDLG fileDlg) {
   dlg::FileDialogState state;
   state.request = fileDlg;
   state.owner = owner;
-  HWND hwnd = dlg::CreateDialogWindow(parent ? parent : HWND_DESKTOP, owner, dlg::FileDialogProc, dialog, &state);
+  HWND hwnd = dlg::CreateDialogWindow(parent ? parent : HWND_DESKTOP, owner, dlg::FileDialogProc,
+                                      dialog, &state);
   if (hwnd == NULLHANDLE) return NULLHANDLE;
   WinProcessDlg(hwnd);
   WinDestroyWindow(hwnd);

@@ -21,17 +21,28 @@ namespace {
 constexpr ULONG kTabGroup = WS_VISIBLE | WS_TABSTOP | WS_GROUP;
 
 const DialogTemplate kFontDialog = {
-    DID_FONT_DIALOG, "Font", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, 0, 0, 240, 160, "10.Helv",
+    DID_FONT_DIALOG,
+    "Font",
+    FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
+    0,
+    0,
+    0,
+    240,
+    160,
+    "10.Helv",
     {
-        {WC_STATIC, "~Name:", DID_NAME_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 146, 100, 8},
+        {WC_STATIC, "~Name:", DID_NAME_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 8, 146,
+         100, 8},
         {WC_LISTBOX, "", DID_NAME, kTabGroup, 8, 76, 160, 68},
-        {WC_STATIC, "~Size:", DID_SIZE_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 176, 146, 50, 8},
+        {WC_STATIC, "~Size:", DID_SIZE_TXT, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_MNEMONIC, 176, 146,
+         50, 8},
         {WC_LISTBOX, "", DID_SIZE, kTabGroup, 176, 76, 56, 68},
         {WC_STATIC, "Sample", DID_SAMPLE_TXT, WS_VISIBLE | SS_TEXT, 8, 64, 100, 8},
         {WC_STATIC, "", DID_SAMPLE, WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER, 8, 26, 224, 36},
         {WC_BUTTON, "OK", DID_OK, kTabGroup | BS_PUSHBUTTON | BS_DEFAULT, 8, 6, 56, 14},
         {WC_BUTTON, "Cancel", DID_CANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 70, 6, 56, 14},
-        {WC_BUTTON, "~Reset", DID_RESET_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 132, 6, 56, 14},
+        {WC_BUTTON, "~Reset", DID_RESET_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 132, 6, 56,
+         14},
     }};
 
 constexpr PCSZ kDefaultSizes = "8 10 12 14 18 24";
@@ -50,9 +61,10 @@ const std::vector<std::string>& InstalledFamilies() {
     std::vector<std::string> found;
     for (int i = 0; set != nullptr && i < set->nfont; ++i) {
       FcChar8* family = nullptr;
-      if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family != nullptr) {
+      if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch &&
+          family != nullptr) {
         std::string name = reinterpret_cast<const char*>(family);
-        if (name.size() < 32) found.push_back(name);   // a face name holds 31 characters
+        if (name.size() < 32) found.push_back(name);  // a face name holds 31 characters
       }
     }
     if (set) FcFontSetDestroy(set);
@@ -63,7 +75,8 @@ const std::vector<std::string>& InstalledFamilies() {
     });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (const std::string& name : found) {
-      if (std::find(families.begin(), families.end(), name) == families.end()) families.push_back(name);
+      if (std::find(families.begin(), families.end(), name) == families.end())
+        families.push_back(name);
     }
   });
   return families;
@@ -83,32 +96,38 @@ std::vector<LONG> ParseSizes(PCSZ list) {
   std::istringstream in(list ? list : kDefaultSizes);
   long size = 0;
   while (in >> size) {
-    if (size > 0 && size < 1000 && std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    if (size > 0 && size < 1000 && std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+      sizes.push_back(size);
   }
   if (sizes.empty()) sizes = {8, 10, 12, 14, 18, 24};
   return sizes;
 }
 
 LONG Selection(HWND dialog, ULONG id) {
-  return static_cast<SHORT>(SHORT1FROMMR(WinSendDlgItemMsg(dialog, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
+  return static_cast<SHORT>(SHORT1FROMMR(
+      WinSendDlgItemMsg(dialog, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
 }
 
 std::string ChosenFamily(HWND dialog, const FontDialogState& state) {
   LONG row = Selection(dialog, DID_NAME);
-  return row >= 0 && row < static_cast<LONG>(state.families.size()) ? state.families[static_cast<size_t>(row)]
-                                                                    : state.startFamily;
+  return row >= 0 && row < static_cast<LONG>(state.families.size())
+             ? state.families[static_cast<size_t>(row)]
+             : state.startFamily;
 }
 
 LONG ChosenSize(HWND dialog, const FontDialogState& state) {
   LONG row = Selection(dialog, DID_SIZE);
-  return row >= 0 && row < static_cast<LONG>(state.sizes.size()) ? state.sizes[static_cast<size_t>(row)] : state.startSize;
+  return row >= 0 && row < static_cast<LONG>(state.sizes.size())
+             ? state.sizes[static_cast<size_t>(row)]
+             : state.startSize;
 }
 
 // The preview takes the chosen font as its own presentation parameter, so the static draws it.
 void ShowPreview(HWND dialog, const FontDialogState& state) {
   HWND sample = WinWindowFromID(dialog, DID_SAMPLE);
   std::string font = std::to_string(ChosenSize(dialog, state)) + "." + ChosenFamily(dialog, state);
-  WinSetPresParam(sample, PP_FONTNAMESIZE, static_cast<ULONG>(font.size() + 1), const_cast<char*>(font.c_str()));
+  WinSetPresParam(sample, PP_FONTNAMESIZE, static_cast<ULONG>(font.size() + 1),
+                  const_cast<char*>(font.c_str()));
 }
 
 void Choose(HWND dialog, const FontDialogState& state, const std::string& family, LONG size) {
@@ -116,22 +135,27 @@ void Choose(HWND dialog, const FontDialogState& state, const std::string& family
   if (f != state.families.end()) {
     SHORT row = static_cast<SHORT>(f - state.families.begin());
     WinSendDlgItemMsg(dialog, DID_NAME, LM_SELECTITEM, MPFROMSHORT(row), MPFROMSHORT(TRUE));
-    WinSendDlgItemMsg(dialog, DID_NAME, LM_SETTOPINDEX, MPFROMSHORT(std::max<SHORT>(0, row - 2)), MPVOID);
+    WinSendDlgItemMsg(dialog, DID_NAME, LM_SETTOPINDEX, MPFROMSHORT(std::max<SHORT>(0, row - 2)),
+                      MPVOID);
   }
   auto s = std::find(state.sizes.begin(), state.sizes.end(), size);
   if (s != state.sizes.end()) {
-    WinSendDlgItemMsg(dialog, DID_SIZE, LM_SELECTITEM, MPFROMSHORT(s - state.sizes.begin()), MPFROMSHORT(TRUE));
+    WinSendDlgItemMsg(dialog, DID_SIZE, LM_SELECTITEM, MPFROMSHORT(s - state.sizes.begin()),
+                      MPFROMSHORT(TRUE));
   }
   ShowPreview(dialog, state);
 }
 
-void SetColour(HWND hwnd, ULONG id, LONG colour) { WinSetPresParam(hwnd, id, sizeof colour, &colour); }
+void SetColour(HWND hwnd, ULONG id, LONG colour) {
+  WinSetPresParam(hwnd, id, sizeof colour, &colour);
+}
 
 MRESULT OnInit(HWND dialog, FontDialogState* state) {
   WinSetWindowPtr(dialog, QWL_USER, state);
   PFONTDLG request = state->request;
   for (const std::string& family : state->families) {
-    WinSendDlgItemMsg(dialog, DID_NAME, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(family.c_str()));
+    WinSendDlgItemMsg(dialog, DID_NAME, LM_INSERTITEM, MPFROMSHORT(LIT_END),
+                      MPFROMP(family.c_str()));
   }
   for (LONG size : state->sizes) {
     std::string text = std::to_string(size);
@@ -147,7 +171,8 @@ MRESULT OnInit(HWND dialog, FontDialogState* state) {
   }
   SetColour(sample, PP_FOREGROUNDCOLORINDEX, fore);
   SetColour(sample, PP_BACKGROUNDCOLORINDEX, back);
-  if (!(request->fl & FNTS_RESETBUTTON)) WinShowWindow(WinWindowFromID(dialog, DID_RESET_BUTTON), FALSE);
+  if (!(request->fl & FNTS_RESETBUTTON))
+    WinShowWindow(WinWindowFromID(dialog, DID_RESET_BUTTON), FALSE);
   Choose(dialog, *state, state->startFamily, state->startSize);
   if (request->fl & FNTS_CENTER) CentreOverWindow(dialog, state->owner);
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, DID_NAME));
@@ -162,7 +187,8 @@ void OnOk(HWND dialog, FontDialogState& state) {
     size_t room = request->usFamilyBufLen ? request->usFamilyBufLen : 32;
     std::snprintf(request->pszFamilyname, room, "%s", family.c_str());
   }
-  std::snprintf(request->fAttrs.szFacename, sizeof request->fAttrs.szFacename, "%s", family.c_str());
+  std::snprintf(request->fAttrs.szFacename, sizeof request->fAttrs.szFacename, "%s",
+                family.c_str());
   request->fAttrs.usRecordLength = sizeof request->fAttrs;
   request->fxPointSize = MAKEFIXED(size, 0);
   request->sNominalPointSize = static_cast<SHORT>(size * 10);
@@ -187,14 +213,15 @@ MRESULT FontDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       return 0;
     case WM_CONTROL:
-      if ((SHORT1FROMMP(mp1) == DID_NAME || SHORT1FROMMP(mp1) == DID_SIZE) && SHORT2FROMMP(mp1) == LN_SELECT) {
+      if ((SHORT1FROMMP(mp1) == DID_NAME || SHORT1FROMMP(mp1) == DID_SIZE) &&
+          SHORT2FROMMP(mp1) == LN_SELECT) {
         ShowPreview(dialog, *state);
-      } else if ((SHORT1FROMMP(mp1) == DID_NAME || SHORT1FROMMP(mp1) == DID_SIZE) && SHORT2FROMMP(mp1) == LN_ENTER) {
+      } else if ((SHORT1FROMMP(mp1) == DID_NAME || SHORT1FROMMP(mp1) == DID_SIZE) &&
+                 SHORT2FROMMP(mp1) == LN_ENTER) {
         OnOk(dialog, *state);
       }
       return 0;
-    default:
-      return WinDefDlgProc(dialog, msg, mp1, mp2);
+    default: return WinDefDlgProc(dialog, msg, mp1, mp2);
   }
 }
 
@@ -211,9 +238,11 @@ HWND WinFontDlg(HWND parent, HWND owner, PFONTDLG fontDlg) {
   state.owner = owner;
   state.families = dlg::InstalledFamilies();
   state.sizes = dlg::ParseSizes(fontDlg->pszPtSizeList);
-  state.startFamily = fontDlg->pszFamilyname && *fontDlg->pszFamilyname ? fontDlg->pszFamilyname : "Helv";
-  if (std::find(state.families.begin(), state.families.end(), state.startFamily) == state.families.end()) {
-    state.families.insert(state.families.begin(), state.startFamily);   // keep what the caller had
+  state.startFamily =
+      fontDlg->pszFamilyname && *fontDlg->pszFamilyname ? fontDlg->pszFamilyname : "Helv";
+  if (std::find(state.families.begin(), state.families.end(), state.startFamily) ==
+      state.families.end()) {
+    state.families.insert(state.families.begin(), state.startFamily);  // keep what the caller had
   }
   LONG size = FIXEDINT(fontDlg->fxPointSize);
   state.startSize = size > 0 ? size : 10;
@@ -223,7 +252,8 @@ HWND WinFontDlg(HWND parent, HWND owner, PFONTDLG fontDlg) {
   }
   dlg::PixelDialog dialog = dlg::ConvertTemplate(dlg::kFontDialog);
   if (fontDlg->pszTitle) dialog.title = fontDlg->pszTitle;
-  HWND hwnd = dlg::CreateDialogWindow(parent ? parent : HWND_DESKTOP, owner, dlg::FontDialogProc, dialog, &state);
+  HWND hwnd = dlg::CreateDialogWindow(parent ? parent : HWND_DESKTOP, owner, dlg::FontDialogProc,
+                                      dialog, &state);
   if (hwnd == NULLHANDLE) return NULLHANDLE;
   WinProcessDlg(hwnd);
   WinDestroyWindow(hwnd);

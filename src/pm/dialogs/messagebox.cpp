@@ -23,7 +23,7 @@ constexpr LONG kMaxTextWidth = 360;
 constexpr LONG kButtonHeight = 26;
 constexpr LONG kButtonMinWidth = 72;
 constexpr LONG kButtonGap = 8;
-constexpr ULONG kTextId = 100;   // the static that holds the message text
+constexpr ULONG kTextId = 100;  // the static that holds the message text
 constexpr ULONG kIconMask = 0x00F0;
 
 struct ButtonSpec {
@@ -35,7 +35,8 @@ std::vector<ButtonSpec> PrimaryButtonsOf(ULONG style) {
   switch (style & 0x000F) {
     case MB_OKCANCEL: return {{"OK", MBID_OK}, {"Cancel", MBID_CANCEL}};
     case MB_RETRYCANCEL: return {{"~Retry", MBID_RETRY}, {"Cancel", MBID_CANCEL}};
-    case MB_ABORTRETRYIGNORE: return {{"~Abort", MBID_ABORT}, {"~Retry", MBID_RETRY}, {"~Ignore", MBID_IGNORE}};
+    case MB_ABORTRETRYIGNORE:
+      return {{"~Abort", MBID_ABORT}, {"~Retry", MBID_RETRY}, {"~Ignore", MBID_IGNORE}};
     case MB_YESNO: return {{"~Yes", MBID_YES}, {"~No", MBID_NO}};
     case MB_YESNOCANCEL: return {{"~Yes", MBID_YES}, {"~No", MBID_NO}, {"Cancel", MBID_CANCEL}};
     case MB_CANCEL: return {{"Cancel", MBID_CANCEL}};
@@ -112,7 +113,9 @@ PFNWP originalStaticProc = nullptr;
 // The message text: the static keeps the whole text (the automation tree reports it) and this
 // draws it wrapped to the static's width.
 MRESULT MessageTextProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg != WM_PAINT) return originalStaticProc ? originalStaticProc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (msg != WM_PAINT)
+    return originalStaticProc ? originalStaticProc(hwnd, msg, mp1, mp2)
+                              : WinDefWindowProc(hwnd, msg, mp1, mp2);
   RECTL invalid{};
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &invalid);
   if (hps == NULLHANDLE) return 0;
@@ -125,7 +128,8 @@ MRESULT MessageTextProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   LONG top = all.yTop;
   for (const std::string& line : lines) {
     RECTL row{0, top - font->lineHeight, all.xRight, top};
-    WinDrawText(hps, static_cast<LONG>(line.size()), line.c_str(), &row, CLR_BLACK, CLR_PALEGRAY, DT_LEFT | DT_TOP);
+    WinDrawText(hps, static_cast<LONG>(line.size()), line.c_str(), &row, CLR_BLACK, CLR_PALEGRAY,
+                DT_LEFT | DT_TOP);
     top -= font->lineHeight;
   }
   WinEndPaint(hps);
@@ -201,8 +205,7 @@ void DrawIcon(HPS hps, ULONG icon, LONG x, LONG y) {
       FilledCircle(hps, cx, cy, 15, CLR_BLUE);
       CentredGlyph(hps, cx, cy, "i", "16.Helv.Bold", CLR_WHITE);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -221,7 +224,8 @@ MRESULT OnBoxCommand(HWND box, BoxState* state, ULONG command) {
   const std::vector<ULONG>& buttons = state->buttons;
   if (command == MBID_HELP) {
     if (state->owner != NULLHANDLE && state->owner != HWND_DESKTOP) {
-      WinSendMsg(state->owner, WM_HELP, MPFROMSHORT(MBID_HELP), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+      WinSendMsg(state->owner, WM_HELP, MPFROMSHORT(MBID_HELP),
+                 MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     }
     return 0;
   }
@@ -259,10 +263,8 @@ MRESULT MessageBoxProc(HWND box, ULONG msg, MPARAM mp1, MPARAM mp2) {
   BoxState* state = StateOf(box);
   if (state == nullptr) return WinDefDlgProc(box, msg, mp1, mp2);
   switch (msg) {
-    case WM_INITDLG:
-      return OnInitBox(box, state);
-    case WM_COMMAND:
-      return OnBoxCommand(box, state, SHORT1FROMMP(mp1));
+    case WM_INITDLG: return OnInitBox(box, state);
+    case WM_COMMAND: return OnBoxCommand(box, state, SHORT1FROMMP(mp1));
     case WM_PAINT: {
       WinDefDlgProc(box, msg, mp1, mp2);
       HPS hps = WinGetPS(box);
@@ -273,8 +275,7 @@ MRESULT MessageBoxProc(HWND box, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (hps != NULLHANDLE) WinReleasePS(hps);
       return 0;
     }
-    default:
-      return WinDefDlgProc(box, msg, mp1, mp2);
+    default: return WinDefDlgProc(box, msg, mp1, mp2);
   }
 }
 
@@ -324,7 +325,8 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG wind
   message_item.x = dlg::kMargin + iconWidth;
   message_item.cx = textWidth;
   message_item.cy = textHeight;
-  message_item.y = box.cy - dlg::kMargin - textHeight - std::max<LONG>(0, (contentHeight - textHeight) / 2);
+  message_item.y =
+      box.cy - dlg::kMargin - textHeight - std::max<LONG>(0, (contentHeight - textHeight) / 2);
   box.items.push_back(message_item);
 
   ULONG defaultIndex = (style & MB_DEFBUTTON3) ? 2 : (style & MB_DEFBUTTON2) ? 1 : 0;
@@ -351,7 +353,8 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG wind
   for (const dlg::ButtonSpec& button : buttons) state.buttons.push_back(button.id);
 
   dlg::BoxStart start{&state, buttons[defaultIndex].id};
-  HWND hwnd = dlg::CreateDialogWindow(parent ? parent : HWND_DESKTOP, owner, dlg::MessageBoxProc, box, &start);
+  HWND hwnd = dlg::CreateDialogWindow(parent ? parent : HWND_DESKTOP, owner, dlg::MessageBoxProc,
+                                      box, &start);
   if (hwnd == NULLHANDLE) return MBID_ERROR;
   ULONG result = WinProcessDlg(hwnd);
   WinDestroyWindow(hwnd);

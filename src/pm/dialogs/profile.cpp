@@ -41,7 +41,7 @@ struct ProfileTable {
   std::mutex lock;
   std::map<HINI, std::shared_ptr<SharedProfile>> handles;
   std::map<std::string, std::shared_ptr<SharedProfile>> byPath;
-  HINI next = 1;   // handles are never used twice
+  HINI next = 1;  // handles are never used twice
 };
 
 ProfileTable& Table() {
@@ -177,7 +177,8 @@ BOOL PrfCloseProfile(HINI ini) {
   return saved;
 }
 
-ULONG PrfQueryProfileString(HINI ini, PCSZ app, PCSZ key, PCSZ defaultValue, PVOID buffer, ULONG cbBuffer) {
+ULONG PrfQueryProfileString(HINI ini, PCSZ app, PCSZ key, PCSZ defaultValue, PVOID buffer,
+                            ULONG cbBuffer) {
   if (buffer == nullptr || cbBuffer == 0) return 0;
   char* out = static_cast<char*>(buffer);
   out[0] = '\0';
@@ -193,7 +194,7 @@ ULONG PrfQueryProfileString(HINI ini, PCSZ app, PCSZ key, PCSZ defaultValue, PVO
       bytes = defaultValue ? defaultValue : "";
     }
   }
-  if (lists) {   // the list carries its own NULs; it is cut, never given another one
+  if (lists) {  // the list carries its own NULs; it is cut, never given another one
     size_t length = std::min<size_t>(bytes.size(), cbBuffer);
     std::memcpy(out, bytes.data(), length);
     return static_cast<ULONG>(length);

@@ -26,7 +26,8 @@ Registry& TheRegistry() {
 }
 
 // Copies at most cchMax - 1 bytes and a NUL; answers the bytes copied without the NUL.
-LONG CopyResourceText(const std::map<ULONG, std::string>& table, ULONG id, LONG cchMax, PSZ buffer) {
+LONG CopyResourceText(const std::map<ULONG, std::string>& table, ULONG id, LONG cchMax,
+                      PSZ buffer) {
   if (buffer == nullptr || cchMax <= 0) return 0;
   buffer[0] = '\0';
   auto found = table.find(id);
@@ -59,15 +60,19 @@ void RegisterMenuTemplate(const MenuTemplate* menu) {
 void RegisterString(ULONG id, PCSZ text) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
-  if (text == nullptr) registry.strings.erase(id);
-  else registry.strings[id] = text;
+  if (text == nullptr)
+    registry.strings.erase(id);
+  else
+    registry.strings[id] = text;
 }
 
 void RegisterMessage(ULONG id, PCSZ text) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
-  if (text == nullptr) registry.messages.erase(id);
-  else registry.messages[id] = text;
+  if (text == nullptr)
+    registry.messages.erase(id);
+  else
+    registry.messages[id] = text;
 }
 
 const DialogTemplate* FindDialogTemplate(ULONG id) {
@@ -85,7 +90,6 @@ const MenuTemplate* FindMenuTemplate(ULONG id) {
 }
 
 }  // namespace korvane::pm
-
 
 // The anchor block is not checked: resources belong to the process, not to a thread, and the
 // program loads its class name before some threads have a queue.

@@ -50,7 +50,8 @@ HAPP WinStartApp(HWND notify, PPROGDETAILS details, PCSZ parameters, PVOID reser
   // thread, and a notify window destroyed meanwhile makes it fail quietly.
   ProgramEnded ended = [notify](ULONG handle, int status) {
     if (notify != NULLHANDLE) {
-      WinPostMsg(notify, WM_APPTERMINATENOTIFY, MPFROMLONG(handle), MPFROMLONG(static_cast<ULONG>(status)));
+      WinPostMsg(notify, WM_APPTERMINATENOTIFY, MPFROMLONG(handle),
+                 MPFROMLONG(static_cast<ULONG>(status)));
     }
   };
   ULONG handle = 0;

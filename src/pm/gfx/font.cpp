@@ -33,16 +33,16 @@ struct FontSystem {
   FT_Library library = nullptr;
   bool libraryTried = false;
   bool fontconfigReady = false;
-  bool fontconfigClosed = false;   // the process is ending: no more look-ups
-  std::map<std::string, std::string> files;              // "family|bold|italic" -> path
-  std::map<std::string, bool> slanted;                   // the same key -> the file is italic
-  std::map<std::string, std::unique_ptr<Face>> faces;    // "path|pixels|mode" -> face
-  std::map<std::string, std::unique_ptr<Font>> fonts;    // normalised name -> font
-  std::unordered_map<std::string, const Font*> byName;   // any spelling asked for -> font
+  bool fontconfigClosed = false;                        // the process is ending: no more look-ups
+  std::map<std::string, std::string> files;             // "family|bold|italic" -> path
+  std::map<std::string, bool> slanted;                  // the same key -> the file is italic
+  std::map<std::string, std::unique_ptr<Face>> faces;   // "path|pixels|mode" -> face
+  std::map<std::string, std::unique_ptr<Font>> fonts;   // normalised name -> font
+  std::unordered_map<std::string, const Font*> byName;  // any spelling asked for -> font
 };
 
 FontSystem& System() {
-  static FontSystem* system = new FontSystem;   // glyphs stay valid through static destruction
+  static FontSystem* system = new FontSystem;  // glyphs stay valid through static destruction
   return *system;
 }
 
@@ -100,7 +100,10 @@ enum class FaceKind { Proportional, Serif, Fixed, Cell };
 // character-cell font of text windows and lists; everything else keeps its face's own metrics.
 FaceKind KindOf(const std::string& face, std::string& family) {
   std::string f = Lower(face);
-  if (f == "system vio") { family = "DejaVu Sans Mono"; return FaceKind::Cell; }
+  if (f == "system vio") {
+    family = "DejaVu Sans Mono";
+    return FaceKind::Cell;
+  }
   if (f == "courier" || f == "system monospaced" || f == "courier new" || f == "monospace") {
     family = "DejaVu Sans Mono";
     return FaceKind::Fixed;
@@ -115,7 +118,7 @@ FaceKind KindOf(const std::string& face, std::string& family) {
     family = "DejaVu Sans";
     return FaceKind::Proportional;
   }
-  family = face;   // an installed family asked for by its own name
+  family = face;  // an installed family asked for by its own name
   return FaceKind::Proportional;
 }
 
@@ -129,7 +132,8 @@ void CloseFontconfig() {
 
 // The file of a family and style, asked of fontconfig once and remembered. `slanted` says
 // whether the file itself is italic or oblique, so that a missing italic can be slanted here.
-std::string FindFile(FontSystem& fs, const std::string& family, bool bold, bool italic, bool& slanted) {
+std::string FindFile(FontSystem& fs, const std::string& family, bool bold, bool italic,
+                     bool& slanted) {
   std::string key = family + "|" + (bold ? "b" : "") + "|" + (italic ? "i" : "");
   auto it = fs.files.find(key);
   if (it != fs.files.end()) {
@@ -158,7 +162,8 @@ std::string FindFile(FontSystem& fs, const std::string& family, bool bold, bool 
     if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
       path = (const char*)file;
     int slant = FC_SLANT_ROMAN;
-    if (match && FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch) slanted = slant != FC_SLANT_ROMAN;
+    if (match && FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch)
+      slanted = slant != FC_SLANT_ROMAN;
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
   }
@@ -183,10 +188,13 @@ const Glyph& Face::Render(char32_t c, Glyph& glyph) {
   // the face's box for a missing glyph.
   if (c < 0x20 || c == 0x7F) c = ' ';
   FT_UInt index = FT_Get_Char_Index(ft, c);
-  if (FT_Load_Glyph(ft, index, monochrome ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : FT_LOAD_TARGET_LIGHT) != 0)
+  if (FT_Load_Glyph(
+          ft, index,
+          monochrome ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : FT_LOAD_TARGET_LIGHT) != 0)
     return glyph;
   if (oblique) FT_GlyphSlot_Oblique(ft->glyph);
-  if (FT_Render_Glyph(ft->glyph, monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_LIGHT) != 0) return glyph;
+  if (FT_Render_Glyph(ft->glyph, monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_LIGHT) != 0)
+    return glyph;
   const FT_Bitmap& bitmap = ft->glyph->bitmap;
   glyph.advance = (int16_t)((ft->glyph->advance.x + 32) >> 6);
   glyph.left = (int16_t)ft->glyph->bitmap_left;
@@ -196,9 +204,12 @@ const Glyph& Face::Render(char32_t c, Glyph& glyph) {
   // A cell font keeps every glyph inside its cell, so box-drawing characters and accents that
   // the face draws taller never spill into the neighbouring line.
   if (cellHeight > 0) {
-    int above = glyph.top - cellAscender;          // rows above the cell
-    if (above > 0) { firstRow = above; glyph.top = (int16_t)cellAscender; }
-    int bottom = glyph.top - (rows - firstRow);    // lowest row relative to baseline
+    int above = glyph.top - cellAscender;  // rows above the cell
+    if (above > 0) {
+      firstRow = above;
+      glyph.top = (int16_t)cellAscender;
+    }
+    int bottom = glyph.top - (rows - firstRow);  // lowest row relative to baseline
     int below = -cellDescender - bottom;
     if (below > 0) rows -= below;
     if (rows < firstRow) rows = firstRow;
@@ -207,7 +218,10 @@ const Glyph& Face::Render(char32_t c, Glyph& glyph) {
   int firstColumn = 0;
   if (cellWidth > 0) {
     int left = glyph.left + (int)cellShift;
-    if (left < 0) { firstColumn = -left; glyph.left = (int16_t)(glyph.left + firstColumn); }
+    if (left < 0) {
+      firstColumn = -left;
+      glyph.left = (int16_t)(glyph.left + firstColumn);
+    }
     int right = glyph.left + (int)cellShift + (width - firstColumn);
     if (right > cellWidth) width -= right - (int)cellWidth;
     if (width < firstColumn) width = firstColumn;
@@ -220,7 +234,8 @@ const Glyph& Face::Render(char32_t c, Glyph& glyph) {
     const unsigned char* src = bitmap.buffer + (ptrdiff_t)(r + firstRow) * bitmap.pitch;
     uint8_t* dst = glyph.coverage.data() + (size_t)r * glyph.width;
     for (int x = firstColumn; x < width; ++x)
-      dst[x - firstColumn] = monochrome ? ((src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0) : gamma[src[x]];
+      dst[x - firstColumn] =
+          monochrome ? ((src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0) : gamma[src[x]];
   }
   return glyph;
 }
@@ -236,14 +251,15 @@ void StartFreeType(FontSystem& fs) {
 struct FaceStyle {
   bool monochrome = false;
   LONG cell = 0;           // cell fonts: a number for the cell size, else 0
-  bool oblique = false;   // slant upright outlines
-  int widthPercent = 100; // narrow the outlines horizontally
+  bool oblique = false;    // slant upright outlines
+  int widthPercent = 100;  // narrow the outlines horizontally
 };
 
 Face* LoadFace(FontSystem& fs, const std::string& path, LONG pixels, const FaceStyle& style) {
   bool monochrome = style.monochrome;
-  std::string key = path + "|" + std::to_string(pixels) + (monochrome ? "|m" : "|g") + "|c" + std::to_string(style.cell) +
-                    (style.oblique ? "|o" : "") + "|" + std::to_string(style.widthPercent);
+  std::string key = path + "|" + std::to_string(pixels) + (monochrome ? "|m" : "|g") + "|c" +
+                    std::to_string(style.cell) + (style.oblique ? "|o" : "") + "|" +
+                    std::to_string(style.widthPercent);
   auto it = fs.faces.find(key);
   if (it != fs.faces.end()) return it->second.get();
   auto face = std::make_unique<Face>();
@@ -297,13 +313,16 @@ Extent MeasureAscii(Face& face) {
 // widest letters are tried, on one scratch face, so that finding the size costs little.
 LONG CellEmSize(FontSystem& fs, const std::string& path, LONG cellWidth, LONG cellHeight) {
   FT_Face probe = nullptr;
-  if (!fs.library || path.empty() || FT_New_Face(fs.library, path.c_str(), 0, &probe) != 0) return cellHeight;
+  if (!fs.library || path.empty() || FT_New_Face(fs.library, path.c_str(), 0, &probe) != 0)
+    return cellHeight;
   LONG pixels = cellHeight + 2;
   for (; pixels > 4; --pixels) {
     if (FT_Set_Pixel_Sizes(probe, 0, (FT_UInt)pixels) != 0) continue;
     LONG ascender = 0, descender = 0, advance = 0;
     for (const char* c = "bdfhklAMW0gjpqy"; *c; ++c) {
-      if (FT_Load_Char(probe, (FT_ULong)*c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) continue;
+      if (FT_Load_Char(probe, (FT_ULong)*c,
+                       FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+        continue;
       FT_GlyphSlot g = probe->glyph;
       ascender = std::max<LONG>(ascender, g->bitmap_top);
       descender = std::max<LONG>(descender, (LONG)g->bitmap.rows - g->bitmap_top);
@@ -342,7 +361,7 @@ std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
     LONG pixels = CellEmSize(fs, path, cellWidth, cellHeight);
     FaceStyle style;
     style.monochrome = true;
-    style.cell = cellWidth * 1000 + cellHeight;   // a face of its own for each cell size
+    style.cell = cellWidth * 1000 + cellHeight;  // a face of its own for each cell size
     style.oblique = name.italic && !slanted;
     Face* chosen = LoadFace(fs, path, pixels, style);
     Extent extent = MeasureAscii(*chosen);
@@ -363,7 +382,7 @@ std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
       chosen->cellHeight = cellHeight;
       chosen->cellAscender = font->ascender;
       chosen->cellDescender = font->descender;
-      chosen->FlushCache();   // re-render inside the cell
+      chosen->FlushCache();  // re-render inside the cell
     }
     font->face = chosen;
   } else {
@@ -389,7 +408,7 @@ std::unique_ptr<Font> MakeFont(FontSystem& fs, const FontName& name) {
     if (font->fixedPitch) font->cellWidth = extent.maxAdvance;
     font->face = face;
   }
-  if (font->ascender + font->descender == 0) {   // no face at all: keep the geometry sane
+  if (font->ascender + font->descender == 0) {  // no face at all: keep the geometry sane
     font->ascender = std::max<LONG>(1, name.points);
     font->descender = std::max<LONG>(1, name.points / 4);
     font->averageWidth = font->maxWidth = std::max<LONG>(1, name.points * 4 / 5);
@@ -433,7 +452,8 @@ void WarmUpFonts() {
   static std::once_flag once;
   std::call_once(once, [] {
     std::thread([] {
-      for (const char* name : {"8.Helv", "10.System VIO", "8.Helv.Bold", "10.Helv"}) FindFontExact(name);
+      for (const char* name : {"8.Helv", "10.System VIO", "8.Helv.Bold", "10.Helv"})
+        FindFontExact(name);
     }).detach();
   });
 }
@@ -448,13 +468,22 @@ const Font* FindFont(std::string_view spec) {
 
 char32_t Utf8Next(std::string_view s, size_t& pos) {
   unsigned char c = (unsigned char)s[pos];
-  if (c < 0x80) { ++pos; return c; }
+  if (c < 0x80) {
+    ++pos;
+    return c;
+  }
   int length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  if (length == 0 || pos + (size_t)length > s.size()) { ++pos; return 0xFFFD; }
+  if (length == 0 || pos + (size_t)length > s.size()) {
+    ++pos;
+    return 0xFFFD;
+  }
   char32_t value = c & (0x7F >> length);
   for (int i = 1; i < length; ++i) {
     unsigned char next = (unsigned char)s[pos + (size_t)i];
-    if ((next & 0xC0) != 0x80) { ++pos; return 0xFFFD; }
+    if ((next & 0xC0) != 0x80) {
+      ++pos;
+      return 0xFFFD;
+    }
     value = (value << 6) | (next & 0x3F);
   }
   // Overlong forms, surrogates and values past U+10FFFF are not characters.
@@ -475,8 +504,7 @@ size_t Utf8Length(std::string_view s) {
 
 LONG TextWidth(const Font* font, std::string_view utf8) {
   if (!font) return 0;
-  if (font->cellWidth > 0)
-    return (LONG)Utf8Length(utf8) * font->cellWidth;
+  if (font->cellWidth > 0) return (LONG)Utf8Length(utf8) * font->cellWidth;
   Face* face = font->face;
   if (!face || !face->ft) return (LONG)Utf8Length(utf8) * font->averageWidth;
   std::lock_guard<std::mutex> lock(face->mutex);
@@ -495,7 +523,9 @@ size_t FitText(const Font* font, std::string_view utf8, LONG width) {
   while (pos < utf8.size()) {
     size_t next = pos;
     char32_t c = Utf8Next(utf8, next);
-    LONG advance = font->cellWidth > 0 ? font->cellWidth : face ? face->Get(c).advance : font->averageWidth;
+    LONG advance = font->cellWidth > 0 ? font->cellWidth
+                   : face              ? face->Get(c).advance
+                                       : font->averageWidth;
     if (used + advance > width) break;
     used += advance;
     pos = next;

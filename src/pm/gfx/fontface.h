@@ -22,7 +22,7 @@ struct Glyph {
   uint16_t width = 0;
   uint16_t rows = 0;
   int16_t advance = 0;
-  bool solid = false;    // every coverage value is 0 or 255
+  bool solid = false;  // every coverage value is 0 or 255
   bool loaded = false;
 };
 
@@ -38,10 +38,10 @@ struct Face {
     others.clear();
   }
 
-  std::mutex mutex;      // FreeType faces and the cache are not safe to share between threads
+  std::mutex mutex;  // FreeType faces and the cache are not safe to share between threads
   FT_Face ft = nullptr;
   bool monochrome = false;
-  bool oblique = false;     // upright outlines slanted for an italic the system lacks
+  bool oblique = false;  // upright outlines slanted for an italic the system lacks
   uint8_t gamma[256] = {};
   // Cell fonts: the fixed advance, the shift that centres a glyph in its cell, and the cell's
   // extent around the baseline that glyphs are cut to.

@@ -26,7 +26,7 @@ typedef uint32_t Rgb;
 struct Surface {
   LONG width = 0;
   LONG height = 0;
-  std::vector<Rgb> pixels;   // width * height, top row first
+  std::vector<Rgb> pixels;  // width * height, top row first
 
   Surface() = default;
   Surface(LONG width, LONG height, Rgb fill = 0);
@@ -41,10 +41,12 @@ struct Surface {
   const Rgb* Row(LONG y) const { return pixels.data() + (size_t)(height - 1 - y) * (size_t)width; }
   // Reading off the surface answers 0; writing off it does nothing.
   Rgb Pixel(LONG x, LONG y) const { return Contains(x, y) ? Row(y)[x] : 0; }
-  void SetPixel(LONG x, LONG y, Rgb colour) { if (Contains(x, y)) Row(y)[x] = colour; }
+  void SetPixel(LONG x, LONG y, Rgb colour) {
+    if (Contains(x, y)) Row(y)[x] = colour;
+  }
 
   void Fill(Rgb colour);
-  void Fill(const RECTL& rect, Rgb colour);   // clipped to the surface
+  void Fill(const RECTL& rect, Rgb colour);  // clipped to the surface
   // Copies the pixels of `source` (on this surface) so that its lower-left lands on `target`;
   // source and target may overlap. Both are clipped to the surface.
   void CopyRect(const RECTL& source, POINTL target);
@@ -60,10 +62,10 @@ class Region {
 
   bool IsEmpty() const { return rects_.empty(); }
   const std::vector<RECTL>& Rects() const { return rects_; }
-  RECTL BoundingBox() const;   // (0,0,0,0) when empty
+  RECTL BoundingBox() const;  // (0,0,0,0) when empty
   bool Contains(LONG x, LONG y) const;
   bool Contains(POINTL point) const { return Contains(point.x, point.y); }
-  bool Covers(const RECTL& rect) const;   // every pixel of rect is in the region
+  bool Covers(const RECTL& rect) const;    // every pixel of rect is in the region
   bool SameAs(const Region& other) const;  // the same pixels, however they are cut up
   long long Area() const;
 
@@ -82,7 +84,7 @@ class Region {
 };
 
 bool RectIsEmpty(const RECTL& rect);
-RECTL IntersectRects(const RECTL& a, const RECTL& b);   // empty results come back as (0,0,0,0)
+RECTL IntersectRects(const RECTL& a, const RECTL& b);  // empty results come back as (0,0,0,0)
 
 // ---------------------------------------------------------------------------------------------
 // Colours.
@@ -99,9 +101,9 @@ LONG ResolveColour(LONG clrIndexOrRgb, bool rgbMode);
 
 struct PresSpaceInit {
   Surface* surface = nullptr;
-  LONG x = 0;                 // the window's lower-left on the surface (y-up)
+  LONG x = 0;  // the window's lower-left on the surface (y-up)
   LONG y = 0;
-  LONG cx = 0;                // the window's size
+  LONG cx = 0;  // the window's size
   LONG cy = 0;
   Region clip;                // in surface coordinates; drawing never leaves it (nor the surface)
   HWND hwnd = NULLHANDLE;     // answered by WinWindowFromPS
@@ -112,7 +114,7 @@ struct PresSpaceInit {
 
 // Answers NULLHANDLE when there is no surface. The handle goes stale at DestroyPresSpace; every
 // call on a stale or made-up handle fails quietly.
-HPS  CreatePresSpace(const PresSpaceInit& init);
+HPS CreatePresSpace(const PresSpaceInit& init);
 void DestroyPresSpace(HPS hps);
 bool IsPresSpace(HPS hps);
 // Narrows or widens where a live space may draw (surface coordinates).
@@ -127,28 +129,28 @@ void DestroyPresSpacesOf(const Surface* surface);
 // pixels per inch, except that "System VIO" is a grid of whole cells, 8 x 12 pixels at 10 points.
 
 struct Font {
-  std::string name;          // the name it was found by, normalised ("10.System VIO")
-  std::string family;        // the face as asked for ("System VIO")
+  std::string name;    // the name it was found by, normalised ("10.System VIO")
+  std::string family;  // the face as asked for ("System VIO")
   LONG points = 0;
-  LONG pixelSize = 0;        // the em size the glyphs are rendered at
-  LONG ascender = 0;         // pixels above the baseline
-  LONG descender = 0;        // pixels below it (positive)
-  LONG lineHeight = 0;       // ascender + descender: the height of a line of text
-  LONG xHeight = 0;          // the height of a lower-case x
+  LONG pixelSize = 0;   // the em size the glyphs are rendered at
+  LONG ascender = 0;    // pixels above the baseline
+  LONG descender = 0;   // pixels below it (positive)
+  LONG lineHeight = 0;  // ascender + descender: the height of a line of text
+  LONG xHeight = 0;     // the height of a lower-case x
   LONG averageWidth = 0;
-  LONG maxWidth = 0;         // the widest advance
-  LONG cellWidth = 0;        // fixed-pitch faces: the advance of every character; else 0
+  LONG maxWidth = 0;   // the widest advance
+  LONG cellWidth = 0;  // fixed-pitch faces: the advance of every character; else 0
   bool fixedPitch = false;
   bool bold = false;
   bool italic = false;
-  struct Face* face = nullptr;   // private to the font code
+  struct Face* face = nullptr;  // private to the font code
 };
 
 // Never answers nullptr: a face that is not known falls back to the proportional sans-serif,
 // and a malformed name to "8.Helv"; with no font file at all, text has metrics but no glyphs.
 // Fonts live as long as the process.
 const Font* FindFont(std::string_view spec);
-const Font* DefaultFont();   // "8.Helv"
+const Font* DefaultFont();  // "8.Helv"
 // Loads the fonts the first frame needs ("8.Helv", "8.Helv.Bold", "10.Helv", "10.System VIO")
 // on a thread of its own, once, so that finding the font files and rendering their first glyphs
 // overlaps with creating the windows. FindFont waits for what is still loading.

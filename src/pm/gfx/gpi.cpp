@@ -51,7 +51,8 @@ BOOL GpiSetBackMix(HPS hps, LONG mix) {
 
 BOOL GpiSetMix(HPS hps, LONG mix) {
   PresSpace* ps = LookupPresSpace(hps);
-  if (!ps || (mix != FM_DEFAULT && mix != FM_OVERPAINT && mix != FM_INVERT && mix != FM_XOR)) return FALSE;
+  if (!ps || (mix != FM_DEFAULT && mix != FM_OVERPAINT && mix != FM_INVERT && mix != FM_XOR))
+    return FALSE;
   ps->mix = mix;
   return TRUE;
 }
@@ -59,7 +60,8 @@ BOOL GpiSetMix(HPS hps, LONG mix) {
 // LCOLF_RGB switches the space to RGB colours; LCOLF_CONSECRGB gives indices start, start + 1 ...
 // the RGB values of the table; LCOLF_INDRGB takes (index, RGB) pairs. LCOL_RESET first goes back
 // to the standard palette and to indices.
-BOOL GpiCreateLogColorTable(HPS hps, ULONG options, LONG format, LONG start, LONG count, PLONG table) {
+BOOL GpiCreateLogColorTable(HPS hps, ULONG options, LONG format, LONG start, LONG count,
+                            PLONG table) {
   PresSpace* ps = LookupPresSpace(hps);
   if (!ps) return FALSE;
   constexpr LONG kMaxIndex = 255;
@@ -67,7 +69,8 @@ BOOL GpiCreateLogColorTable(HPS hps, ULONG options, LONG format, LONG start, LON
   if (format != LCOLF_RGB && format != LCOLF_CONSECRGB && format != LCOLF_INDRGB) return FALSE;
   auto define = [&](LONG index, LONG rgb) {
     if (index < 0 || index > kMaxIndex) return false;
-    if ((size_t)index >= ps->colourTable.size()) ps->colourTable.resize((size_t)index + 1, CLR_ERROR);
+    if ((size_t)index >= ps->colourTable.size())
+      ps->colourTable.resize((size_t)index + 1, CLR_ERROR);
     ps->colourTable[(size_t)index] = rgb & 0xFFFFFF;
     return true;
   };
@@ -150,7 +153,8 @@ LONG GpiPolyLine(HPS hps, LONG count, PPOINTL points) {
 // round; the program's boxes are all square.
 LONG GpiBox(HPS hps, LONG control, PPOINTL corner, LONG hRound, LONG vRound) {
   PresSpace* ps = LookupPresSpace(hps);
-  if (!ps || !corner || (control != DRO_FILL && control != DRO_OUTLINE && control != DRO_OUTLINEFILL))
+  if (!ps || !corner ||
+      (control != DRO_FILL && control != DRO_OUTLINE && control != DRO_OUTLINEFILL))
     return GPI_ERROR;
   // Boxes are upright, so holding far corners at the coordinate limit changes no pixel.
   POINTL c = ClampPoint(*corner), p = ClampPoint(ps->position);
@@ -198,7 +202,10 @@ LONG GpiQueryPel(HPS hps, PPOINTL point) {
     long dg = (long)((c >> 8) & 0xFF) - (long)((rgb >> 8) & 0xFF);
     long db = (long)(c & 0xFF) - (long)(rgb & 0xFF);
     long distance = dr * dr + dg * dg + db * db;
-    if (best == CLR_ERROR || distance < bestDistance) { best = (LONG)i; bestDistance = distance; }
+    if (best == CLR_ERROR || distance < bestDistance) {
+      best = (LONG)i;
+      bestDistance = distance;
+    }
   }
   return best;
 }
@@ -263,8 +270,10 @@ void CopyThroughClip(PresSpace& target, PresSpace& source, const RECTL& to, POIN
       RECTL piece = IntersectRects(dst, c);
       if (RectIsEmpty(piece)) continue;
       RECTL src{piece.xLeft - dx, piece.yBottom - dy, piece.xRight - dx, piece.yTop - dy};
-      if (&ts == &ss) ts.CopyRect(src, POINTL{piece.xLeft, piece.yBottom});
-      else ts.Blit(ss, src, POINTL{piece.xLeft, piece.yBottom});
+      if (&ts == &ss)
+        ts.CopyRect(src, POINTL{piece.xLeft, piece.yBottom});
+      else
+        ts.Blit(ss, src, POINTL{piece.xLeft, piece.yBottom});
     }
     return;
   }
@@ -272,15 +281,16 @@ void CopyThroughClip(PresSpace& target, PresSpace& source, const RECTL& to, POIN
   LONG cx = dst.xRight - dst.xLeft, cy = dst.yTop - dst.yBottom;
   saved.resize((size_t)cx * (size_t)cy);
   for (LONG y = 0; y < cy; ++y)
-    std::memcpy(saved.data() + (size_t)y * (size_t)cx, ss.Row(dst.yBottom + y - dy) + dst.xLeft - dx,
-                (size_t)cx * sizeof(Rgb));
+    std::memcpy(saved.data() + (size_t)y * (size_t)cx,
+                ss.Row(dst.yBottom + y - dy) + dst.xLeft - dx, (size_t)cx * sizeof(Rgb));
   for (const RECTL& c : target.clip) {
     RECTL piece = IntersectRects(dst, c);
     if (RectIsEmpty(piece)) continue;
     for (LONG y = piece.yBottom; y < piece.yTop; ++y)
-      std::memcpy(ts.Row(y) + piece.xLeft,
-                  saved.data() + (size_t)(y - dst.yBottom) * (size_t)cx + (size_t)(piece.xLeft - dst.xLeft),
-                  (size_t)(piece.xRight - piece.xLeft) * sizeof(Rgb));
+      std::memcpy(
+          ts.Row(y) + piece.xLeft,
+          saved.data() + (size_t)(y - dst.yBottom) * (size_t)cx + (size_t)(piece.xLeft - dst.xLeft),
+          (size_t)(piece.xRight - piece.xLeft) * sizeof(Rgb));
   }
 }
 

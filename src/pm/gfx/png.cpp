@@ -28,11 +28,12 @@ bool WritePng(const Surface& surface, const std::string& path) {
     png_init_io(png, file);
     // Screenshots are compared and archived, not streamed: fast compression is plenty.
     png_set_compression_level(png, 3);
-    png_set_IHDR(png, info, (png_uint_32)surface.width, (png_uint_32)surface.height, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, (png_uint_32)surface.width, (png_uint_32)surface.height, 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (LONG y = 0; y < surface.height; ++y) {
-      const Rgb* src = surface.pixels.data() + (size_t)y * (size_t)surface.width;   // top row first
+      const Rgb* src = surface.pixels.data() + (size_t)y * (size_t)surface.width;  // top row first
       for (LONG x = 0; x < surface.width; ++x) {
         row[(size_t)x * 3] = (png_byte)(src[x] >> 16);
         row[(size_t)x * 3 + 1] = (png_byte)(src[x] >> 8);
@@ -74,7 +75,8 @@ bool ReadPng(const std::string& path, Surface& surface) {
     png_set_gray_to_rgb(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (width > 0 && height > 0 && width <= 16384 && height <= 16384 && png_get_rowbytes(png, info) == width * 3) {
+    if (width > 0 && height > 0 && width <= 16384 && height <= 16384 &&
+        png_get_rowbytes(png, info) == width * 3) {
       read.Resize((LONG)width, (LONG)height);
       std::vector<png_bytep> rows(height);
       std::vector<png_byte> data((size_t)width * 3 * height);

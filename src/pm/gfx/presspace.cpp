@@ -22,13 +22,14 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-  static Registry* registry = new Registry;   // outlives static destructors of other files
+  static Registry* registry = new Registry;  // outlives static destructors of other files
   return *registry;
 }
 
 void ApplyClip(PresSpace& ps, const Region& clip) {
   RECTL bounds{ps.originX, ps.originY, ps.originX + ps.cx, ps.originY + ps.cy};
-  if (ps.surface) bounds = IntersectRects(bounds, RECTL{0, 0, ps.surface->width, ps.surface->height});
+  if (ps.surface)
+    bounds = IntersectRects(bounds, RECTL{0, 0, ps.surface->width, ps.surface->height});
   ps.clip.clear();
   for (const RECTL& r : clip.Rects()) {
     RECTL i = IntersectRects(r, bounds);
@@ -86,7 +87,7 @@ HPS CreatePresSpace(const PresSpaceInit& init) {
 }
 
 void DestroyPresSpace(HPS hps) {
-  std::unique_ptr<PresSpace> gone;   // freed outside the lock
+  std::unique_ptr<PresSpace> gone;  // freed outside the lock
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   auto it = registry.spaces.find(reinterpret_cast<uintptr_t>(hps));
@@ -122,16 +123,20 @@ bool SetPresSpaceClip(HPS hps, const Region& clip) {
 }
 
 LONG SpaceColour(const PresSpace& ps, LONG colour, bool asBackground) {
-  if (colour == CLR_DEFAULT) return (LONG)(asBackground ? ps.defaultBackground : ps.defaultForeground);
+  if (colour == CLR_DEFAULT)
+    return (LONG)(asBackground ? ps.defaultBackground : ps.defaultForeground);
   if (ps.rgbMode && colour >= 0) return colour <= 0xFFFFFF ? colour : CLR_ERROR;
-  if (colour >= 0 && (size_t)colour < ps.colourTable.size() && ps.colourTable[(size_t)colour] != CLR_ERROR)
+  if (colour >= 0 && (size_t)colour < ps.colourTable.size() &&
+      ps.colourTable[(size_t)colour] != CLR_ERROR)
     return ps.colourTable[(size_t)colour];
   return ResolveColour(colour, false);
 }
 
 void FillRect(PresSpace& ps, const RECTL& rect, Rgb colour, LONG mix) {
-  RECTL r{ClampCoordinate((long long)rect.xLeft + ps.originX), ClampCoordinate((long long)rect.yBottom + ps.originY),
-          ClampCoordinate((long long)rect.xRight + ps.originX), ClampCoordinate((long long)rect.yTop + ps.originY)};
+  RECTL r{ClampCoordinate((long long)rect.xLeft + ps.originX),
+          ClampCoordinate((long long)rect.yBottom + ps.originY),
+          ClampCoordinate((long long)rect.xRight + ps.originX),
+          ClampCoordinate((long long)rect.yTop + ps.originY)};
   for (const RECTL& c : ps.clip) {
     RECTL i = IntersectRects(r, c);
     if (RectIsEmpty(i)) continue;
@@ -161,11 +166,13 @@ void DrawLine(PresSpace& ps, POINTL from, POINTL to, Rgb colour, LONG mix) {
   // (The exclusive edge one past the last pixel must not overflow at the largest coordinate.)
   auto past = [](LONG v) { return v == INT32_MAX ? v : v + 1; };
   if (from.y == to.y) {
-    FillRect(ps, RECTL{std::min(from.x, to.x), from.y, past(std::max(from.x, to.x)), past(from.y)}, colour, mix);
+    FillRect(ps, RECTL{std::min(from.x, to.x), from.y, past(std::max(from.x, to.x)), past(from.y)},
+             colour, mix);
     return;
   }
   if (from.x == to.x) {
-    FillRect(ps, RECTL{from.x, std::min(from.y, to.y), past(from.x), past(std::max(from.y, to.y))}, colour, mix);
+    FillRect(ps, RECTL{from.x, std::min(from.y, to.y), past(from.x), past(std::max(from.y, to.y))},
+             colour, mix);
     return;
   }
   // Bresenham's line in closed form: along the major axis every step draws one pixel, and the
@@ -180,7 +187,8 @@ void DrawLine(PresSpace& ps, POINTL from, POINTL to, Rgb colour, LONG mix) {
     box.xRight = std::max(box.xRight, c.xRight);
     box.yTop = std::max(box.yTop, c.yTop);
   }
-  box = RECTL{box.xLeft - ps.originX, box.yBottom - ps.originY, box.xRight - ps.originX, box.yTop - ps.originY};
+  box = RECTL{box.xLeft - ps.originX, box.yBottom - ps.originY, box.xRight - ps.originX,
+              box.yTop - ps.originY};
   long long dx = (long long)to.x - from.x, dy = (long long)to.y - from.y;
   bool xMajor = std::llabs(dx) >= std::llabs(dy);
   long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
@@ -190,15 +198,22 @@ void DrawLine(PresSpace& ps, POINTL from, POINTL to, Rgb colour, LONG mix) {
   long long low = xMajor ? box.xLeft : box.yBottom, high = (xMajor ? box.xRight : box.yTop) - 1;
   // The steps k in [0, n] whose major coordinate start + majorStep * k lies in [low, high].
   long long kFirst, kLast;
-  if (majorStep > 0) { kFirst = low - start; kLast = high - start; }
-  else { kFirst = start - high; kLast = start - low; }
+  if (majorStep > 0) {
+    kFirst = low - start;
+    kLast = high - start;
+  } else {
+    kFirst = start - high;
+    kLast = start - low;
+  }
   kFirst = std::max(kFirst, 0LL);
   kLast = std::min(kLast, n);
   for (long long k = kFirst; k <= kLast; ++k) {
     long long along = (long long)(((__int128)2 * k * m + n) / (2 * (__int128)n));
     long long a = start + majorStep * k, b = minorStart + minorStep * along;
-    if (xMajor) PlotPixel(ps, (LONG)a, (LONG)b, colour, mix);
-    else PlotPixel(ps, (LONG)b, (LONG)a, colour, mix);
+    if (xMajor)
+      PlotPixel(ps, (LONG)a, (LONG)b, colour, mix);
+    else
+      PlotPixel(ps, (LONG)b, (LONG)a, colour, mix);
   }
 }
 

@@ -43,12 +43,12 @@ T& ThreadScratch() {
 // reused, so a stale handle finds nothing instead of somebody else's space.
 struct PresSpace {
   gfx::Surface* surface = nullptr;
-  LONG originX = 0;                  // the window's lower-left on the surface
+  LONG originX = 0;  // the window's lower-left on the surface
   LONG originY = 0;
   LONG cx = 0;
   LONG cy = 0;
-  std::vector<RECTL> clip;           // surface coordinates, within the window and the surface
-  LONG clippedWidth = 0;             // the surface's size when the clip was cut to it
+  std::vector<RECTL> clip;  // surface coordinates, within the window and the surface
+  LONG clippedWidth = 0;    // the surface's size when the clip was cut to it
   LONG clippedHeight = 0;
   HWND hwnd = NULLHANDLE;
   const gfx::Font* font = nullptr;
@@ -56,10 +56,10 @@ struct PresSpace {
   gfx::Rgb defaultBackground = 0xFFFFFF;
 
   bool rgbMode = false;
-  std::vector<LONG> colourTable;     // index -> RGB, CLR_ERROR where nothing is defined
-  LONG colour = CLR_DEFAULT;         // as set, index or RGB
+  std::vector<LONG> colourTable;  // index -> RGB, CLR_ERROR where nothing is defined
+  LONG colour = CLR_DEFAULT;      // as set, index or RGB
   LONG backColour = CLR_DEFAULT;
-  gfx::Rgb colourRgb = 0x000000;     // as resolved
+  gfx::Rgb colourRgb = 0x000000;  // as resolved
   gfx::Rgb backColourRgb = 0xFFFFFF;
   LONG mix = FM_DEFAULT;
   LONG backMix = BM_DEFAULT;
@@ -74,11 +74,16 @@ namespace korvane::pm::gfx {
 // rectangle plus a coordinate then never overflows.
 constexpr LONG kCoordinateLimit = 1 << 29;
 inline LONG ClampCoordinate(long long v) {
-  return (LONG)(v < -kCoordinateLimit ? -kCoordinateLimit : v > kCoordinateLimit ? kCoordinateLimit : v);
+  return (LONG)(v < -kCoordinateLimit  ? -kCoordinateLimit
+                : v > kCoordinateLimit ? kCoordinateLimit
+                                       : v);
 }
-inline POINTL ClampPoint(const POINTL& p) { return POINTL{ClampCoordinate(p.x), ClampCoordinate(p.y)}; }
+inline POINTL ClampPoint(const POINTL& p) {
+  return POINTL{ClampCoordinate(p.x), ClampCoordinate(p.y)};
+}
 inline RECTL ClampRect(const RECTL& r) {
-  return RECTL{ClampCoordinate(r.xLeft), ClampCoordinate(r.yBottom), ClampCoordinate(r.xRight), ClampCoordinate(r.yTop)};
+  return RECTL{ClampCoordinate(r.xLeft), ClampCoordinate(r.yBottom), ClampCoordinate(r.xRight),
+               ClampCoordinate(r.yTop)};
 }
 
 // The live space behind a handle, or nullptr.

@@ -25,9 +25,13 @@ bool Overlap(const RECTL& a, const RECTL& b) {
 // Appends the parts of `from` that lie outside `cut`: a band below, a band above, and the left
 // and right pieces of the middle band.
 void AppendDifference(const RECTL& from, const RECTL& cut, std::vector<RECTL>& out) {
-  if (!Overlap(from, cut)) { out.push_back(from); return; }
+  if (!Overlap(from, cut)) {
+    out.push_back(from);
+    return;
+  }
   LONG midBottom = std::max(from.yBottom, cut.yBottom), midTop = std::min(from.yTop, cut.yTop);
-  if (from.yBottom < midBottom) out.push_back(RECTL{from.xLeft, from.yBottom, from.xRight, midBottom});
+  if (from.yBottom < midBottom)
+    out.push_back(RECTL{from.xLeft, from.yBottom, from.xRight, midBottom});
   if (midTop < from.yTop) out.push_back(RECTL{from.xLeft, midTop, from.xRight, from.yTop});
   if (from.xLeft < cut.xLeft) out.push_back(RECTL{from.xLeft, midBottom, cut.xLeft, midTop});
   if (cut.xRight < from.xRight) out.push_back(RECTL{cut.xRight, midBottom, from.xRight, midTop});
@@ -80,7 +84,7 @@ void Region::Union(const RECTL& rect) {
     next.clear();
     for (const RECTL& p : pieces) AppendDifference(p, have, next);
     pieces.swap(next);
-    if (pieces.empty()) return;   // already inside the region
+    if (pieces.empty()) return;  // already inside the region
   }
   rects_.insert(rects_.end(), pieces.begin(), pieces.end());
   Coalesce();
@@ -122,14 +126,19 @@ void Region::Subtract(const RECTL& rect) {
 }
 
 void Region::Subtract(const Region& other) {
-  if (&other == this) { rects_.clear(); return; }
+  if (&other == this) {
+    rects_.clear();
+    return;
+  }
   for (const RECTL& r : other.rects_) Subtract(r);
 }
 
 void Region::Offset(LONG dx, LONG dy) {
   for (RECTL& r : rects_) {
-    r.xLeft += dx; r.xRight += dx;
-    r.yBottom += dy; r.yTop += dy;
+    r.xLeft += dx;
+    r.xRight += dx;
+    r.yBottom += dy;
+    r.yTop += dy;
   }
 }
 

@@ -30,7 +30,8 @@ void Surface::Fill(Rgb colour) { std::fill(pixels.begin(), pixels.end(), colour)
 void Surface::Fill(const RECTL& rect, Rgb colour) {
   RECTL r = IntersectRects(rect, RECTL{0, 0, width, height});
   if (RectIsEmpty(r)) return;
-  for (LONG y = r.yBottom; y < r.yTop; ++y) std::fill_n(Row(y) + r.xLeft, r.xRight - r.xLeft, colour);
+  for (LONG y = r.yBottom; y < r.yTop; ++y)
+    std::fill_n(Row(y) + r.xLeft, r.xRight - r.xLeft, colour);
 }
 
 void Surface::CopyRect(const RECTL& source, POINTL target) {
@@ -38,7 +39,8 @@ void Surface::CopyRect(const RECTL& source, POINTL target) {
   RECTL src = IntersectRects(source, whole);
   if (RectIsEmpty(src)) return;
   LONG dx = target.x - source.xLeft, dy = target.y - source.yBottom;
-  RECTL dst = IntersectRects(RECTL{src.xLeft + dx, src.yBottom + dy, src.xRight + dx, src.yTop + dy}, whole);
+  RECTL dst = IntersectRects(
+      RECTL{src.xLeft + dx, src.yBottom + dy, src.xRight + dx, src.yTop + dy}, whole);
   if (RectIsEmpty(dst)) return;
   LONG cx = dst.xRight - dst.xLeft;
   // Moving upwards, copy the top row first so no source row is overwritten before it is read;
@@ -53,12 +55,16 @@ void Surface::CopyRect(const RECTL& source, POINTL target) {
 }
 
 void Surface::Blit(const Surface& from, const RECTL& source, POINTL target) {
-  if (&from == this) { CopyRect(source, target); return; }
+  if (&from == this) {
+    CopyRect(source, target);
+    return;
+  }
   RECTL src = IntersectRects(source, RECTL{0, 0, from.width, from.height});
   if (RectIsEmpty(src)) return;
   LONG dx = target.x - source.xLeft, dy = target.y - source.yBottom;
-  RECTL dst = IntersectRects(RECTL{src.xLeft + dx, src.yBottom + dy, src.xRight + dx, src.yTop + dy},
-                             RECTL{0, 0, width, height});
+  RECTL dst =
+      IntersectRects(RECTL{src.xLeft + dx, src.yBottom + dy, src.xRight + dx, src.yTop + dy},
+                     RECTL{0, 0, width, height});
   if (RectIsEmpty(dst)) return;
   for (LONG y = dst.yBottom; y < dst.yTop; ++y)
     std::memcpy(Row(y) + dst.xLeft, from.Row(y - dy) + dst.xLeft - dx,

@@ -25,9 +25,11 @@ inline Rgb Blend(Rgb dst, Rgb colour, unsigned alpha) {
 
 // One glyph at (gx, top) in surface coordinates (top = the y-up row of its first line), cut to
 // one clip rectangle.
-void PutGlyph(Surface& s, const Glyph& g, LONG gx, LONG top, const RECTL& clip, Rgb colour, bool halftone) {
+void PutGlyph(Surface& s, const Glyph& g, LONG gx, LONG top, const RECTL& clip, Rgb colour,
+              bool halftone) {
   LONG x0 = std::max(gx, clip.xLeft), x1 = std::min<LONG>(gx + g.width, clip.xRight);
-  LONG yHigh = std::min<LONG>(top, clip.yTop - 1), yLow = std::max<LONG>(top - g.rows + 1, clip.yBottom);
+  LONG yHigh = std::min<LONG>(top, clip.yTop - 1),
+       yLow = std::max<LONG>(top - g.rows + 1, clip.yBottom);
   if (x0 >= x1 || yLow > yHigh) return;
   for (LONG y = yHigh; y >= yLow; --y) {
     const uint8_t* cov = g.coverage.data() + (size_t)(top - y) * g.width - (size_t)gx;
@@ -56,13 +58,14 @@ LONG DrawTextClipped(PresSpace& ps, const Font* font, LONG x, LONG baseline, std
   LONG advance = TextWidth(font, text);
   if (!face || !face->ft || text.empty()) return advance;
   long long farX = (long long)x + ps.originX, farY = (long long)baseline + ps.originY;
-  if (farX < -kCoordinateLimit || farX > kCoordinateLimit || farY < -kCoordinateLimit || farY > kCoordinateLimit)
-    return advance;   // far off any surface
+  if (farX < -kCoordinateLimit || farX > kCoordinateLimit || farY < -kCoordinateLimit ||
+      farY > kCoordinateLimit)
+    return advance;  // far off any surface
   LONG sx = (LONG)farX, sy = (LONG)farY;
   // The clip rectangles that can hold any of this text: those crossing its band and its span.
   // Glyphs may reach a little beyond the font's ascender, so the band is generous.
-  RECTL band{sx - font->pixelSize, sy - font->descender - font->pixelSize, sx + advance + font->pixelSize,
-             sy + font->ascender + font->pixelSize};
+  RECTL band{sx - font->pixelSize, sy - font->descender - font->pixelSize,
+             sx + advance + font->pixelSize, sy + font->ascender + font->pixelSize};
   if (limit)
     band = IntersectRects(band, RECTL{limit->xLeft + ps.originX, limit->yBottom + ps.originY,
                                       limit->xRight + ps.originX, limit->yTop + ps.originY});
@@ -106,7 +109,8 @@ const Font* FontOf(HPS hps) {
 LONG DrawText(HPS hps, const Font* font, LONG x, LONG baseline, std::string_view utf8, Rgb colour) {
   PresSpace* ps = LookupPresSpace(hps);
   if (!ps) return 0;
-  return DrawTextClipped(*ps, font ? font : ps->font, x, baseline, utf8, colour & 0xFFFFFF, nullptr, false);
+  return DrawTextClipped(*ps, font ? font : ps->font, x, baseline, utf8, colour & 0xFFFFFF, nullptr,
+                         false);
 }
 
 }  // namespace korvane::pm::gfx
@@ -126,10 +130,11 @@ LONG CharStringHere(PresSpace& ps, std::string_view text) {
   LONG width = TextWidth(font, text);
   if (ps.backMix == BM_OVERPAINT) {
     POINTL at = ClampPoint(ps.position);
-    FillRect(ps, RECTL{at.x, at.y - font->descender, at.x + width, at.y + font->ascender}, ps.backColourRgb);
+    FillRect(ps, RECTL{at.x, at.y - font->descender, at.x + width, at.y + font->ascender},
+             ps.backColourRgb);
   }
   DrawTextClipped(ps, font, ps.position.x, ps.position.y, text, ps.colourRgb, nullptr, false);
-  long long next = (long long)ps.position.x + width;   // saturates rather than wraps
+  long long next = (long long)ps.position.x + width;  // saturates rather than wraps
   ps.position.x = (LONG)std::min<long long>(next, INT32_MAX);
   return GPI_OK;
 }
@@ -153,11 +158,15 @@ LONG GpiCharString(HPS hps, LONG count, PCCH text) {
 // would start (TXTBOX_CONCAT).
 BOOL GpiQueryTextBox(HPS hps, LONG count, PCCH text, LONG pointCount, PPOINTL points) {
   PresSpace* ps = LookupPresSpace(hps);
-  if (!ps || count < 0 || (count > 0 && !text) || pointCount < 0 || (pointCount > 0 && !points)) return FALSE;
+  if (!ps || count < 0 || (count > 0 && !text) || pointCount < 0 || (pointCount > 0 && !points))
+    return FALSE;
   const Font* font = ps->font;
   LONG width = TextWidth(font, Counted(text, count));
-  const POINTL box[TXTBOX_COUNT] = {{0, font->ascender}, {0, -font->descender}, {width, font->ascender},
-                                    {width, -font->descender}, {width, 0}};
+  const POINTL box[TXTBOX_COUNT] = {{0, font->ascender},
+                                    {0, -font->descender},
+                                    {width, font->ascender},
+                                    {width, -font->descender},
+                                    {width, 0}};
   for (LONG i = 0; i < std::min<LONG>(pointCount, TXTBOX_COUNT); ++i) points[i] = box[i];
   return TRUE;
 }
@@ -225,8 +234,8 @@ namespace {
 // character is.
 struct Line {
   std::string text;
-  size_t used = 0;                 // bytes of the caller's text this line uses up
-  size_t mnemonic = std::string::npos;   // byte offset in `text` of the underlined character
+  size_t used = 0;                      // bytes of the caller's text this line uses up
+  size_t mnemonic = std::string::npos;  // byte offset in `text` of the underlined character
   size_t mnemonicEnd = 0;
 };
 
@@ -238,7 +247,11 @@ void StripMnemonic(std::string_view raw, Line& line, bool mnemonic) {
   line.mnemonic = std::string::npos;
   for (size_t i = 0; i < raw.size(); ++i) {
     if (mnemonic && raw[i] == '~') {
-      if (i + 1 < raw.size() && raw[i + 1] == '~') { line.text.push_back('~'); ++i; continue; }
+      if (i + 1 < raw.size() && raw[i + 1] == '~') {
+        line.text.push_back('~');
+        ++i;
+        continue;
+      }
       if (i + 1 < raw.size() && line.mnemonic == std::string::npos) {
         line.mnemonic = line.text.size();
         size_t pos = i + 1;
@@ -253,7 +266,8 @@ void StripMnemonic(std::string_view raw, Line& line, bool mnemonic) {
 
 // The first line of the text: up to a line end, and with word breaking only the words that fit
 // the width (at least one character, so that a caller's loop always moves on).
-void TakeLine(const Font* font, std::string_view text, LONG width, bool wordBreak, bool mnemonic, Line& line) {
+void TakeLine(const Font* font, std::string_view text, LONG width, bool wordBreak, bool mnemonic,
+              Line& line) {
   size_t end = text.find_first_of("\r\n");
   std::string_view first = text.substr(0, end);
   size_t used = first.size();
@@ -265,7 +279,10 @@ void TakeLine(const Font* font, std::string_view text, LONG width, bool wordBrea
   };
   if (end != std::string_view::npos) used = lineEnd(end);
   StripMnemonic(first, line, mnemonic);
-  if (!wordBreak || TextWidth(font, line.text) <= width) { line.used = used; return; }
+  if (!wordBreak || TextWidth(font, line.text) <= width) {
+    line.used = used;
+    return;
+  }
   // Find the longest run of whole words that fits.
   size_t fit = 0;
   size_t pos = 0;
@@ -283,7 +300,10 @@ void TakeLine(const Font* font, std::string_view text, LONG width, bool wordBrea
     // Not even one word fits: break inside it.
     fit = std::max<size_t>(1, FitText(font, first, width));
     size_t p = 0;
-    if (fit == 1 && !first.empty()) { Utf8Next(first, p); fit = p; }
+    if (fit == 1 && !first.empty()) {
+      Utf8Next(first, p);
+      fit = p;
+    }
   }
   size_t next = fit;
   while (next < first.size() && IsBlank(first[next])) ++next;
@@ -312,23 +332,31 @@ LONG WinDrawText(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG fg, LONG bg, UL
   }
   RECTL box = ClampRect(*rect);
   LONG width = box.xRight - box.xLeft;
-  Line& line = korvane::pm::ThreadScratch<Line>();   // keeps its buffer from call to call
+  Line& line = korvane::pm::ThreadScratch<Line>();  // keeps its buffer from call to call
   TakeLine(font, all, width, flags & DT_WORDBREAK, flags & DT_MNEMONIC, line);
   LONG textWidth = TextWidth(font, line.text);
   LONG x = box.xLeft;
-  if (flags & DT_CENTER) x = box.xLeft + (width - textWidth) / 2;
-  else if (flags & DT_RIGHT) x = box.xRight - textWidth;
+  if (flags & DT_CENTER)
+    x = box.xLeft + (width - textWidth) / 2;
+  else if (flags & DT_RIGHT)
+    x = box.xRight - textWidth;
   LONG baseline;
-  if (flags & DT_VCENTER) baseline = box.yBottom + (box.yTop - box.yBottom - font->lineHeight) / 2 + font->descender;
-  else if (flags & DT_BOTTOM) baseline = box.yBottom + font->descender;
-  else baseline = box.yTop - font->ascender;
+  if (flags & DT_VCENTER)
+    baseline = box.yBottom + (box.yTop - box.yBottom - font->lineHeight) / 2 + font->descender;
+  else if (flags & DT_BOTTOM)
+    baseline = box.yBottom + font->descender;
+  else
+    baseline = box.yTop - font->ascender;
   if (flags & DT_QUERYEXTENT) {
     *rect = RECTL{x, baseline - font->descender, x + textWidth, baseline + font->ascender};
     return (LONG)line.used;
   }
-  if (flags & DT_ERASERECT) FillRect(*ps, box, (Rgb)bgRgb);
+  if (flags & DT_ERASERECT)
+    FillRect(*ps, box, (Rgb)bgRgb);
   else if ((flags & DT_TEXTATTRS) && ps->backMix == BM_OVERPAINT)
-    FillRect(*ps, IntersectRects(box, RECTL{x, baseline - font->descender, x + textWidth, baseline + font->ascender}),
+    FillRect(*ps,
+             IntersectRects(box, RECTL{x, baseline - font->descender, x + textWidth,
+                                       baseline + font->ascender}),
              (Rgb)bgRgb);
   bool halftone = flags & DT_HALFTONE;
   DrawTextClipped(*ps, font, x, baseline, line.text, (Rgb)fgRgb, &box, halftone);
@@ -342,7 +370,8 @@ LONG WinDrawText(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG fg, LONG bg, UL
   };
   if ((flags & DT_MNEMONIC) && line.mnemonic != std::string::npos) {
     LONG before = TextWidth(font, std::string_view(line.text).substr(0, line.mnemonic));
-    LONG letter = TextWidth(font, std::string_view(line.text).substr(line.mnemonic, line.mnemonicEnd - line.mnemonic));
+    LONG letter = TextWidth(
+        font, std::string_view(line.text).substr(line.mnemonic, line.mnemonicEnd - line.mnemonic));
     rule(x + before, x + before + letter, underline);
   }
   if (flags & DT_UNDERSCORE) rule(x, x + textWidth, underline);

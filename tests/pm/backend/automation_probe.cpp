@@ -75,20 +75,21 @@ void Char(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   USHORT flags = SHORT1FROMMP(mp1);
   UCHAR scancode = CHAR4FROMMP(mp1);
   USHORT character = SHORT1FROMMP(mp2), vk = SHORT2FROMMP(mp2);
-  Record(hwnd, "char " + std::to_string(flags) + " " + std::to_string(scancode) + " " + std::to_string(character) + " " +
-                   std::to_string(vk));
+  Record(hwnd, "char " + std::to_string(flags) + " " + std::to_string(scancode) + " " +
+                   std::to_string(character) + " " + std::to_string(vk));
   if (flags & KC_KEYUP) return;
   if (vk == VK_ESC) WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
-  if ((flags & KC_CHAR) && character == 'b') std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  if ((flags & KC_CHAR) && character == 'c' && GetBackend()) GetBackend()->SetClipboardText("copied");
-  if ((flags & KC_CHAR) && character == 'd') WinDestroyWindow(WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), 8));
+  if ((flags & KC_CHAR) && character == 'b')
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  if ((flags & KC_CHAR) && character == 'c' && GetBackend())
+    GetBackend()->SetClipboardText("copied");
+  if ((flags & KC_CHAR) && character == 'd')
+    WinDestroyWindow(WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), 8));
 }
 
 MRESULT ProbeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_PAINT:
-      Paint(hwnd);
-      return 0;
+    case WM_PAINT: Paint(hwnd); return 0;
     case WM_BUTTON1DOWN:
       Record(hwnd, "down1 " + Point(mp1));
       WinSetCapture(HWND_DESKTOP, hwnd);
@@ -97,31 +98,23 @@ MRESULT ProbeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Record(hwnd, "up1 " + Point(mp1));
       WinSetCapture(HWND_DESKTOP, NULLHANDLE);
       return (MRESULT)TRUE;
-    case WM_BUTTON1DBLCLK:
-      Record(hwnd, "dbl1 " + Point(mp1));
-      return (MRESULT)TRUE;
+    case WM_BUTTON1DBLCLK: Record(hwnd, "dbl1 " + Point(mp1)); return (MRESULT)TRUE;
     case WM_BUTTON2DOWN:
       Record(hwnd, "down2 " + Point(mp1) + " " + std::to_string(SHORT2FROMMP(mp2)));
       return (MRESULT)TRUE;
-    case WM_BUTTON2UP:
-      Record(hwnd, "up2 " + Point(mp1));
-      return (MRESULT)TRUE;
-    case WM_BUTTON2DBLCLK:
-      Record(hwnd, "dbl2 " + Point(mp1));
-      return (MRESULT)TRUE;
+    case WM_BUTTON2UP: Record(hwnd, "up2 " + Point(mp1)); return (MRESULT)TRUE;
+    case WM_BUTTON2DBLCLK: Record(hwnd, "dbl2 " + Point(mp1)); return (MRESULT)TRUE;
     case WM_MOUSEMOVE:
       if (WinQueryCapture(HWND_DESKTOP) == hwnd) Record(hwnd, "move " + Point(mp1));
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    case WM_CHAR:
-      Char(hwnd, mp1, mp2);
-      return (MRESULT)TRUE;
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_CHAR: Char(hwnd, mp1, mp2); return (MRESULT)TRUE;
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
 HWND CreateProbe(HWND parent, ULONG id, LONG x, LONG y, LONG cx, LONG cy, ULONG style) {
-  HWND hwnd = WinCreateWindow(parent, kProbeClass, "", style, x, y, cx, cy, NULLHANDLE, HWND_TOP, id, nullptr, nullptr);
+  HWND hwnd = WinCreateWindow(parent, kProbeClass, "", style, x, y, cx, cy, NULLHANDLE, HWND_TOP,
+                              id, nullptr, nullptr);
   std::lock_guard<std::mutex> lock(eventsMutex);
   owners[hwnd] = std::this_thread::get_id();
   return hwnd;
@@ -146,7 +139,10 @@ int main(int argc, char** argv) {
   // Only useful with the channel; anybody starting it by hand or with arguments gets told so
   // rather than a window loop that never ends.
   if (argc > 1 || std::getenv("KORVANE_AUTOMATION") == nullptr) {
-    std::fprintf(stderr, "usage: KORVANE_AUTOMATION=SOCKET %s   (a probe for the automation channel's tests)\n", argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: KORVANE_AUTOMATION=SOCKET %s   (a probe for the automation channel's tests)\n",
+        argv[0]);
     return 2;
   }
   HAB hab = WinInitialize(0);
@@ -158,19 +154,22 @@ int main(int argc, char** argv) {
   WinSetWindowText(top, "KvProbe");
   HWND child = CreateProbe(top, 2, 20, 20, 100, 50, WS_VISIBLE);
   CreateProbe(top, 3, 150, 20, 100, 50, WS_VISIBLE | WS_DISABLED);
-  HWND list = WinCreateWindow(top, WC_LISTBOX, "", WS_VISIBLE, 20, 80, 100, 60, top, HWND_TOP, 6, nullptr, nullptr);
+  HWND list = WinCreateWindow(top, WC_LISTBOX, "", WS_VISIBLE, 20, 80, 100, 60, top, HWND_TOP, 6,
+                              nullptr, nullptr);
   WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("alpha"));
   WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("beta"));
   WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
-  HWND check = WinCreateWindow(top, WC_BUTTON, "Check", WS_VISIBLE | BS_AUTOCHECKBOX, 150, 80, 120, 20, top, HWND_TOP, 7,
-                               nullptr, nullptr);
+  HWND check = WinCreateWindow(top, WC_BUTTON, "Check", WS_VISIBLE | BS_AUTOCHECKBOX, 150, 80, 120,
+                               20, top, HWND_TOP, 7, nullptr, nullptr);
   WinSendMsg(check, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
-  WinCreateWindow(top, WC_STATIC, "Label", WS_VISIBLE | SS_TEXT, 150, 110, 100, 15, top, HWND_TOP, 8, nullptr, nullptr);
+  WinCreateWindow(top, WC_STATIC, "Label", WS_VISIBLE | SS_TEXT, 150, 110, 100, 15, top, HWND_TOP,
+                  8, nullptr, nullptr);
   WinSetFocus(HWND_DESKTOP, child);
 
   std::atomic<HWND> workerWindow{NULLHANDLE};
   std::thread worker(Worker, &workerWindow);
-  while (workerWindow.load() == NULLHANDLE) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (workerWindow.load() == NULLHANDLE)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   // The channel opens once every window exists, so that a test's first look finds them all.
   if (!StartAutomation()) return 2;

@@ -72,12 +72,13 @@ TEST_F(AutomationTest, TreeReportsEveryWindowParentsFirst) {
   const Json& windows = answer["windows"];
   std::vector<uint32_t> seen;
   for (const Json& w : windows) {
-    for (const char* field : {"hwnd", "parent", "owner", "class", "id", "text", "x", "y", "cx", "cy", "dx", "dy",
-                              "visible", "enabled", "focus", "active"})
+    for (const char* field : {"hwnd", "parent", "owner", "class", "id", "text", "x", "y", "cx",
+                              "cy", "dx", "dy", "visible", "enabled", "focus", "active"})
       ASSERT_TRUE(w.contains(field)) << field << " missing in " << w.dump();
     uint32_t parent = w["parent"];
     if (parent != HWND_DESKTOP && parent != HWND_OBJECT) {
-      EXPECT_NE(std::find(seen.begin(), seen.end(), parent), seen.end()) << "parent after child: " << w.dump();
+      EXPECT_NE(std::find(seen.begin(), seen.end(), parent), seen.end())
+          << "parent after child: " << w.dump();
     }
     seen.push_back(w["hwnd"]);
   }
@@ -135,7 +136,8 @@ TEST_F(AutomationTest, DoubleClickIsADoubleClick) {
 }
 
 TEST_F(AutomationTest, DisabledWindowsGetNoInput) {
-  EXPECT_EQ(After("mouse " + std::to_string(disabled_.hwnd) + " 10 10 click1", disabled_.hwnd), Strings{});
+  EXPECT_EQ(After("mouse " + std::to_string(disabled_.hwnd) + " 10 10 click1", disabled_.hwnd),
+            Strings{});
   EXPECT_EQ(Events(top_.hwnd), Strings{}) << "nor does the window under it";
 }
 
@@ -168,7 +170,8 @@ TEST_F(AutomationTest, KeysGoToTheFocusWindow) {
 TEST_F(AutomationTest, TextIsTypedAsCharacters) {
   const std::string flags = std::to_string(KC_CHAR);
   EXPECT_EQ(After("text a \xC3\xA9", child_.hwnd),
-            (Strings{"char " + flags + " 0 97 0", "char " + flags + " 0 32 0", "char " + flags + " 0 233 0"}));
+            (Strings{"char " + flags + " 0 97 0", "char " + flags + " 0 32 0",
+                     "char " + flags + " 0 233 0"}));
   EXPECT_EQ(After("text", child_.hwnd), Strings{});
 }
 
@@ -196,7 +199,8 @@ TEST_F(AutomationTest, StandardControlsAnswerWithTheirOwnForm) {
   EXPECT_EQ(rows["items"][1].value("selected", false), true);
   Json button = ui().Items(check->hwnd);
   EXPECT_EQ(button.value("checked", -1), 1) << button.dump();
-  EXPECT_EQ(ui().Items(top_.hwnd).contains("events"), true) << "a class of the program answers its own form";
+  EXPECT_EQ(ui().Items(top_.hwnd).contains("events"), true)
+      << "a class of the program answers its own form";
   std::optional<WindowEntry> label = ui().FindById(8, top_.hwnd);
   ASSERT_TRUE(label);
   Json text = ui().Items(label->hwnd);
@@ -223,7 +227,7 @@ TEST_F(AutomationTest, ScreenshotsOfTheDesktopAndOfAWindow) {
 }
 
 TEST_F(AutomationTest, IdleWaitsForBusyWindows) {
-  ASSERT_TRUE(ui().Ok("key b"));   // the window procedure now sleeps 400 ms
+  ASSERT_TRUE(ui().Ok("key b"));  // the window procedure now sleeps 400 ms
   EXPECT_EQ(ui().Request("idle 50").value("idle", true), false);
   EXPECT_EQ(ui().Request("idle 5000").value("idle", false), true);
   EXPECT_EQ(ui().Request("idle 0").value("idle", true), false) << "no time to see it quiet";
@@ -232,10 +236,20 @@ TEST_F(AutomationTest, IdleWaitsForBusyWindows) {
 TEST_F(AutomationTest, BadRequestsGetAnErrorAndTheChannelStaysUp) {
   uint32_t nowhere = 0x7FFFFFF0;
   const std::vector<std::string> bad = {
-      "", "hello", "tree please", "items", "items abc", "items " + std::to_string(nowhere),
-      "mouse " + std::to_string(nowhere) + " 1 1 click1", "mouse " + std::to_string(child_.hwnd) + " 1 1 tap",
-      "mouse " + std::to_string(child_.hwnd) + " x 1 move", "key Hyper", "key", "idle later",
-      "screenshot", "screenshot /nonexistent/dir/shot.png",
+      "",
+      "hello",
+      "tree please",
+      "items",
+      "items abc",
+      "items " + std::to_string(nowhere),
+      "mouse " + std::to_string(nowhere) + " 1 1 click1",
+      "mouse " + std::to_string(child_.hwnd) + " 1 1 tap",
+      "mouse " + std::to_string(child_.hwnd) + " x 1 move",
+      "key Hyper",
+      "key",
+      "idle later",
+      "screenshot",
+      "screenshot /nonexistent/dir/shot.png",
       "screenshot " + program_.ScratchDir() + "/x.png " + std::to_string(nowhere),
       std::string("text \xFF"),
   };
@@ -259,8 +273,9 @@ TEST_F(AutomationTest, StaleHandlesAreErrors) {
 TEST_F(AutomationTest, DestroyedWindowsAreStale) {
   std::optional<WindowEntry> label = ui().FindById(8, top_.hwnd);
   ASSERT_TRUE(label);
-  ASSERT_TRUE(ui().Key("d"));   // the probe destroys the label
-  EXPECT_TRUE(ui().WaitUntil([&] { return !ui().FindById(8, top_.hwnd); }, Millis(5000))) << "gone from the tree";
+  ASSERT_TRUE(ui().Key("d"));  // the probe destroys the label
+  EXPECT_TRUE(ui().WaitUntil([&] { return !ui().FindById(8, top_.hwnd); }, Millis(5000)))
+      << "gone from the tree";
   const std::string hwnd = std::to_string(label->hwnd);
   for (const std::string& request : {"items " + hwnd, "mouse " + hwnd + " 1 1 click1",
                                      "screenshot " + program_.ScratchDir() + "/gone.png " + hwnd}) {
@@ -283,13 +298,13 @@ TEST_F(AutomationTest, SocketIsPrivateAndGoneAfterANormalExit) {
   ASSERT_EQ(lstat(program_.SocketPath().c_str(), &info), 0);
   EXPECT_TRUE(S_ISSOCK(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  ASSERT_TRUE(ui().Ok("key Esc"));   // the probe ends its message loop and returns from main
+  ASSERT_TRUE(ui().Ok("key Esc"));  // the probe ends its message loop and returns from main
   ASSERT_TRUE(program_.WaitExit(Millis(10000))) << program_.Log();
   ASSERT_TRUE(program_.ExitStatus());
-  EXPECT_TRUE(WIFEXITED(*program_.ExitStatus()) && WEXITSTATUS(*program_.ExitStatus()) == 0) << program_.Log();
+  EXPECT_TRUE(WIFEXITED(*program_.ExitStatus()) && WEXITSTATUS(*program_.ExitStatus()) == 0)
+      << program_.Log();
   EXPECT_NE(lstat(program_.SocketPath().c_str(), &info), 0) << "the socket is removed at exit";
 }
-
 
 // The same probe with the SDL backend on a private X server, clicked and typed at with real X
 // input from xdotool at the screen positions the tree gives. Skipped without Xvfb or xdotool.
@@ -311,8 +326,8 @@ TEST(AutomationUnderX, RealClicksAndKeysReachTheWindowsTheTreeShows) {
   const int screenHeight = desktop.value("height", 0);
   ASSERT_EQ(screenHeight, 768);
 
-  std::optional<WindowEntry> child =
-      ui.WaitForWindow([](const WindowEntry& w) { return w.className == "KvProbe" && w.id == 2 && w.visible; });
+  std::optional<WindowEntry> child = ui.WaitForWindow(
+      [](const WindowEntry& w) { return w.className == "KvProbe" && w.id == 2 && w.visible; });
   ASSERT_TRUE(child);
   // Window point (10, 20), y up, is desktop (dx + 10, dy + 20); the X screen counts rows from
   // the top: row = height - 1 - desktop y.
@@ -324,9 +339,11 @@ TEST(AutomationUnderX, RealClicksAndKeysReachTheWindowsTheTreeShows) {
   // The native window may need a moment to be mapped after the first idle.
   std::vector<std::string> events;
   for (int attempt = 0; attempt < 50 && events.empty(); ++attempt) {
-    ASSERT_EQ(xdo({"mousemove", std::to_string(screenX), std::to_string(screenY), "click", "1"}).exitCode, 0);
+    ASSERT_EQ(
+        xdo({"mousemove", std::to_string(screenX), std::to_string(screenY), "click", "1"}).exitCode,
+        0);
     ASSERT_TRUE(ui.WaitIdle());
-    Json items = ui.Items(child->hwnd);   // kept: a loop over a part of a temporary would dangle
+    Json items = ui.Items(child->hwnd);  // kept: a loop over a part of a temporary would dangle
     for (const Json& e : items["events"]) {
       std::string event = e.get<std::string>();
       if (event.rfind("down1", 0) == 0 || event.rfind("up1", 0) == 0) events.push_back(event);
@@ -345,7 +362,8 @@ TEST(AutomationUnderX, RealClicksAndKeysReachTheWindowsTheTreeShows) {
   ASSERT_EQ(xdo({"windowfocus", "--sync", window}).exitCode, 0);
   ASSERT_EQ(xdo({"key", "Return"}).exitCode, 0);
   ASSERT_TRUE(ui.WaitIdle());
-  const std::string enterDown = "char " + std::to_string(KC_VIRTUALKEY | KC_SCANCODE | KC_CHAR) + " 28 13 " + std::to_string(VK_NEWLINE);
+  const std::string enterDown = "char " + std::to_string(KC_VIRTUALKEY | KC_SCANCODE | KC_CHAR) +
+                                " 28 13 " + std::to_string(VK_NEWLINE);
   std::vector<std::string> all;
   for (int attempt = 0; attempt < 50; ++attempt) {
     all.clear();
@@ -354,7 +372,8 @@ TEST(AutomationUnderX, RealClicksAndKeysReachTheWindowsTheTreeShows) {
     if (std::find(all.begin(), all.end(), enterDown) != all.end()) break;
     std::this_thread::sleep_for(Millis(50));
   }
-  EXPECT_NE(std::find(all.begin(), all.end(), enterDown), all.end()) << ::testing::PrintToString(all);
+  EXPECT_NE(std::find(all.begin(), all.end(), enterDown), all.end())
+      << ::testing::PrintToString(all);
 
   // A screenshot under SDL is drawn by the same rasteriser.
   std::string shot = program.ScratchDir() + "/sdl.png";

@@ -59,18 +59,20 @@ TEST_P(MouseRequestTest, Parses) {
   EXPECT_EQ(request.modifiers, c.modifiers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MouseRequestTest, ::testing::Values(
-    MouseCase{"mouse 7 10 20 move", 0, 1, MouseStep::Move, 0},
-    MouseCase{"mouse 7 10 20 down1", 1, 1, MouseStep::Down, 0},
-    MouseCase{"mouse 7 10 20 up1", 1, 1, MouseStep::Up, 0},
-    MouseCase{"mouse 7 10 20 click1", 1, 2, MouseStep::Down, 0},
-    MouseCase{"mouse 7 10 20 dbl1", 1, 4, MouseStep::Down, 0},
-    MouseCase{"mouse 7 10 20 down2", 2, 1, MouseStep::Down, 0},
-    MouseCase{"mouse 7 10 20 up2", 2, 1, MouseStep::Up, 0},
-    MouseCase{"mouse 7 10 20 click2", 2, 2, MouseStep::Down, 0},
-    MouseCase{"mouse 7 10 20 dbl2", 2, 4, MouseStep::Down, 0},
-    MouseCase{"mouse 7 10 20 Ctrl+click1", 1, 2, MouseStep::Down, KC_CTRL},
-    MouseCase{"mouse 7 10 20 shift+ctrl+alt+down2", 2, 1, MouseStep::Down, KC_SHIFT | KC_CTRL | KC_ALT}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, MouseRequestTest,
+    ::testing::Values(MouseCase{"mouse 7 10 20 move", 0, 1, MouseStep::Move, 0},
+                      MouseCase{"mouse 7 10 20 down1", 1, 1, MouseStep::Down, 0},
+                      MouseCase{"mouse 7 10 20 up1", 1, 1, MouseStep::Up, 0},
+                      MouseCase{"mouse 7 10 20 click1", 1, 2, MouseStep::Down, 0},
+                      MouseCase{"mouse 7 10 20 dbl1", 1, 4, MouseStep::Down, 0},
+                      MouseCase{"mouse 7 10 20 down2", 2, 1, MouseStep::Down, 0},
+                      MouseCase{"mouse 7 10 20 up2", 2, 1, MouseStep::Up, 0},
+                      MouseCase{"mouse 7 10 20 click2", 2, 2, MouseStep::Down, 0},
+                      MouseCase{"mouse 7 10 20 dbl2", 2, 4, MouseStep::Down, 0},
+                      MouseCase{"mouse 7 10 20 Ctrl+click1", 1, 2, MouseStep::Down, KC_CTRL},
+                      MouseCase{"mouse 7 10 20 shift+ctrl+alt+down2", 2, 1, MouseStep::Down,
+                                KC_SHIFT | KC_CTRL | KC_ALT}));
 
 TEST(AutomationRequest, MouseCoordinatesMayBeNegative) {
   AutomationRequest request = Parse("mouse 7 -5 -1000000 move");
@@ -87,7 +89,11 @@ TEST(AutomationRequest, KeysAndText) {
   EXPECT_EQ(Parse("text  two  blanks ").text, " two  blanks ");
   EXPECT_EQ(Parse("text").text, "");
   EXPECT_EQ(Parse("text ").text, "");
-  EXPECT_EQ(Parse("text Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC").text, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+  EXPECT_EQ(Parse("text Gr\xC3\xBC\xC3\x9F"
+                  "e \xE2\x82\xAC")
+                .text,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC");
   EXPECT_EQ(Parse("text tree").text, "tree");
 }
 
@@ -105,17 +111,17 @@ TEST(AutomationRequest, ScreenshotPaths) {
 
 TEST(AutomationRequest, MalformedRequestsSayWhy) {
   const char* bad[] = {
-      "",                           // empty
+      "",  // empty
       "   ",
-      "Tree",                       // verbs are lower case
+      "Tree",  // verbs are lower case
       "trees",
       "tree 1",
       "desktop now",
       "items",
-      "items 0",                    // never a window
+      "items 0",  // never a window
       "items -3",
       "items 12abc",
-      "items 4294967296",           // wider than a handle
+      "items 4294967296",  // wider than a handle
       "items 0x100000000",
       "items 0x",
       "items 0xZZ",
@@ -131,17 +137,17 @@ TEST(AutomationRequest, MalformedRequestsSayWhy) {
       "mouse 7 1.5 20 move",
       "mouse 7 10 2e3 move",
       "mouse 7 10 20 move extra",
-      "mouse 7 99999999 20 move",   // outside any screen
+      "mouse 7 99999999 20 move",  // outside any screen
       "mouse 7 - 20 move",
       "mouse 7 10 20 Meta+click1",
       "mouse x 10 20 move",
       "key",
       "key Enterr",
       "key Enter Enter",
-      "text \xFF\xFE",              // not UTF-8
-      "text \xC0\xAF",              // an overlong form
-      "text \xED\xA0\x80",          // a surrogate
-      "text caf\xC3",               // cut short
+      "text \xFF\xFE",      // not UTF-8
+      "text \xC0\xAF",      // an overlong form
+      "text \xED\xA0\x80",  // a surrogate
+      "text caf\xC3",       // cut short
       "screenshot",
       "screenshot /tmp/a.png x",
       "screenshot /tmp/a.png 1 2",

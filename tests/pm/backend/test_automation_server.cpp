@@ -34,7 +34,9 @@ class AutomationServerTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Answers with the request quoted back, so that a test sees what arrived.
-  static std::string Echo(const std::string& request) { return "{\"got\":" + nlohmann::json(request).dump() + "}"; }
+  static std::string Echo(const std::string& request) {
+    return "{\"got\":" + nlohmann::json(request).dump() + "}";
+  }
 
   std::unique_ptr<AutomationServer> StartEcho(std::string* error = nullptr) {
     return AutomationServer::Start(path_, Echo, error);
@@ -54,7 +56,7 @@ TEST_F(AutomationServerTest, SocketIsPrivateAndRemovedAtStop) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   server->Stop();
   EXPECT_NE(lstat(path_.c_str(), &info), 0) << "the socket is removed";
-  server->Stop();   // a second stop does nothing
+  server->Stop();  // a second stop does nothing
 }
 
 TEST_F(AutomationServerTest, SocketIsPrivateWhateverTheUmask) {
@@ -84,7 +86,8 @@ TEST_F(AutomationServerTest, AnswersOneLineForEachRequest) {
 }
 
 TEST_F(AutomationServerTest, AnAnswerIsAlwaysOneLine) {
-  auto server = AutomationServer::Start(path_, [](const std::string&) { return std::string("{\"a\":\n1}"); }, nullptr);
+  auto server = AutomationServer::Start(
+      path_, [](const std::string&) { return std::string("{\"a\":\n1}"); }, nullptr);
   ASSERT_TRUE(server);
   AutomationClient client;
   ASSERT_TRUE(client.Connect(path_, Millis(5000)));
@@ -117,14 +120,17 @@ TEST_F(AutomationServerTest, ClientsOneAfterAnotherAndAtOnce) {
 
 TEST_F(AutomationServerTest, RequestsOfSeveralClientsRunOneAtATime) {
   std::atomic<int> inside{0}, most{0};
-  auto server = AutomationServer::Start(path_, [&](const std::string&) {
-    int now = ++inside;
-    int seen = most.load();
-    while (now > seen && !most.compare_exchange_weak(seen, now)) {}
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    --inside;
-    return std::string("{}");
-  }, nullptr);
+  auto server = AutomationServer::Start(
+      path_,
+      [&](const std::string&) {
+        int now = ++inside;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {}
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        --inside;
+        return std::string("{}");
+      },
+      nullptr);
   ASSERT_TRUE(server);
   std::vector<std::thread> threads;
   std::atomic<int> answered{0};
@@ -150,7 +156,8 @@ TEST_F(AutomationServerTest, TooLongRequestIsAnsweredAndSkipped) {
   // One too long in a single write, one that grows too long over several, one just short.
   std::string huge(AutomationServer::kLongestRequest + 1, 'x');
   ASSERT_TRUE(client.SendRaw(huge + "\ntree\n"));
-  for (int i = 0; i < 8; ++i) ASSERT_TRUE(client.SendRaw(std::string(AutomationServer::kLongestRequest / 7, 'y')));
+  for (int i = 0; i < 8; ++i)
+    ASSERT_TRUE(client.SendRaw(std::string(AutomationServer::kLongestRequest / 7, 'y')));
   ASSERT_TRUE(client.SendRaw("\n" + std::string(AutomationServer::kLongestRequest, 'z') + "\n"));
   const std::string tooLong = "{\"error\":\"request too long\"}";
   auto line = client.ReadLine(Millis(10000));
@@ -169,10 +176,13 @@ TEST_F(AutomationServerTest, TooLongRequestIsAnsweredAndSkipped) {
 
 TEST_F(AutomationServerTest, BinaryGarbageGetsAnAnswerAndTheChannelStaysUp) {
   std::vector<std::string> seen;
-  auto server = AutomationServer::Start(path_, [&](const std::string& request) {
-    seen.push_back(request);
-    return std::string("{\"error\":\"nonsense\"}");
-  }, nullptr);
+  auto server = AutomationServer::Start(
+      path_,
+      [&](const std::string& request) {
+        seen.push_back(request);
+        return std::string("{\"error\":\"nonsense\"}");
+      },
+      nullptr);
   ASSERT_TRUE(server);
   AutomationClient client;
   ASSERT_TRUE(client.Connect(path_, Millis(5000)));
@@ -190,10 +200,10 @@ TEST_F(AutomationServerTest, AClientThatVanishesMidLineHarmsNobody) {
   {
     AutomationClient rude;
     ASSERT_TRUE(rude.Connect(path_, Millis(5000)));
-    ASSERT_TRUE(rude.SendRaw("tree"));   // no line end, then gone
+    ASSERT_TRUE(rude.SendRaw("tree"));  // no line end, then gone
   }
   {
-    AutomationClient deaf;   // sends and leaves without reading the answer
+    AutomationClient deaf;  // sends and leaves without reading the answer
     ASSERT_TRUE(deaf.Connect(path_, Millis(5000)));
     ASSERT_TRUE(deaf.SendRaw("tree\ntree\n"));
   }
@@ -250,7 +260,7 @@ TEST_F(AutomationServerTest, ReplacesASocketNobodyListensOn) {
   address.sun_family = AF_UNIX;
   std::strcpy(address.sun_path, path_.c_str());
   ASSERT_EQ(bind(fd, (sockaddr*)&address, sizeof address), 0);
-  close(fd);   // the socket file stays behind, as after a crash
+  close(fd);  // the socket file stays behind, as after a crash
   std::string error;
   auto server = StartEcho(&error);
   ASSERT_TRUE(server) << error;

@@ -20,10 +20,14 @@ using uitest::WindowEntry;
 constexpr uint32_t kCheckBox = 11;
 
 std::optional<WindowEntry> FindCheckBox(uitest::AutomationClient& ui) {
-  return ui.WaitForWindow([](const WindowEntry& w) { return w.id == kCheckBox && w.className == "WC_BUTTON" && w.visible; });
+  return ui.WaitForWindow([](const WindowEntry& w) {
+    return w.id == kCheckBox && w.className == "WC_BUTTON" && w.visible;
+  });
 }
 
-int Checked(uitest::AutomationClient& ui, uint32_t hwnd) { return ui.Items(hwnd).value("checked", -1); }
+int Checked(uitest::AutomationClient& ui, uint32_t hwnd) {
+  return ui.Items(hwnd).value("checked", -1);
+}
 
 TEST(DemoEndToEnd, HeadlessClickTogglesTheCheckBox) {
   uitest::ProgramUnderTest program;

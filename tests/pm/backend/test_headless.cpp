@@ -31,30 +31,22 @@ TEST_P(DesktopSizeTest, Parses) {
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
   } else {
-    EXPECT_EQ(width, -7);   // a failed parse leaves the outputs alone
+    EXPECT_EQ(width, -7);  // a failed parse leaves the outputs alone
     EXPECT_EQ(height, -7);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DesktopSizeTest, ::testing::Values(
-    SizeCase{"1024x768", true, 1024, 768},
-    SizeCase{"640x480", true, 640, 480},
-    SizeCase{"1x1", true, 1, 1},
-    SizeCase{"32768x32768", true, 32768, 32768},
-    SizeCase{"0800x0600", true, 800, 600},
-    SizeCase{"32769x100", false, 0, 0},
-    SizeCase{"0x768", false, 0, 0},
-    SizeCase{"1024x0", false, 0, 0},
-    SizeCase{"-1024x768", false, 0, 0},
-    SizeCase{"1024X768", false, 0, 0},
-    SizeCase{"1024*768", false, 0, 0},
-    SizeCase{" 1024x768", false, 0, 0},
-    SizeCase{"1024x768 ", false, 0, 0},
-    SizeCase{"1024x768x24", false, 0, 0},
-    SizeCase{"x768", false, 0, 0},
-    SizeCase{"1024x", false, 0, 0},
-    SizeCase{"", false, 0, 0},
-    SizeCase{"99999999999x1", false, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DesktopSizeTest,
+    ::testing::Values(SizeCase{"1024x768", true, 1024, 768}, SizeCase{"640x480", true, 640, 480},
+                      SizeCase{"1x1", true, 1, 1}, SizeCase{"32768x32768", true, 32768, 32768},
+                      SizeCase{"0800x0600", true, 800, 600}, SizeCase{"32769x100", false, 0, 0},
+                      SizeCase{"0x768", false, 0, 0}, SizeCase{"1024x0", false, 0, 0},
+                      SizeCase{"-1024x768", false, 0, 0}, SizeCase{"1024X768", false, 0, 0},
+                      SizeCase{"1024*768", false, 0, 0}, SizeCase{" 1024x768", false, 0, 0},
+                      SizeCase{"1024x768 ", false, 0, 0}, SizeCase{"1024x768x24", false, 0, 0},
+                      SizeCase{"x768", false, 0, 0}, SizeCase{"1024x", false, 0, 0},
+                      SizeCase{"", false, 0, 0}, SizeCase{"99999999999x1", false, 0, 0}));
 
 TEST(DesktopSize, NullTextIsRejected) {
   int32_t width = 1, height = 2;
@@ -94,7 +86,7 @@ TEST(HeadlessScreen, KeepsGeometryVisibilityAndTitle) {
   screen.SetVisible(5, true);
   screen.SetTitle(5, "Korvane \xE2\x80\x93 Test");
   ASSERT_TRUE(screen.QueryTopLevel(5, &window));
-  EXPECT_EQ(window.x, -40);   // off-screen positions are the window system's business
+  EXPECT_EQ(window.x, -40);  // off-screen positions are the window system's business
   EXPECT_EQ(window.y, 700);
   EXPECT_EQ(window.cx, 500);
   EXPECT_EQ(window.cy, 90);
@@ -156,7 +148,7 @@ TEST(HeadlessScreen, PresentCopiesOnlyTheRectangleGiven) {
 
   for (LONG y = 0; y < 6; ++y)
     for (LONG x = 0; x < 8; ++x) surface.SetPixel(x, y, 0xFF0000);
-  screen.Present(1, surface, 2, 1, 3, 2);   // x 2..4, y 1..2
+  screen.Present(1, surface, 2, 1, 3, 2);  // x 2..4, y 1..2
 
   HeadlessBackend::TopLevel window;
   ASSERT_TRUE(screen.QueryTopLevel(1, &window));
@@ -180,8 +172,8 @@ TEST(HeadlessScreen, PresentClipsToTheSurface) {
   for (gfx::Rgb pixel : window.pixels.pixels) EXPECT_EQ(pixel, 0x00FF00u);
 
   surface.SetPixel(0, 0, 0x0000FF);
-  screen.Present(1, surface, 4, 4, 5, 5);    // wholly outside: nothing changes
-  screen.Present(1, surface, 0, 0, 0, 4);    // empty
+  screen.Present(1, surface, 4, 4, 5, 5);  // wholly outside: nothing changes
+  screen.Present(1, surface, 0, 0, 0, 4);  // empty
   ASSERT_TRUE(screen.QueryTopLevel(1, &window));
   EXPECT_EQ(window.pixels.Pixel(0, 0), 0x00FF00u);
 }
@@ -207,7 +199,7 @@ TEST(HeadlessScreen, PresentOfAMalformedSurfaceIsIgnored) {
   screen.CreateTopLevel(1, 0, 0, 4, 4);
   gfx::Surface broken;
   broken.width = 4;
-  broken.height = 4;   // no pixels behind the size
+  broken.height = 4;  // no pixels behind the size
   screen.Present(1, broken, 0, 0, 4, 4);
   HeadlessBackend::TopLevel window;
   ASSERT_TRUE(screen.QueryTopLevel(1, &window));
@@ -239,16 +231,21 @@ TEST(HeadlessScreen, CursorBeepSinkAndTester) {
 }
 
 TEST(ChooseBackend, HeadlessWhenAskedOrWithoutDisplay) {
-  struct Case { const char* backend; const char* expected; };
-  const Case cases[] = {{"headless", "headless"}, {nullptr, "headless"}, {"", "headless"},
-                        {"nonsense", "headless"}};
+  struct Case {
+    const char* backend;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"headless", "headless"}, {nullptr, "headless"}, {"", "headless"}, {"nonsense", "headless"}};
   for (const Case& c : cases) {
     EnvGuard env;
     env.Clear("DISPLAY");
     env.Clear("WAYLAND_DISPLAY");
     env.Set("KORVANE_DESKTOP", "800x600");
-    if (c.backend) env.Set("KORVANE_BACKEND", c.backend);
-    else env.Clear("KORVANE_BACKEND");
+    if (c.backend)
+      env.Set("KORVANE_BACKEND", c.backend);
+    else
+      env.Clear("KORVANE_BACKEND");
     std::unique_ptr<Backend> backend = CreateBackend();
     ASSERT_NE(backend, nullptr);
     EXPECT_STREQ(backend->Name(), c.expected) << (c.backend ? c.backend : "(unset)");
@@ -267,7 +264,7 @@ TEST(ChooseBackend, HeadlessIsChosenEvenWithADisplay) {
 
 TEST(ChooseBackend, AnUnreachableDisplayFallsBackToHeadless) {
   EnvGuard env;
-  env.Set("DISPLAY", ":99999");   // nothing listens there
+  env.Set("DISPLAY", ":99999");  // nothing listens there
   env.Clear("WAYLAND_DISPLAY");
   env.Clear("KORVANE_BACKEND");
   env.Clear("SDL_VIDEODRIVER");

@@ -34,20 +34,25 @@ using uitest::RunTool;
 class RecordingSink : public InputSink {
  public:
   void Mouse(int32_t x, int32_t y, MouseAction action, int button, unsigned modifiers) override {
-    const char* name = action == MouseAction::Move ? "move" : action == MouseAction::Down ? "down" : "up";
-    Add(std::string(name) + " " + std::to_string(button) + " " + std::to_string(x) + " " + std::to_string(y));
+    const char* name = action == MouseAction::Move   ? "move"
+                       : action == MouseAction::Down ? "down"
+                                                     : "up";
+    Add(std::string(name) + " " + std::to_string(button) + " " + std::to_string(x) + " " +
+        std::to_string(y));
   }
   void Wheel(int32_t x, int32_t y, int delta, unsigned modifiers) override {
     Add("wheel " + std::to_string(delta) + " " + std::to_string(x) + " " + std::to_string(y));
   }
-  void Key(unsigned vk, unsigned scancode, char32_t character, bool up, unsigned modifiers) override {
-    Add("key " + std::to_string(vk) + " " + std::to_string(scancode) + " " + std::to_string((unsigned)character) + " " +
-        (up ? "up" : "down") + " " + std::to_string(modifiers));
+  void Key(unsigned vk, unsigned scancode, char32_t character, bool up,
+           unsigned modifiers) override {
+    Add("key " + std::to_string(vk) + " " + std::to_string(scancode) + " " +
+        std::to_string((unsigned)character) + " " + (up ? "up" : "down") + " " +
+        std::to_string(modifiers));
   }
   void Text(const std::string& utf8) override { Add("text " + utf8); }
   void NativeGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) override {
-    Add("geometry " + std::to_string(hwnd) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
-        std::to_string(cx) + " " + std::to_string(cy));
+    Add("geometry " + std::to_string(hwnd) + " " + std::to_string(x) + " " + std::to_string(y) +
+        " " + std::to_string(cx) + " " + std::to_string(cy));
   }
   void NativeClose(uint32_t hwnd) override { Add("close " + std::to_string(hwnd)); }
   void NativeActivate(uint32_t hwnd, bool active) override {
@@ -146,7 +151,7 @@ class SdlBackendTest : public ::testing::Test {
     backend_->SetInputSink(&sink_);
   }
   void TearDown() override {
-    backend_.reset();   // closes the native windows before the next test opens its own
+    backend_.reset();  // closes the native windows before the next test opens its own
   }
 
   uitest::ToolResult Xdo(std::vector<std::string> args) {
@@ -157,7 +162,8 @@ class SdlBackendTest : public ::testing::Test {
   std::string WaitForWindow(const std::string& title) {
     for (int attempt = 0; attempt < 200; ++attempt) {
       uitest::ToolResult found = Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"});
-      if (found.finished && found.exitCode == 0 && !found.output.empty()) return found.output.substr(0, found.output.find('\n'));
+      if (found.finished && found.exitCode == 0 && !found.output.empty())
+        return found.output.substr(0, found.output.find('\n'));
       std::this_thread::sleep_for(25ms);
     }
     return std::string();
@@ -200,11 +206,12 @@ TEST_F(SdlBackendTest, WindowSitsWhereTheWindowSystemPutsIt) {
   EXPECT_NE(geometry.output.find("WIDTH=300\n"), std::string::npos) << geometry.output;
   EXPECT_NE(geometry.output.find("HEIGHT=150\n"), std::string::npos) << geometry.output;
 
-  backend_->SetGeometry(7, 0, 0, 200, 100);   // the lower-left corner of the desktop
+  backend_->SetGeometry(7, 0, 0, 200, 100);  // the lower-left corner of the desktop
   bool moved = false;
   for (int attempt = 0; attempt < 200 && !moved; ++attempt) {
     geometry = Xdo({"getwindowgeometry", "--shell", window});
-    moved = geometry.output.find("Y=668\n") != std::string::npos && geometry.output.find("WIDTH=200\n") != std::string::npos;
+    moved = geometry.output.find("Y=668\n") != std::string::npos &&
+            geometry.output.find("WIDTH=200\n") != std::string::npos;
     if (!moved) std::this_thread::sleep_for(25ms);
   }
   EXPECT_TRUE(moved) << geometry.output;
@@ -233,7 +240,7 @@ TEST_F(SdlBackendTest, MouseArrivesInDesktopCoordinates) {
   ASSERT_EQ(Xdo({"mousemove", "399", "567", "click", "3"}).exitCode, 0);
   EXPECT_TRUE(sink_.WaitFor("down 2 399 200")) << sink_.All();
   EXPECT_TRUE(sink_.WaitFor("up 2 399 200")) << sink_.All();
-  ASSERT_EQ(Xdo({"click", "4"}).exitCode, 0);   // the wheel, one notch up
+  ASSERT_EQ(Xdo({"click", "4"}).exitCode, 0);  // the wheel, one notch up
   EXPECT_TRUE(sink_.WaitFor("wheel 1 399 200")) << sink_.All();
 }
 
@@ -242,7 +249,11 @@ TEST_F(SdlBackendTest, KeysCarryVirtualKeyScanCodeAndCharacter) {
   ASSERT_FALSE(window.empty());
   ASSERT_EQ(Xdo({"mousemove", "200", "500"}).exitCode, 0);
   ASSERT_EQ(Xdo({"windowfocus", "--sync", window}).exitCode, 0);
-  struct Case { const char* keys; const char* down; const char* up; };
+  struct Case {
+    const char* keys;
+    const char* down;
+    const char* up;
+  };
   const std::string enter = std::to_string(VK_NEWLINE), tab = std::to_string(VK_TAB),
                     backtab = std::to_string(VK_BACKTAB), esc = std::to_string(VK_ESC),
                     f5 = std::to_string(VK_F5), left = std::to_string(VK_LEFT);
@@ -308,7 +319,9 @@ TEST_F(SdlBackendTest, HitTesterDecidesWhatTheWindowManagerDrags) {
 
 TEST_F(SdlBackendTest, ClipboardRoundTrip) {
   ASSERT_FALSE(ShowTestWindow(12, "kv-clip").empty());
-  const std::string text = "C:\\left gr\xC3\xBC\xC3\x9F" "e";
+  const std::string text =
+      "C:\\left gr\xC3\xBC\xC3\x9F"
+      "e";
   backend_->SetClipboardText(text);
   EXPECT_EQ(backend_->ClipboardText(), text);
 }
@@ -328,7 +341,7 @@ TEST_F(SdlBackendTest, TheWindowManagersCloseIsReported) {
   event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, xwindow, False, NoEventMask, &event);
-  XCloseDisplay(display);   // flushes
+  XCloseDisplay(display);  // flushes
   EXPECT_TRUE(sink_.WaitFor("close 14")) << sink_.All();
 }
 
@@ -348,7 +361,7 @@ TEST_F(SdlBackendTest, KeyboardFocusActivates) {
 }
 
 TEST_F(SdlBackendTest, PresentedPixelsReachTheScreen) {
-  ASSERT_FALSE(ShowTestWindow(17, "kv-pixels").empty());   // all 0x3060A0 at top-left (100, 418)
+  ASSERT_FALSE(ShowTestWindow(17, "kv-pixels").empty());  // all 0x3060A0 at top-left (100, 418)
   // A red rectangle at window (10, 5), 20 x 8, y up: on the screen rows 418 + 150 - 5 - 8 ...
   gfx::Surface surface;
   surface.width = 300;
@@ -364,8 +377,10 @@ TEST_F(SdlBackendTest, PresentedPixelsReachTheScreen) {
     if (!shown) std::this_thread::sleep_for(10ms);
   }
   EXPECT_TRUE(shown) << std::hex << ScreenPixel(server_->Display(), left, bottomRow);
-  EXPECT_EQ(ScreenPixel(server_->Display(), left + 19, bottomRow - 7), 0xFF0000ul) << "the rectangle's top right";
-  EXPECT_EQ(ScreenPixel(server_->Display(), left + 20, bottomRow), 0x3060A0ul) << "just right of it";
+  EXPECT_EQ(ScreenPixel(server_->Display(), left + 19, bottomRow - 7), 0xFF0000ul)
+      << "the rectangle's top right";
+  EXPECT_EQ(ScreenPixel(server_->Display(), left + 20, bottomRow), 0x3060A0ul)
+      << "just right of it";
   EXPECT_EQ(ScreenPixel(server_->Display(), left, bottomRow + 1), 0x3060A0ul) << "just below it";
   EXPECT_EQ(ScreenPixel(server_->Display(), left, bottomRow - 8), 0x3060A0ul) << "just above it";
 }
@@ -419,7 +434,14 @@ TEST_F(SdlBackendTest, DenseDisplaysScaleByWholePixels) {
 }
 
 TEST(SdlKeys, TableOfKeys) {
-  struct Case { SDL_Scancode code; bool numLock; unsigned vk; unsigned scancode; char32_t character; bool printable; };
+  struct Case {
+    SDL_Scancode code;
+    bool numLock;
+    unsigned vk;
+    unsigned scancode;
+    char32_t character;
+    bool printable;
+  };
   const Case cases[] = {
       {SDL_SCANCODE_RETURN, false, VK_NEWLINE, 28, U'\r', false},
       {SDL_SCANCODE_KP_ENTER, false, VK_ENTER, 28, U'\r', false},

@@ -19,11 +19,17 @@ std::vector<Heard> g_heard;
 
 bool Recorded(ULONG msg) {
   switch (msg) {
-    case WM_CONTROL: case WM_COMMAND: case WM_VSCROLL: case WM_HSCROLL: case WM_CHAR: case WM_HELP:
-    case WM_BUTTON2DOWN: case WM_BUTTON2UP: case WM_SYSCOMMAND: case WM_CONTROLPOINTER:
-      return true;
-    default:
-      return false;
+    case WM_CONTROL:
+    case WM_COMMAND:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_CHAR:
+    case WM_HELP:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON2UP:
+    case WM_SYSCOMMAND:
+    case WM_CONTROLPOINTER: return true;
+    default: return false;
   }
 }
 
@@ -33,7 +39,8 @@ MRESULT OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     g_destroyOnControl = NULLHANDLE;
   }
   if (Recorded(msg)) {
-    g_heard.push_back(Heard{msg, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)});
+    g_heard.push_back(
+        Heard{msg, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)});
     if (msg == WM_CHAR || msg == WM_CONTROL || msg == WM_COMMAND) return (MRESULT)TRUE;
     if (msg == WM_CONTROLPOINTER) return (MRESULT)mp2;
     return 0;
@@ -53,14 +60,19 @@ MRESULT OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 bool operator==(const Heard& a, const Heard& b) {
   auto same = [](USHORT x, USHORT y) { return x == kAny || y == kAny || x == y; };
-  return a.msg == b.msg && same(a.lo1, b.lo1) && same(a.hi1, b.hi1) && same(a.lo2, b.lo2) && same(a.hi2, b.hi2);
+  return a.msg == b.msg && same(a.lo1, b.lo1) && same(a.hi1, b.hi1) && same(a.lo2, b.lo2) &&
+         same(a.hi2, b.hi2);
 }
 
 std::ostream& operator<<(std::ostream& out, const Heard& h) {
-  const char* name = h.msg == WM_CONTROL ? "WM_CONTROL" : h.msg == WM_COMMAND ? "WM_COMMAND"
-                   : h.msg == WM_VSCROLL ? "WM_VSCROLL" : h.msg == WM_HSCROLL ? "WM_HSCROLL"
-                   : h.msg == WM_CHAR ? "WM_CHAR" : h.msg == WM_BUTTON2DOWN ? "WM_BUTTON2DOWN"
-                   : h.msg == WM_BUTTON2UP ? "WM_BUTTON2UP" : "message";
+  const char* name = h.msg == WM_CONTROL       ? "WM_CONTROL"
+                     : h.msg == WM_COMMAND     ? "WM_COMMAND"
+                     : h.msg == WM_VSCROLL     ? "WM_VSCROLL"
+                     : h.msg == WM_HSCROLL     ? "WM_HSCROLL"
+                     : h.msg == WM_CHAR        ? "WM_CHAR"
+                     : h.msg == WM_BUTTON2DOWN ? "WM_BUTTON2DOWN"
+                     : h.msg == WM_BUTTON2UP   ? "WM_BUTTON2UP"
+                                               : "message";
   return out << name << "(" << h.lo1 << "," << h.hi1 << " | " << h.lo2 << "," << h.hi2 << ")";
 }
 
@@ -68,7 +80,9 @@ Heard Control(USHORT id, USHORT code) { return Heard{WM_CONTROL, id, code, kAny,
 Heard Command(USHORT id, USHORT source, int pointer) {
   return Heard{WM_COMMAND, id, kAny, source, pointer < 0 ? kAny : (USHORT)pointer};
 }
-Heard Scroll(ULONG msg, USHORT id, USHORT pos, USHORT cmd) { return Heard{msg, id, kAny, pos, cmd}; }
+Heard Scroll(ULONG msg, USHORT id, USHORT pos, USHORT cmd) {
+  return Heard{msg, id, kAny, pos, cmd};
+}
 
 void ControlTest::SetUp() {
   setenv("KORVANE_BACKEND", "headless", 0);
@@ -76,8 +90,8 @@ void ControlTest::SetUp() {
   hmq_ = WinCreateMsgQueue(hab_, 0);
   ASSERT_TRUE(hmq_);
   WinRegisterClass(hab_, "Ctl1TestOwner", OwnerProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
-  top_ = WinCreateWindow(HWND_DESKTOP, "Ctl1TestOwner", "owner", WS_VISIBLE | WS_CLIPCHILDREN, 20, 20, 400, 300,
-                         NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+  top_ = WinCreateWindow(HWND_DESKTOP, "Ctl1TestOwner", "owner", WS_VISIBLE | WS_CLIPCHILDREN, 20,
+                         20, 400, 300, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
   ASSERT_TRUE(top_);
   WinSetActiveWindow(HWND_DESKTOP, top_);
   Drain();
@@ -97,20 +111,23 @@ void ControlTest::TearDown() {
 void ControlTest::Drain() {
   QMSG q;
   for (int i = 0; i < 100000 && WinPeekMsg(hab_, &q, NULLHANDLE, 0, 0, PM_REMOVE); ++i) {
-    if (q.msg == WM_TIMER) continue;   // repeats are tested where they matter
+    if (q.msg == WM_TIMER) continue;  // repeats are tested where they matter
     WinDispatchMsg(hab_, &q);
   }
 }
 
-HWND ControlTest::Make(PCSZ cls, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy, ULONG id, PVOID ctlData) {
-  HWND h = WinCreateWindow(top_, cls, text, style | WS_VISIBLE, x, y, cx, cy, top_, HWND_TOP, id, ctlData, nullptr);
+HWND ControlTest::Make(PCSZ cls, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy, ULONG id,
+                       PVOID ctlData) {
+  HWND h = WinCreateWindow(top_, cls, text, style | WS_VISIBLE, x, y, cx, cy, top_, HWND_TOP, id,
+                           ctlData, nullptr);
   Drain();
   return h;
 }
 
 std::vector<Heard> ControlTest::Heard_(std::vector<ULONG> only) {
   Drain();
-  if (only.empty()) only = {WM_CONTROL, WM_COMMAND, WM_VSCROLL, WM_HSCROLL, WM_CHAR, WM_HELP, WM_SYSCOMMAND};
+  if (only.empty())
+    only = {WM_CONTROL, WM_COMMAND, WM_VSCROLL, WM_HSCROLL, WM_CHAR, WM_HELP, WM_SYSCOMMAND};
   std::vector<Heard> out;
   for (const Heard& h : g_heard)
     if (std::find(only.begin(), only.end(), h.msg) != only.end()) out.push_back(h);
@@ -118,7 +135,8 @@ std::vector<Heard> ControlTest::Heard_(std::vector<ULONG> only) {
   return out;
 }
 
-::testing::AssertionResult ControlTest::Sequence(const std::vector<Heard>& expected, std::vector<ULONG> only) {
+::testing::AssertionResult ControlTest::Sequence(const std::vector<Heard>& expected,
+                                                 std::vector<ULONG> only) {
   std::vector<Heard> actual = Heard_(only);
   if (actual == expected) return ::testing::AssertionSuccess();
   auto result = ::testing::AssertionFailure();
@@ -180,6 +198,8 @@ std::string ControlTest::Text(HWND hwnd) {
   return buffer;
 }
 
-std::string ControlTest::Items(HWND hwnd) { return AnswerAutomationRequest("items " + std::to_string(hwnd)); }
+std::string ControlTest::Items(HWND hwnd) {
+  return AnswerAutomationRequest("items " + std::to_string(hwnd));
+}
 
 }  // namespace ctl1test

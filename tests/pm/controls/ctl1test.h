@@ -27,14 +27,14 @@ using Watchdog = korvane::testing::Watchdog;
 // A message the owner window received.
 struct Heard {
   ULONG msg;
-  USHORT lo1, hi1;   // the shorts of mp1
-  USHORT lo2, hi2;   // the shorts of mp2
+  USHORT lo1, hi1;  // the shorts of mp1
+  USHORT lo2, hi2;  // the shorts of mp2
 };
 bool operator==(const Heard& a, const Heard& b);
 std::ostream& operator<<(std::ostream& out, const Heard& h);
 
 // Shorthands for what the owner hears.
-Heard Control(USHORT id, USHORT code);                  // WM_CONTROL, mp2 not compared
+Heard Control(USHORT id, USHORT code);  // WM_CONTROL, mp2 not compared
 Heard Command(USHORT id, USHORT source = CMDSRC_PUSHBUTTON, int pointer = -1);
 Heard Scroll(ULONG msg, USHORT id, USHORT pos, USHORT cmd);
 
@@ -56,7 +56,8 @@ class ControlTest : public ::testing::Test {
   // WM_CONTROL, WM_COMMAND, WM_VSCROLL, WM_HSCROLL, WM_CHAR, WM_HELP when empty). WM_CONTROL
   // compares mp2 only when the expectation's lo2/hi2 are not 0xFFFF.
   std::vector<Heard> Heard_(std::vector<ULONG> only = {});
-  ::testing::AssertionResult Sequence(const std::vector<Heard>& expected, std::vector<ULONG> only = {});
+  ::testing::AssertionResult Sequence(const std::vector<Heard>& expected,
+                                      std::vector<ULONG> only = {});
 
   // Input through the core's router, as a person would give it.
   void Click(HWND hwnd, LONG x, LONG y, int button = 1, unsigned modifiers = 0);
@@ -73,11 +74,11 @@ class ControlTest : public ::testing::Test {
   LONG Pixel(HWND hwnd, LONG x, LONG y);
 
   std::string Text(HWND hwnd);
-  std::string Items(HWND hwnd);   // the automation answer
+  std::string Items(HWND hwnd);  // the automation answer
 
   HAB hab_ = 0;
   HMQ hmq_ = 0;
-  HWND top_ = 0;   // parent and owner of the controls
+  HWND top_ = 0;  // parent and owner of the controls
 };
 
 }  // namespace ctl1test

@@ -27,18 +27,24 @@ namespace {
 
 bool Recorded(ULONG msg) {
   switch (msg) {
-    case WM_COMMAND: case WM_SYSCOMMAND: case WM_CONTROL: case WM_INITMENU: case WM_MENUSELECT:
-    case WM_MENUEND: case WM_MINMAXFRAME: case WM_SIZE: case WM_CLOSE: case WM_DRAWITEM:
-      return true;
-    default:
-      return false;
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_CONTROL:
+    case WM_INITMENU:
+    case WM_MENUSELECT:
+    case WM_MENUEND:
+    case WM_MINMAXFRAME:
+    case WM_SIZE:
+    case WM_CLOSE:
+    case WM_DRAWITEM: return true;
+    default: return false;
   }
 }
 
 MRESULT RecorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (Recorded(msg)) {
     Heard h{hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)};
-    if (msg == WM_MINMAXFRAME && mp1) h.swpFl = (LONG)static_cast<PSWP>(PVOIDFROMMP(mp1))->fl;
+    if (msg == WM_MINMAXFRAME && mp1) h.swpFl = (LONG) static_cast<PSWP>(PVOIDFROMMP(mp1))->fl;
     if (msg == WM_DRAWITEM && mp2) {
       auto* item = static_cast<POWNERITEM>(PVOIDFROMMP(mp2));
       h.mp2 = (ULONG)item->idItem;
@@ -72,8 +78,7 @@ MRESULT RecorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinEndPaint(hps);
       return 0;
     }
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -131,7 +136,7 @@ void PmTest::TearDown() {
 void PmTest::Drain() {
   QMSG q;
   for (int i = 0; i < 100000 && WinPeekMsg(hab_, &q, NULLHANDLE, 0, 0, PM_NOREMOVE); ++i) {
-    if (q.msg == WM_QUIT) return;   // left in the queue for the test to see
+    if (q.msg == WM_QUIT) return;  // left in the queue for the test to see
     WinPeekMsg(hab_, &q, NULLHANDLE, 0, 0, PM_REMOVE);
     if (q.msg == WM_TIMER) continue;
     WinDispatchMsg(hab_, &q);
@@ -210,7 +215,8 @@ SWP PmTest::Pos(HWND hwnd) {
   return swp;
 }
 
-std::string PmTest::Items(HWND hwnd) { return AnswerAutomationRequest("items " + std::to_string(hwnd)); }
+std::string PmTest::Items(HWND hwnd) {
+  return AnswerAutomationRequest("items " + std::to_string(hwnd));
+}
 
 }  // namespace ctl2test
-

@@ -28,7 +28,7 @@ struct Heard {
   ULONG msg;
   ULONG mp1;
   ULONG mp2;
-  LONG swpFl = 0;   // WM_MINMAXFRAME: the SWP's flags
+  LONG swpFl = 0;  // WM_MINMAXFRAME: the SWP's flags
 };
 std::ostream& operator<<(std::ostream& out, const Heard& h);
 

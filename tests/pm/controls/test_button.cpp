@@ -9,7 +9,9 @@ namespace {
 
 class ButtonTest : public ControlTest {
  protected:
-  HWND Push(ULONG style = 0, ULONG id = 7) { return Make(WC_BUTTON, "~Go", BS_PUSHBUTTON | style, 10, 10, 80, 24, id); }
+  HWND Push(ULONG style = 0, ULONG id = 7) {
+    return Make(WC_BUTTON, "~Go", BS_PUSHBUTTON | style, 10, 10, 80, 24, id);
+  }
 };
 
 TEST_F(ButtonTest, ClickReleasedInsidePostsCommandToOwner) {
@@ -37,7 +39,10 @@ TEST_F(ButtonTest, ReleaseOutsideRunsNothingAndDraggingBackRuns) {
 
 TEST_F(ButtonTest, PointerFocusUnlessNoPointerFocus) {
   Watchdog dog(20);
-  struct Case { ULONG style; bool takesFocus; } cases[] = {{0, true}, {BS_NOPOINTERFOCUS, false}};
+  struct Case {
+    ULONG style;
+    bool takesFocus;
+  } cases[] = {{0, true}, {BS_NOPOINTERFOCUS, false}};
   for (const Case& c : cases) {
     HWND b = Push(c.style);
     WinSetFocus(HWND_DESKTOP, top_);
@@ -75,7 +80,7 @@ TEST_F(ButtonTest, SpaceTypedAsTextClicksOnce) {
 TEST_F(ButtonTest, HiliteIsTheProgramsWhateverTheMouseDoes) {
   Watchdog dog(20);
   HWND b = Push();
-  EXPECT_FALSE(SHORT1FROMMR(WinSendMsg(b, BM_SETHILITE, MPFROMSHORT(TRUE), MPVOID)));   // old state
+  EXPECT_FALSE(SHORT1FROMMR(WinSendMsg(b, BM_SETHILITE, MPFROMSHORT(TRUE), MPVOID)));  // old state
   EXPECT_TRUE(SHORT1FROMMR(WinSendMsg(b, BM_QUERYHILITE, MPVOID, MPVOID)));
   Click(b, 40, 12);
   EXPECT_TRUE(SHORT1FROMMR(WinSendMsg(b, BM_QUERYHILITE, MPVOID, MPVOID)));
@@ -91,7 +96,11 @@ TEST_F(ButtonTest, BevelDefaultFrameAndPressedLook) {
   Watchdog dog(20);
   HWND normal = Push(0, 1);
   HWND def = Make(WC_BUTTON, "OK", BS_PUSHBUTTON | BS_DEFAULT, 100, 10, 80, 24, 2);
-  struct Case { HWND b; bool pressed; LONG x1, top1, bottom1; } cases[] = {
+  struct Case {
+    HWND b;
+    bool pressed;
+    LONG x1, top1, bottom1;
+  } cases[] = {
       {normal, false, 0xFFFFFF, 0xFFFFFF, 0x808080},
       {def, false, 0x000000, 0x000000, 0x000000},
       {normal, true, 0x808080, 0x808080, 0xFFFFFF},
@@ -104,10 +113,10 @@ TEST_F(ButtonTest, BevelDefaultFrameAndPressedLook) {
     EXPECT_EQ((LONG)s.Pixel(1, 12), c.x1);
     EXPECT_EQ((LONG)s.Pixel(40, 22), c.top1);
     EXPECT_EQ((LONG)s.Pixel(40, 1), c.bottom1);
-    EXPECT_EQ((LONG)s.Pixel(6, 12), 0xCCCCCC);   // the face
+    EXPECT_EQ((LONG)s.Pixel(6, 12), 0xCCCCCC);  // the face
     WinSendMsg(c.b, BM_SETHILITE, MPFROMSHORT(FALSE), MPVOID);
   }
-  EXPECT_EQ((LONG)Shot(def).Pixel(2, 12), 0xFFFFFF);   // the default button's bevel, inside its ring
+  EXPECT_EQ((LONG)Shot(def).Pixel(2, 12), 0xFFFFFF);  // the default button's bevel, inside its ring
   // BM_SETDEFAULT takes the ring away again.
   WinSendMsg(def, BM_SETDEFAULT, MPFROMSHORT(FALSE), MPVOID);
   EXPECT_EQ((LONG)Shot(def).Pixel(1, 12), 0xFFFFFF);
@@ -139,18 +148,20 @@ TEST_F(ButtonTest, TheFocusMarkOfACheckBoxKeepsClearOfItsText) {
 TEST_F(ButtonTest, TheDefaultFrameFollowsTheFocusInADialog) {
   Watchdog dog(20);
   FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_DLGBORDER, 0, 0};
-  HWND dialog = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", WS_VISIBLE, 300, 300, 300, 100, NULLHANDLE, HWND_TOP,
-                                600, &fcd, nullptr);
+  HWND dialog = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", WS_VISIBLE, 300, 300, 300, 100,
+                                NULLHANDLE, HWND_TOP, 600, &fcd, nullptr);
   auto make = [&](PCSZ text, ULONG style, LONG x, ULONG id) {
-    return WinCreateWindow(dialog, WC_BUTTON, text, WS_VISIBLE | WS_TABSTOP | style, x, 10, 80, 24, dialog, HWND_TOP,
-                           id, nullptr, nullptr);
+    return WinCreateWindow(dialog, WC_BUTTON, text, WS_VISIBLE | WS_TABSTOP | style, x, 10, 80, 24,
+                           dialog, HWND_TOP, id, nullptr, nullptr);
   };
   HWND ok = make("OK", BS_PUSHBUTTON | BS_DEFAULT, 10, 1);
   HWND cancel = make("Cancel", BS_PUSHBUTTON, 100, 2);
   HWND check = make("Check", BS_AUTOCHECKBOX, 190, 3);
   WinSetActiveWindow(HWND_DESKTOP, dialog);
-  struct Case { HWND focus; LONG okRing, cancelRing; } cases[] = {
-      {ok, 0x000000, 0xFFFFFF}, {cancel, 0xFFFFFF, 0x000000}, {check, 0x000000, 0xFFFFFF}};
+  struct Case {
+    HWND focus;
+    LONG okRing, cancelRing;
+  } cases[] = {{ok, 0x000000, 0xFFFFFF}, {cancel, 0xFFFFFF, 0x000000}, {check, 0x000000, 0xFFFFFF}};
   for (const Case& c : cases) {
     WinSetFocus(HWND_DESKTOP, c.focus);
     EXPECT_EQ((LONG)Shot(ok).Pixel(1, 12), c.okRing) << "focus on " << Text(c.focus);
@@ -166,14 +177,14 @@ TEST_F(ButtonTest, DisabledButtonIgnoresClicksAndDrawsHalftoneText) {
     gfx::Surface s = Shot(h);
     int n = 0;
     for (LONG y = 6; y < 18; ++y)
-      for (LONG x = 6; x < 74; ++x) n += ((s.Pixel(x, y) >> 16) & 0xFF) < 0x50;   // near black
+      for (LONG x = 6; x < 74; ++x) n += ((s.Pixel(x, y) >> 16) & 0xFF) < 0x50;  // near black
     return n;
   };
   int enabledInk = inkPixels(b);
   WinEnableWindow(b, FALSE);
   int disabledInk = inkPixels(b);
   EXPECT_GT(enabledInk, 0);
-  EXPECT_LT(disabledInk, enabledInk / 4);   // grey, not black
+  EXPECT_LT(disabledInk, enabledInk / 4);  // grey, not black
   Click(b, 40, 12);
   EXPECT_TRUE(Sequence({}));
 }
@@ -183,15 +194,19 @@ TEST_F(ButtonTest, ButtonTwoReachesTheOwnerInItsCoordinates) {
   HWND b = Push();
   Down(b, 5, 6, 2);
   Up(b, 5, 6, 2);
-  EXPECT_TRUE(Sequence({Heard{WM_BUTTON2DOWN, 15, 16, 0xFFFF, 0xFFFF}, Heard{WM_BUTTON2UP, 15, 16, 0xFFFF, 0xFFFF}},
-                       {WM_BUTTON2DOWN, WM_BUTTON2UP}));
+  EXPECT_TRUE(Sequence(
+      {Heard{WM_BUTTON2DOWN, 15, 16, 0xFFFF, 0xFFFF}, Heard{WM_BUTTON2UP, 15, 16, 0xFFFF, 0xFFFF}},
+      {WM_BUTTON2DOWN, WM_BUTTON2UP}));
   EXPECT_TRUE(Sequence({}, {WM_COMMAND}));
 }
 
 // Automatic forms change their state before they tell the owner.
 TEST_F(ButtonTest, CheckBoxesClickThroughTheirStates) {
   Watchdog dog(20);
-  struct Case { ULONG kind; std::vector<USHORT> states; } cases[] = {
+  struct Case {
+    ULONG kind;
+    std::vector<USHORT> states;
+  } cases[] = {
       {BS_AUTOCHECKBOX, {1, 0, 1}},
       {BS_AUTO3STATE, {1, 2, 0}},
       {BS_CHECKBOX, {0, 0, 0}},
@@ -201,7 +216,8 @@ TEST_F(ButtonTest, CheckBoxesClickThroughTheirStates) {
     HWND b = Make(WC_BUTTON, "Check", c.kind, 10, 10, 100, 16, 30);
     for (USHORT state : c.states) {
       Click(b, 5, 8);
-      EXPECT_EQ(SHORT1FROMMR(WinSendMsg(b, BM_QUERYCHECK, MPVOID, MPVOID)), state) << "kind " << c.kind;
+      EXPECT_EQ(SHORT1FROMMR(WinSendMsg(b, BM_QUERYCHECK, MPVOID, MPVOID)), state)
+          << "kind " << c.kind;
       EXPECT_TRUE(Sequence({Control(30, BN_CLICKED)}));
     }
     WinDestroyWindow(b);
@@ -218,7 +234,7 @@ TEST_F(ButtonTest, SetCheckAnswersTheOldStateAndLimitsTwoStateBoxes) {
   WinSendMsg(three, BM_SETCHECK, MPFROMSHORT(2), MPVOID);
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(three, BM_QUERYCHECK, MPVOID, MPVOID)), 2);
   EXPECT_EQ(Items(three), "{\"checked\":2,\"hilite\":false}");
-  EXPECT_TRUE(Sequence({}));   // set by the program: no notification
+  EXPECT_TRUE(Sequence({}));  // set by the program: no notification
 }
 
 TEST_F(ButtonTest, SpaceTogglesAFocusedCheckBoxEnterGoesToTheOwner) {
@@ -244,8 +260,8 @@ class RadioTest : public ButtonTest {
       ULONG kind = ids[i] == 40 ? BS_AUTOCHECKBOX : BS_AUTORADIOBUTTON;
       ULONG group = (i == 0 || i == 4) ? WS_GROUP : 0;
       // Each new window goes to the bottom so that QW_TOP / QW_NEXT meets them in this order.
-      radio_[i] = WinCreateWindow(top_, WC_BUTTON, "r", kind | group | WS_VISIBLE, 10, 10 + 20 * i, 100, 16,
-                                  top_, HWND_BOTTOM, ids[i], nullptr, nullptr);
+      radio_[i] = WinCreateWindow(top_, WC_BUTTON, "r", kind | group | WS_VISIBLE, 10, 10 + 20 * i,
+                                  100, 16, top_, HWND_BOTTOM, ids[i], nullptr, nullptr);
     }
     Drain();
   }
@@ -262,8 +278,8 @@ TEST_F(RadioTest, ClickChecksOneAndUnchecksTheRestOfItsGroupOnly) {
   EXPECT_EQ(Check(0), 0);
   EXPECT_EQ(Check(1), 1);
   EXPECT_EQ(Check(2), 0);
-  EXPECT_EQ(Check(3), 1);   // a check box is not a radio button
-  EXPECT_EQ(Check(4), 1);   // another group
+  EXPECT_EQ(Check(3), 1);  // a check box is not a radio button
+  EXPECT_EQ(Check(4), 1);  // another group
   EXPECT_TRUE(Sequence({Control(21, BN_CLICKED), Control(22, BN_CLICKED)}));
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(radio_[2], BM_QUERYCHECKINDEX, MPVOID, MPVOID)), 1);
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(radio_[5], BM_QUERYCHECKINDEX, MPVOID, MPVOID)), 0);
@@ -292,7 +308,10 @@ TEST_F(ButtonTest, OwnerMayDestroyTheButtonWhileItNotifies) {
 
 TEST_F(ButtonTest, DialogCodesAndMnemonics) {
   Watchdog dog(20);
-  struct Case { ULONG style; ULONG code; } cases[] = {
+  struct Case {
+    ULONG style;
+    ULONG code;
+  } cases[] = {
       {BS_PUSHBUTTON, DLGC_BUTTON | DLGC_PUSHBUTTON},
       {BS_PUSHBUTTON | BS_DEFAULT, DLGC_BUTTON | DLGC_PUSHBUTTON | DLGC_DEFAULT},
       {BS_AUTOCHECKBOX, DLGC_BUTTON | DLGC_CHECKBOX},
@@ -329,7 +348,11 @@ namespace {
 TEST_F(ButtonTest, PresentationParametersRepaint) {
   Watchdog dog(20);
   HWND b = Push();
-  struct Case { ULONG id; LONG value; LONG face; } cases[] = {
+  struct Case {
+    ULONG id;
+    LONG value;
+    LONG face;
+  } cases[] = {
       {PP_BACKGROUNDCOLORINDEX, CLR_YELLOW, 0xFFFF00},
       {PP_BACKGROUNDCOLOR, 0x123456, 0x123456},
       {PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY, 0xCCCCCC},

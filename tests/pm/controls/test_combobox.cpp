@@ -22,7 +22,9 @@ class ComboBoxTest : public ControlTest {
     return NULLHANDLE;
   }
   HWND Field(HWND h) { return WinWindowFromID(h, CBID_EDIT); }
-  LONG Selection(HWND h) { return (SHORT)SHORT1FROMMR(WinSendMsg(h, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)); }
+  LONG Selection(HWND h) {
+    return (SHORT)SHORT1FROMMR(WinSendMsg(h, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
+  }
   bool Showing(HWND h) { return LONGFROMMR(WinSendMsg(h, CBM_ISLISTSHOWING, MPVOID, MPVOID)) != 0; }
   void ClickButton(HWND h) {
     SWP swp;
@@ -37,7 +39,7 @@ TEST_F(ComboBoxTest, KeepsTheFieldStripAtTheTopOfItsRectangle) {
   SWP swp;
   WinQueryWindowPos(h, &swp);
   EXPECT_LT(swp.cy, 40);
-  EXPECT_EQ(swp.y + swp.cy, 220);   // the top stays where the rectangle's top was
+  EXPECT_EQ(swp.y + swp.cy, 220);  // the top stays where the rectangle's top was
   EXPECT_EQ(swp.cx, 150);
   // A later size is taken the same way.
   WinSetWindowPos(h, NULLHANDLE, 20, 50, 150, 100, SWP_MOVE | SWP_SIZE);
@@ -61,7 +63,7 @@ TEST_F(ComboBoxTest, ListDropsBelowAsADesktopWindowAndClosesOnAChoice) {
   korvane::pm::WindowDesktopOrigin(list, &listAt);
   SWP swp;
   WinQueryWindowPos(list, &swp);
-  EXPECT_EQ(listAt.y + swp.cy, boxAt.y);   // right under the field
+  EXPECT_EQ(listAt.y + swp.cy, boxAt.y);  // right under the field
   EXPECT_EQ(listAt.x, boxAt.x);
   EXPECT_NE(WinQueryFocus(HWND_DESKTOP), list);
   EXPECT_TRUE(Sequence({Control(703, CBN_SHOWLIST)}, {WM_CONTROL}));
@@ -104,8 +106,9 @@ TEST_F(ComboBoxTest, UpAndDownChangeTheSelectionWithoutDropping) {
   EXPECT_FALSE(Showing(h));
   EXPECT_EQ(Selection(h), 0);
   EXPECT_EQ(Text(h), "Copy");
-  EXPECT_TRUE(Sequence({Control(703, CBN_LBSELECT), Control(703, CBN_LBSELECT), Control(703, CBN_LBSELECT)},
-                       {WM_CONTROL}));
+  EXPECT_TRUE(
+      Sequence({Control(703, CBN_LBSELECT), Control(703, CBN_LBSELECT), Control(703, CBN_LBSELECT)},
+               {WM_CONTROL}));
   Key(VK_DOWN, 0, KC_ALT);
   EXPECT_TRUE(Showing(h));
   Key(VK_NEWLINE, '\r', 0, SCAN_ENTER);
@@ -128,11 +131,13 @@ TEST_F(ComboBoxTest, ADropDownListHighlightsItsTextInsteadOfACursor) {
       for (LONG x = 0; x < s.width; ++x) n += s.Pixel(x, y) == 0x000000;
     return n;
   };
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(Field(h), EM_QUERYSEL, MPVOID, MPVOID)), LONGFROMMR(MRFROM2SHORT(0, 7)));
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(Field(h), EM_QUERYSEL, MPVOID, MPVOID)),
+            LONGFROMMR(MRFROM2SHORT(0, 7)));
   EXPECT_EQ(blackPixels(), 0);
   Key(VK_DOWN);
   EXPECT_EQ(Text(h), "Move");
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(Field(h), EM_QUERYSEL, MPVOID, MPVOID)), LONGFROMMR(MRFROM2SHORT(0, 4)));
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(Field(h), EM_QUERYSEL, MPVOID, MPVOID)),
+            LONGFROMMR(MRFROM2SHORT(0, 4)));
   Key(VK_HOME);
   EXPECT_EQ(blackPixels(), 0);
   // Without the focus the text is plain again.
@@ -166,9 +171,11 @@ TEST_F(ComboBoxTest, EditableBoxTellsFieldChanges) {
   // EM_ messages reach the field: its limit.
   WinSendMsg(h, EM_SETTEXTLIMIT, MPFROMSHORT(3), MPVOID);
   EXPECT_EQ(Text(h), "Cop");
-  EXPECT_EQ(Items(h),
-            "{\"items\":[{\"selected\":false,\"text\":\"Copy\"},{\"selected\":true,\"text\":\"Copy as\"},"
-            "{\"selected\":false,\"text\":\"Move\"},{\"selected\":false,\"text\":\"Delete\"}],\"text\":\"Cop\"}");
+  EXPECT_EQ(
+      Items(h),
+      "{\"items\":[{\"selected\":false,\"text\":\"Copy\"},{\"selected\":true,\"text\":\"Copy as\"},"
+      "{\"selected\":false,\"text\":\"Move\"},{\"selected\":false,\"text\":\"Delete\"}],\"text\":"
+      "\"Cop\"}");
 }
 
 TEST_F(ComboBoxTest, DestroyingTheBoxTakesItsListAlong) {
@@ -193,7 +200,7 @@ TEST_F(ComboBoxTest, SimpleBoxShowsItsListBelowTheField) {
   HWND h = Combo(CBS_SIMPLE);
   SWP swp;
   WinQueryWindowPos(h, &swp);
-  EXPECT_EQ(swp.cy, 120);   // keeps its whole rectangle
+  EXPECT_EQ(swp.cy, 120);  // keeps its whole rectangle
   HWND list = WinWindowFromID(h, CBID_LIST);
   ASSERT_TRUE(list);
   EXPECT_TRUE(WinIsWindowVisible(list));
@@ -218,7 +225,7 @@ TEST_F(ComboBoxTest, FocusLeavingTheBoxClosesTheListFocusGivenToTheListStaysInTh
   HWND other = Make(WC_ENTRYFIELD, "", ES_MARGIN, 20, 20, 100, 20, 9);
   WinSetFocus(HWND_DESKTOP, h);
   WinSendMsg(h, CBM_SHOWLIST, MPFROMSHORT(TRUE), MPVOID);
-  WinSetFocus(HWND_DESKTOP, List(h));   // as a window manager might on showing it
+  WinSetFocus(HWND_DESKTOP, List(h));  // as a window manager might on showing it
   Drain();
   EXPECT_TRUE(Showing(h));
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Field(h));

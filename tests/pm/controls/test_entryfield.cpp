@@ -7,7 +7,8 @@ namespace {
 
 class EntryFieldTest : public ControlTest {
  protected:
-  HWND Field(PCSZ text = "", ULONG style = ES_MARGIN | ES_AUTOSCROLL, LONG cx = 200, PVOID data = nullptr) {
+  HWND Field(PCSZ text = "", ULONG style = ES_MARGIN | ES_AUTOSCROLL, LONG cx = 200,
+             PVOID data = nullptr) {
     HWND h = Make(WC_ENTRYFIELD, text, style, 10, 10, cx, 20, 205, data);
     WinSetFocus(HWND_DESKTOP, h);
     Drain();
@@ -74,8 +75,8 @@ TEST_F(EntryFieldTest, FocusTypingAndBlurInOrder) {
 struct Edit {
   const char* name;
   const char* start;
-  std::vector<std::tuple<unsigned, char32_t, unsigned>> keys;   // vk, character, modifiers
-  const char* typed;                                             // typed after the keys
+  std::vector<std::tuple<unsigned, char32_t, unsigned>> keys;  // vk, character, modifiers
+  const char* typed;                                           // typed after the keys
   const char* result;
   USHORT selFirst, selEnd;
 };
@@ -100,17 +101,56 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"BackspaceAtEnd", "hello", {{VK_END, 0, 0}, {VK_BACKSPACE, 0, 0}}, "", "hell", 4, 4},
         Edit{"DeleteAtStart", "hello", {{VK_DELETE, 0, 0}}, "", "ello", 0, 0},
         Edit{"BackspaceAtStartDoesNothing", "hello", {{VK_BACKSPACE, 0, 0}}, "", "hello", 0, 0},
-        Edit{"ShiftRightSelectsAndTypingReplaces", "hello", {{VK_RIGHT, 0, KC_SHIFT}, {VK_RIGHT, 0, KC_SHIFT}}, "X",
-             "Xllo", 1, 1},
-        Edit{"ShiftHomeFromEnd", "hello", {{VK_END, 0, 0}, {VK_HOME, 0, KC_SHIFT}}, "", "hello", 0, 5},
+        Edit{"ShiftRightSelectsAndTypingReplaces",
+             "hello",
+             {{VK_RIGHT, 0, KC_SHIFT}, {VK_RIGHT, 0, KC_SHIFT}},
+             "X",
+             "Xllo",
+             1,
+             1},
+        Edit{"ShiftHomeFromEnd",
+             "hello",
+             {{VK_END, 0, 0}, {VK_HOME, 0, KC_SHIFT}},
+             "",
+             "hello",
+             0,
+             5},
         Edit{"OverwriteMode", "hello", {{VK_INSERT, 0, 0}}, "J", "Jello", 1, 1},
-        Edit{"InsertModeBackAgain", "hello", {{VK_INSERT, 0, 0}, {VK_INSERT, 0, 0}}, "J", "Jhello", 1, 1},
-        Edit{"WholeCharacterOfUtf8", "h\xC3\xA9llo", {{VK_RIGHT, 0, 0}, {VK_DELETE, 0, 0}}, "", "hllo", 1, 1},
-        Edit{"CtrlLeftByWords", "one two", {{VK_END, 0, 0}, {VK_LEFT, 0, KC_CTRL}, {VK_END, 0, KC_SHIFT}}, "",
-             "one two", 4, 7},
-        Edit{"LeftCollapsesASelection", "hello", {{VK_END, 0, KC_SHIFT}, {VK_LEFT, 0, 0}}, "", "hello", 0, 0},
-        Edit{"DeleteRemovesTheSelection", "hello", {{VK_RIGHT, 0, 0}, {VK_END, 0, KC_SHIFT}, {VK_DELETE, 0, 0}}, "",
-             "h", 1, 1}),
+        Edit{"InsertModeBackAgain",
+             "hello",
+             {{VK_INSERT, 0, 0}, {VK_INSERT, 0, 0}},
+             "J",
+             "Jhello",
+             1,
+             1},
+        Edit{"WholeCharacterOfUtf8",
+             "h\xC3\xA9llo",
+             {{VK_RIGHT, 0, 0}, {VK_DELETE, 0, 0}},
+             "",
+             "hllo",
+             1,
+             1},
+        Edit{"CtrlLeftByWords",
+             "one two",
+             {{VK_END, 0, 0}, {VK_LEFT, 0, KC_CTRL}, {VK_END, 0, KC_SHIFT}},
+             "",
+             "one two",
+             4,
+             7},
+        Edit{"LeftCollapsesASelection",
+             "hello",
+             {{VK_END, 0, KC_SHIFT}, {VK_LEFT, 0, 0}},
+             "",
+             "hello",
+             0,
+             0},
+        Edit{"DeleteRemovesTheSelection",
+             "hello",
+             {{VK_RIGHT, 0, 0}, {VK_END, 0, KC_SHIFT}, {VK_DELETE, 0, 0}},
+             "",
+             "h",
+             1,
+             1}),
     [](const ::testing::TestParamInfo<Edit>& info) { return std::string(info.param.name); });
 
 TEST_F(EntryFieldTest, ClipboardKeysAndMessages) {
@@ -120,19 +160,19 @@ TEST_F(EntryFieldTest, ClipboardKeysAndMessages) {
   Key('c', 'c', KC_CTRL);
   EXPECT_EQ(Clipboard(), "hello");
   EXPECT_EQ(Text(h), "hello world");
-  Key(VK_DELETE, 0, KC_SHIFT);   // cut
+  Key(VK_DELETE, 0, KC_SHIFT);  // cut
   EXPECT_EQ(Text(h), " world");
   Key(VK_END, 0, 0);
-  Key(VK_INSERT, 0, KC_SHIFT);   // paste
+  Key(VK_INSERT, 0, KC_SHIFT);  // paste
   EXPECT_EQ(Text(h), " worldhello");
   WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(0, 6), MPVOID);
-  Key(VK_INSERT, 0, KC_CTRL);    // copy
+  Key(VK_INSERT, 0, KC_CTRL);  // copy
   EXPECT_EQ(Clipboard(), " world");
   Key('x', 'x', KC_CTRL);
   EXPECT_EQ(Text(h), "hello");
   Key('v', 'v', KC_CTRL);
   EXPECT_EQ(Text(h), " worldhello");
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(h, EM_COPY, MPVOID, MPVOID)));   // nothing selected
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(h, EM_COPY, MPVOID, MPVOID)));  // nothing selected
   WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(0, 1), MPVOID);
   EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, EM_CUT, MPVOID, MPVOID)));
   EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, EM_PASTE, MPVOID, MPVOID)));
@@ -160,7 +200,8 @@ TEST_F(EntryFieldTest, ReadOnlyRefusesEditsButCopies) {
   EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, EM_COPY, MPVOID, MPVOID)));
   EXPECT_EQ(Clipboard(), "fixed");
   EXPECT_TRUE(Sequence({}, {WM_CONTROL}));
-  EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, EM_SETREADONLY, MPFROMSHORT(FALSE), MPVOID)));   // old: read-only
+  EXPECT_TRUE(
+      LONGFROMMR(WinSendMsg(h, EM_SETREADONLY, MPFROMSHORT(FALSE), MPVOID)));  // old: read-only
   EXPECT_FALSE(LONGFROMMR(WinSendMsg(h, EM_QUERYREADONLY, MPVOID, MPVOID)));
   Key(VK_END);
   Type("!");
@@ -174,15 +215,25 @@ TEST_F(EntryFieldTest, ReadOnlyRefusesEditsButCopies) {
 // The main window relies on path boxes passing these on.
 TEST_F(EntryFieldTest, KeysTheFieldDoesNotUseGoToTheOwner) {
   Watchdog dog(20);
-  struct Case { unsigned vk; char32_t ch; unsigned scan; } cases[] = {
-      {VK_NEWLINE, '\r', SCAN_ENTER}, {VK_ENTER, '\r', 0}, {VK_TAB, '\t', SCAN_TAB}, {VK_ESC, 0x1B, SCAN_ESC},
-      {VK_UP, 0, 0}, {VK_DOWN, 0, 0}, {VK_F1, 0, 0}, {VK_PAGEDOWN, 0, 0},
+  struct Case {
+    unsigned vk;
+    char32_t ch;
+    unsigned scan;
+  } cases[] = {
+      {VK_NEWLINE, '\r', SCAN_ENTER},
+      {VK_ENTER, '\r', 0},
+      {VK_TAB, '\t', SCAN_TAB},
+      {VK_ESC, 0x1B, SCAN_ESC},
+      {VK_UP, 0, 0},
+      {VK_DOWN, 0, 0},
+      {VK_F1, 0, 0},
+      {VK_PAGEDOWN, 0, 0},
   };
   HWND h = Field("path");
   for (const Case& c : cases) {
     Key(c.vk, c.ch, 0, c.scan);
     std::vector<Heard> heard = Heard_({WM_CHAR});
-    ASSERT_EQ(heard.size(), 2u) << "vk " << c.vk;   // the press and the release
+    ASSERT_EQ(heard.size(), 2u) << "vk " << c.vk;  // the press and the release
     EXPECT_EQ(heard[0].hi2, c.vk);
     EXPECT_FALSE(heard[0].lo1 & KC_KEYUP);
     EXPECT_EQ(heard[0].hi1 >> 8, c.scan);
@@ -200,7 +251,7 @@ TEST_F(EntryFieldTest, SelectionMessagesClampToTheText) {
   HWND h = Field("abc");
   EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(1, 999), MPVOID)));
   EXPECT_EQ(Sel(h), Range(1, 3));
-  WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(3, 0), MPVOID);   // backwards: the cursor at the start
+  WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(3, 0), MPVOID);  // backwards: the cursor at the start
   EXPECT_EQ(Sel(h), Range(0, 3));
   Type("z");
   EXPECT_EQ(Text(h), "z");
@@ -221,9 +272,9 @@ TEST_F(EntryFieldTest, SettingTheSameTextIsNoChange) {
 TEST_F(EntryFieldTest, MouseSetsTheCursorAndDragsASelection) {
   Watchdog dog(20);
   HWND h = Field("abcdefgh");
-  Click(h, 190, 10);   // right of the text: the end
+  Click(h, 190, 10);  // right of the text: the end
   EXPECT_EQ(Sel(h), Range(8, 8));
-  Down(h, 3, 10);      // at the start
+  Down(h, 3, 10);  // at the start
   Move(h, 190, 10);
   Up(h, 190, 10);
   EXPECT_EQ(Sel(h), Range(0, 8));
@@ -247,12 +298,12 @@ TEST_F(EntryFieldTest, MarginIsASunkenEdgeAroundAWhiteField) {
   HWND margin = Field("", ES_MARGIN);
   HWND plain = Make(WC_ENTRYFIELD, "", 0, 10, 50, 200, 20, 207);
   gfx::Surface m = Shot(margin), p = Shot(plain);
-  EXPECT_EQ((LONG)m.Pixel(0, 10), 0x808080);     // left: dark
-  EXPECT_EQ((LONG)m.Pixel(100, 19), 0x808080);   // top: dark
-  EXPECT_EQ((LONG)m.Pixel(199, 10), 0xFFFFFF);   // right: light
-  EXPECT_EQ((LONG)m.Pixel(100, 0), 0xFFFFFF);    // bottom: light
-  EXPECT_EQ((LONG)m.Pixel(100, 10), 0xFFFFFF);   // inside
-  EXPECT_EQ((LONG)p.Pixel(0, 10), 0xFFFFFF);     // no edge without ES_MARGIN
+  EXPECT_EQ((LONG)m.Pixel(0, 10), 0x808080);    // left: dark
+  EXPECT_EQ((LONG)m.Pixel(100, 19), 0x808080);  // top: dark
+  EXPECT_EQ((LONG)m.Pixel(199, 10), 0xFFFFFF);  // right: light
+  EXPECT_EQ((LONG)m.Pixel(100, 0), 0xFFFFFF);   // bottom: light
+  EXPECT_EQ((LONG)m.Pixel(100, 10), 0xFFFFFF);  // inside
+  EXPECT_EQ((LONG)p.Pixel(0, 10), 0xFFFFFF);    // no edge without ES_MARGIN
   // Presentation parameters give the field its colours.
   LONG pale = CLR_PALEGRAY;
   WinSetPresParam(plain, PP_BACKGROUNDCOLORINDEX, sizeof pale, &pale);
@@ -284,7 +335,7 @@ TEST_F(EntryFieldTest, DraggingPastTheRightEdgeScrollsAndSelects) {
   HWND h = Field("", ES_MARGIN | ES_AUTOSCROLL, 60);
   WinSetWindowText(h, std::string(30, 'w').c_str());
   Down(h, 3, 10);
-  for (int i = 0; i < 40; ++i) Move(h, 70, 10);   // held beyond the edge, the pointer moving on
+  for (int i = 0; i < 40; ++i) Move(h, 70, 10);  // held beyond the edge, the pointer moving on
   Up(h, 70, 10);
   EXPECT_GT(SHORT1FROMMR(WinSendMsg(h, EM_QUERYFIRSTCHAR, MPVOID, MPVOID)), 0);
   EXPECT_EQ(Sel(h), Range(0, 30));

@@ -20,9 +20,12 @@ class FrameTest : public PmTest {
     RegisterMenuTemplate(&kMenu);
   }
 
-  HWND MakeFrame(ULONG flags, HWND* client, LONG x = 100, LONG y = 100, LONG cx = 400, LONG cy = 300) {
+  HWND MakeFrame(ULONG flags, HWND* client, LONG x = 100, LONG y = 100, LONG cx = 400,
+                 LONG cy = 300) {
     HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kRecorder, "Title", 0, 0, 77, client);
-    if (frame) WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    if (frame)
+      WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy,
+                      SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     Drain();
     Log().clear();
     return frame;
@@ -43,18 +46,23 @@ TEST_F(FrameTest, EachFlagMakesItsPart) {
       {FCF_MINBUTTON, {FID_MINMAX}, {FID_TITLEBAR, FID_SYSMENU}},
       {FCF_MAXBUTTON, {FID_MINMAX}, {FID_MENU}},
       {FCF_MENU, {FID_MENU, FID_CLIENT}, {FID_TITLEBAR}},
-      {FCF_SIZEBORDER | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON, {FID_CLIENT}, {FID_TITLEBAR, FID_MENU}},
-      {FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_SHELLPOSITION |
-           FCF_TASKLIST | FCF_ICON,
-       {FID_TITLEBAR, FID_SYSMENU, FID_MINMAX, FID_MENU, FID_CLIENT}, {}},
+      {FCF_SIZEBORDER | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON,
+       {FID_CLIENT},
+       {FID_TITLEBAR, FID_MENU}},
+      {FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
+           FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON,
+       {FID_TITLEBAR, FID_SYSMENU, FID_MINMAX, FID_MENU, FID_CLIENT},
+       {}},
   };
   for (const PartCase& c : cases) {
     HWND client = 0;
     HWND frame = MakeFrame(c.flags, &client);
     ASSERT_TRUE(frame) << std::hex << c.flags;
     EXPECT_EQ(WinWindowFromID(frame, FID_CLIENT), client);
-    for (ULONG id : c.present) EXPECT_TRUE(WinWindowFromID(frame, id)) << std::hex << c.flags << " part " << id;
-    for (ULONG id : c.absent) EXPECT_FALSE(WinWindowFromID(frame, id)) << std::hex << c.flags << " part " << id;
+    for (ULONG id : c.present)
+      EXPECT_TRUE(WinWindowFromID(frame, id)) << std::hex << c.flags << " part " << id;
+    for (ULONG id : c.absent)
+      EXPECT_FALSE(WinWindowFromID(frame, id)) << std::hex << c.flags << " part " << id;
     EXPECT_EQ(WindowClassName(WinWindowFromID(frame, FID_CLIENT)), kRecorder);
     if (HWND t = WinWindowFromID(frame, FID_TITLEBAR)) EXPECT_EQ(WindowClassName(t), "WC_TITLEBAR");
     if (HWND m = WinWindowFromID(frame, FID_MENU)) EXPECT_EQ(WindowClassName(m), "WC_MENU");
@@ -75,7 +83,8 @@ TEST_F(FrameTest, PartsAreLaidOutInsideTheBorderInBothLayouts) {
     LONG th = large ? 22 : 18;
     EXPECT_EQ(FrameTitleBarHeight(), th);
     HWND client = 0;
-    HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX, &client, 50, 60, 500, 400);
+    HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX,
+                           &client, 50, 60, 500, 400);
     SWP title = Pos(WinWindowFromID(frame, FID_TITLEBAR));
     SWP sys = Pos(WinWindowFromID(frame, FID_SYSMENU));
     SWP minmax = Pos(WinWindowFromID(frame, FID_MINMAX));
@@ -128,8 +137,10 @@ TEST_F(FrameTest, TheFramesTextIsTheTitleBarsText) {
 // Maximise, restore and minimise reach the client as WM_MINMAXFRAME before its new size.
 TEST_F(FrameTest, MaximiseRestoreMinimiseTellTheClientFirst) {
   HWND client = 0;
-  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &client, 100, 120, 400, 300);
-  LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &client, 100,
+                         120, 400, 300);
+  LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+       sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
 
   WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_MOVE | SWP_SIZE);
   std::vector<Heard> heard = Take({WM_MINMAXFRAME, WM_SIZE});
@@ -147,7 +158,9 @@ TEST_F(FrameTest, MaximiseRestoreMinimiseTellTheClientFirst) {
   EXPECT_EQ(Pos(client).cx, sw);
   // The maximise button has become the restore button.
   HWND minmax = WinWindowFromID(frame, FID_MINMAX);
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(minmax, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(SC_RESTORE, FALSE), 0)), 1);
+  EXPECT_EQ(
+      SHORT1FROMMR(WinSendMsg(minmax, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(SC_RESTORE, FALSE), 0)),
+      1);
 
   WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
   heard = Take({WM_MINMAXFRAME, WM_SIZE});
@@ -159,11 +172,14 @@ TEST_F(FrameTest, MaximiseRestoreMinimiseTellTheClientFirst) {
   EXPECT_EQ(restored.cx, 400);
   EXPECT_EQ(restored.cy, 300);
   EXPECT_FALSE(restored.fl & (SWP_MAXIMIZE | SWP_MINIMIZE));
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(minmax, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(SC_MAXIMIZE, FALSE), 0)), 1);
+  EXPECT_EQ(
+      SHORT1FROMMR(WinSendMsg(minmax, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(SC_MAXIMIZE, FALSE), 0)),
+      1);
 
   // Minimised: a small bar at the lower left; the client is hidden and hears a size of 0 x 0,
   // and its children stay where they are.
-  HWND child = WinCreateWindow(client, WC_BUTTON, "x", WS_VISIBLE, 30, 40, 50, 20, client, HWND_TOP, 9, nullptr, nullptr);
+  HWND child = WinCreateWindow(client, WC_BUTTON, "x", WS_VISIBLE, 30, 40, 50, 20, client, HWND_TOP,
+                               9, nullptr, nullptr);
   WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE);
   heard = Take({WM_MINMAXFRAME, WM_SIZE});
   ASSERT_EQ(heard.size(), 2u);
@@ -200,8 +216,8 @@ TEST_F(FrameTest, MaximiseRestoreMinimiseTellTheClientFirst) {
 // The program's start-up: a hidden frame at the shell position is maximised (to learn the
 // layout from its width), restored, then put where the settings say and shown.
 TEST_F(FrameTest, TheProgramsStartUpSequence) {
-  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
-                FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON;
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
+                FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON;
   HWND client = 0;
   HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kRecorder, nullptr, 0, 0, 77, &client);
   ASSERT_TRUE(frame);
@@ -222,14 +238,19 @@ TEST_F(FrameTest, TheProgramsStartUpSequence) {
   SWP restored = Pos(frame);
   EXPECT_EQ(restored.x, shell.x);
   EXPECT_EQ(restored.cx, shell.cx);
-  WinSetWindowPos(frame, HWND_TOP, 10, 20, 800, 600, SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
+  WinSetWindowPos(frame, HWND_TOP, 10, 20, 800, 600,
+                  SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
   WinSetWindowText(frame, "Korvane 1.0");
   Drain();
   std::vector<Heard> heard = Take({WM_MINMAXFRAME, WM_SIZE});
   std::vector<std::pair<ULONG, LONG>> order;
-  for (const Heard& h : heard) order.push_back({h.msg, h.msg == WM_MINMAXFRAME ? h.swpFl & (SWP_MAXIMIZE | SWP_RESTORE) : 0});
-  EXPECT_EQ(order, (std::vector<std::pair<ULONG, LONG>>{{WM_MINMAXFRAME, SWP_MAXIMIZE}, {WM_SIZE, 0},
-                                                         {WM_MINMAXFRAME, SWP_RESTORE}, {WM_SIZE, 0}, {WM_SIZE, 0}}));
+  for (const Heard& h : heard)
+    order.push_back({h.msg, h.msg == WM_MINMAXFRAME ? h.swpFl & (SWP_MAXIMIZE | SWP_RESTORE) : 0});
+  EXPECT_EQ(order, (std::vector<std::pair<ULONG, LONG>>{{WM_MINMAXFRAME, SWP_MAXIMIZE},
+                                                        {WM_SIZE, 0},
+                                                        {WM_MINMAXFRAME, SWP_RESTORE},
+                                                        {WM_SIZE, 0},
+                                                        {WM_SIZE, 0}}));
   SWP placed = Pos(frame);
   EXPECT_EQ(placed.x, 10);
   EXPECT_EQ(placed.y, 20);
@@ -248,7 +269,8 @@ MRESULT MinimumSizeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       HWND frame = WinQueryWindow(hwnd, QW_PARENT);
       SWP f{};
       WinQueryWindowPos(frame, &f);
-      WinSetWindowPos(frame, HWND_TOP, 0, 0, w < 640 ? 640 : w + (f.cx - w), h < 480 ? 480 + (f.cy - h) : f.cy,
+      WinSetWindowPos(frame, HWND_TOP, 0, 0, w < 640 ? 640 : w + (f.cx - w),
+                      h < 480 ? 480 + (f.cy - h) : f.cy,
                       SWP_SIZE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
     }
     return 0;
@@ -274,9 +296,12 @@ TEST_F(FrameTest, AClientThatResizesItsFrameFromWmSize) {
 
 TEST_F(FrameTest, MinimisedFramesParkSideBySide) {
   HWND c1 = 0, c2 = 0, c3 = 0;
-  HWND f1 = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &c1, 100, 100, 300, 200);
-  HWND f2 = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &c2, 200, 200, 300, 200);
-  HWND f3 = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &c3, 300, 300, 300, 200);
+  HWND f1 =
+      MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &c1, 100, 100, 300, 200);
+  HWND f2 =
+      MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &c2, 200, 200, 300, 200);
+  HWND f3 =
+      MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &c3, 300, 300, 300, 200);
   WinSetWindowPos(f1, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE);
   WinSetWindowPos(f2, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE);
   Drain();
@@ -297,9 +322,9 @@ TEST_F(FrameTest, TitleButtonsMaximiseAndRestore) {
   HWND minmax = WinWindowFromID(frame, FID_MINMAX);
   SWP b = Pos(minmax);
   LONG th = b.cy;
-  Click(minmax, th + th / 2, th / 2);   // the second button: maximise
+  Click(minmax, th + th / 2, th / 2);  // the second button: maximise
   EXPECT_TRUE(Pos(frame).fl & SWP_MAXIMIZE);
-  Click(minmax, th + th / 2, th / 2);   // now restore
+  Click(minmax, th + th / 2, th / 2);  // now restore
   EXPECT_FALSE(Pos(frame).fl & SWP_MAXIMIZE);
   EXPECT_EQ(Pos(frame).cx, 400);
   // Pressing and sliding off the button does nothing.
@@ -318,15 +343,20 @@ TEST_F(FrameTest, SystemMenuCloseEndsTheProgram) {
   HWND sys = WinWindowFromID(frame, FID_SYSMENU);
   Click(sys, 5, 5);
   MENUITEM item{};
-  ASSERT_TRUE(LONGFROMMR(WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(0x8010, FALSE), MPFROMP(&item))));
+  ASSERT_TRUE(
+      LONGFROMMR(WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(0x8010, FALSE), MPFROMP(&item))));
   HWND popup = item.hwndSubMenu;
   ASSERT_TRUE(WinIsWindowVisible(popup));
   // Restore is disabled for a frame that is neither maximised nor minimised.
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(popup, MM_QUERYITEMATTR, MPFROM2SHORT(SC_RESTORE, FALSE), MPFROMSHORT(MIA_DISABLED))),
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(popup, MM_QUERYITEMATTR, MPFROM2SHORT(SC_RESTORE, FALSE),
+                                    MPFROMSHORT(MIA_DISABLED))),
             MIA_DISABLED);
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(popup, MM_QUERYITEMATTR, MPFROM2SHORT(SC_CLOSE, FALSE), MPFROMSHORT(MIA_DISABLED))), 0);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(popup, MM_QUERYITEMATTR, MPFROM2SHORT(SC_CLOSE, FALSE),
+                                    MPFROMSHORT(MIA_DISABLED))),
+            0);
   // Find Close and click it.
-  SHORT position = (SHORT)SHORT1FROMMR(WinSendMsg(popup, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(SC_CLOSE, FALSE), 0));
+  SHORT position = (SHORT)SHORT1FROMMR(
+      WinSendMsg(popup, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(SC_CLOSE, FALSE), 0));
   ASSERT_GE(position, 0);
   SWP p = Pos(popup);
   // Walk down the popup until the selection is Close, then click there.
@@ -357,7 +387,7 @@ TEST_F(FrameTest, DraggingTheTitleBarMovesTheFrame) {
   HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SIZEBORDER, &client, 100, 100, 400, 300);
   HWND title = WinWindowFromID(frame, FID_TITLEBAR);
   Down(title, 50, 5);
-  Move(title, 80, -15);   // 30 right, 20 down
+  Move(title, 80, -15);  // 30 right, 20 down
   Up(title, 80, -15);
   SWP p = Pos(frame);
   EXPECT_EQ(p.x, 130);
@@ -368,14 +398,14 @@ TEST_F(FrameTest, DraggingTheTitleBarMovesTheFrame) {
 TEST_F(FrameTest, DraggingTheBorderSizesTheFrame) {
   HWND client = 0;
   HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SIZEBORDER, &client, 100, 100, 400, 300);
-  Down(frame, 398, 150);   // the right edge
+  Down(frame, 398, 150);  // the right edge
   Move(frame, 428, 150);
   Up(frame, 428, 150);
   SWP p = Pos(frame);
   EXPECT_EQ(p.x, 100);
   EXPECT_EQ(p.cx, 430);
   EXPECT_EQ(p.cy, 300);
-  Down(frame, 1, 1);   // the lower-left corner: 20 left and 10 down
+  Down(frame, 1, 1);  // the lower-left corner: 20 left and 10 down
   Move(frame, -19, -9);
   Up(frame, -19, -9);
   p = Pos(frame);
@@ -393,18 +423,24 @@ TEST_F(FrameTest, HitTestingForTheNativeWindowManager) {
   if (!headless || !headless->Tester()) GTEST_SKIP() << "no hit tester on this backend";
   Backend::HitTester hit = headless->Tester();
   HWND client = 0;
-  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &client, 100, 100, 400, 300);
-  struct Case { int32_t x, y; FrameHit hit; } cases[] = {
-      {200, 150, FrameHit::Client},   {1, 150, FrameHit::Left},        {398, 150, FrameHit::Right},
-      {200, 299, FrameHit::Top},      {200, 0, FrameHit::Bottom},      {1, 1, FrameHit::BottomLeft},
-      {399, 299, FrameHit::TopRight}, {200, 300 - 4 - 9, FrameHit::Caption},
+  HWND frame = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, &client, 100,
+                         100, 400, 300);
+  struct Case {
+    int32_t x, y;
+    FrameHit hit;
+  } cases[] = {
+      {200, 150, FrameHit::Client},         {1, 150, FrameHit::Left},
+      {398, 150, FrameHit::Right},          {200, 299, FrameHit::Top},
+      {200, 0, FrameHit::Bottom},           {1, 1, FrameHit::BottomLeft},
+      {399, 299, FrameHit::TopRight},       {200, 300 - 4 - 9, FrameHit::Caption},
       {10, 300 - 4 - 9, FrameHit::Client},   // the system menu button
       {390, 300 - 4 - 9, FrameHit::Client},  // the maximise button
   };
   for (const Case& c : cases) EXPECT_EQ(hit(frame, c.x, c.y), c.hit) << c.x << "," << c.y;
   // A dialog's edge does not size it.
   FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_DLGBORDER, 0, 0};
-  HWND dialog = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "d", WS_VISIBLE, 0, 0, 200, 100, NULLHANDLE, HWND_TOP, 1, &fcd, nullptr);
+  HWND dialog = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "d", WS_VISIBLE, 0, 0, 200, 100, NULLHANDLE,
+                                HWND_TOP, 1, &fcd, nullptr);
   Drain();
   EXPECT_EQ(hit(dialog, 1, 50), FrameHit::Client);
   EXPECT_EQ(hit(dialog, 100, 95), FrameHit::Caption);
@@ -461,8 +497,11 @@ TEST_F(FrameTest, AltSpaceOpensTheSystemMenuAndTheFocusGoesToTheClient) {
   // Minimised, the system menu offers Restore (and no longer Minimize) when it opens.
   Click(sys, 5, 5);
   ASSERT_TRUE(WinIsWindowVisible(item.hwndSubMenu));
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_RESTORE, TRUE), MPFROMSHORT(MIA_DISABLED))), 0);
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_MINIMIZE, TRUE), MPFROMSHORT(MIA_DISABLED))),
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_RESTORE, TRUE),
+                                    MPFROMSHORT(MIA_DISABLED))),
+            0);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_MINIMIZE, TRUE),
+                                    MPFROMSHORT(MIA_DISABLED))),
             MIA_DISABLED);
   Key(0, 'r', 0, 19);
   EXPECT_FALSE(Pos(frame).fl & SWP_MINIMIZE);
@@ -526,7 +565,8 @@ TEST_F(FrameTest, ATitleTooLongForItsBarShowsItsStart) {
   std::vector<int> whole = columns(wide), cut = columns(narrow);
   ASSERT_GT(cut.size(), 40u);
   ASSERT_GT(whole.size(), 40u);
-  EXPECT_EQ(std::vector<int>(cut.begin(), cut.begin() + 40), std::vector<int>(whole.begin(), whole.begin() + 40));
+  EXPECT_EQ(std::vector<int>(cut.begin(), cut.begin() + 40),
+            std::vector<int>(whole.begin(), whole.begin() + 40));
 }
 
 // A dialog is a frame without a client whose procedure is replaced; its title bar takes the
@@ -547,12 +587,14 @@ TEST_F(FrameTest, AFrameAsADialog) {
     FRAMECDATA fcd{};
     fcd.cb = sizeof fcd;
     fcd.flCreateFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
-    HWND dialog = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Korvane - Error!", 0, 100, 100, 300, 200, NULLHANDLE,
-                                  HWND_TOP, 200, &fcd, nullptr);
+    HWND dialog = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Korvane - Error!", 0, 100, 100, 300, 200,
+                                  NULLHANDLE, HWND_TOP, 200, &fcd, nullptr);
     ASSERT_TRUE(dialog);
     g_frameProc = WinSubclassWindow(dialog, DialogProc);
-    WinCreateWindow(dialog, WC_BUTTON, "OK", WS_VISIBLE, 10, 10, 60, 20, dialog, HWND_TOP, 1, nullptr, nullptr);
-    WinSetWindowPos(dialog, HWND_TOP, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    WinCreateWindow(dialog, WC_BUTTON, "OK", WS_VISIBLE, 10, 10, 60, 20, dialog, HWND_TOP, 1,
+                    nullptr, nullptr);
+    WinSetWindowPos(dialog, HWND_TOP, 100, 100, 300, 200,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
     Drain();
     LONG th = large ? 22 : 18;
     SWP title = Pos(WinWindowFromID(dialog, FID_TITLEBAR));
@@ -592,7 +634,8 @@ TEST_F(FrameTest, BadInputGetsAClearAnswer) {
   FRAMECDATA bad{};
   bad.cb = 1;
   bad.flCreateFlags = FCF_TITLEBAR;
-  HWND odd = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 100, 100, NULLHANDLE, HWND_TOP, 0, &bad, nullptr);
+  HWND odd = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 100, 100, NULLHANDLE, HWND_TOP, 0,
+                             &bad, nullptr);
   ASSERT_TRUE(odd);
   EXPECT_FALSE(WinWindowFromID(odd, FID_TITLEBAR));
   WinDestroyWindow(odd);

@@ -9,7 +9,9 @@ namespace {
 
 class ListBoxTest : public ControlTest {
  protected:
-  HWND List(ULONG style = 0, LONG cy = 100) { return Make(WC_LISTBOX, "", style, 10, 10, 150, cy, 301); }
+  HWND List(ULONG style = 0, LONG cy = 100) {
+    return Make(WC_LISTBOX, "", style, 10, 10, 150, cy, 301);
+  }
   LONG Insert(HWND h, LONG at, const char* text) {
     return (SHORT)SHORT1FROMMR(WinSendMsg(h, LM_INSERTITEM, MPFROMSHORT(at), MPFROMP(text)));
   }
@@ -44,10 +46,13 @@ class ListBoxTest : public ControlTest {
 
 TEST_F(ListBoxTest, InsertAtTheEndAtAnIndexAndSorted) {
   Watchdog dog(20);
-  struct Case { LONG mode; std::vector<std::string> expected; } cases[] = {
+  struct Case {
+    LONG mode;
+    std::vector<std::string> expected;
+  } cases[] = {
       {LIT_END, {"pear", "Apple", "fig", "apple"}},
       {LIT_SORTASCENDING, {"Apple", "apple", "fig", "pear"}},
-      {LIT_SORTDESCENDING, {"pear", "fig", "apple", "Apple"}},   // the reverse of ascending
+      {LIT_SORTDESCENDING, {"pear", "fig", "apple", "Apple"}},  // the reverse of ascending
   };
   for (const Case& c : cases) {
     HWND h = List();
@@ -85,14 +90,15 @@ TEST_F(ListBoxTest, SingleSelectionKeepsOneAndTellsTheOwner) {
   Fill(h, 5);
   EXPECT_TRUE(Send(h, LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(TRUE)));
   EXPECT_TRUE(Send(h, LM_SELECTITEM, MPFROMSHORT(3), MPFROMSHORT(TRUE)));
-  EXPECT_TRUE(Send(h, LM_SELECTITEM, MPFROMSHORT(3), MPFROMSHORT(TRUE)));   // no change
+  EXPECT_TRUE(Send(h, LM_SELECTITEM, MPFROMSHORT(3), MPFROMSHORT(TRUE)));  // no change
   EXPECT_EQ(Selected(h), (std::vector<LONG>{3}));
   EXPECT_EQ(Send(h, LM_QUERYSELECTION, MPFROMSHORT(3)), LIT_NONE);
   EXPECT_TRUE(Send(h, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE)));
   EXPECT_EQ(Selected(h), (std::vector<LONG>{}));
   EXPECT_FALSE(Send(h, LM_SELECTITEM, MPFROMSHORT(5), MPFROMSHORT(TRUE)));
   EXPECT_FALSE(Send(h, LM_SELECTITEM, MPFROMSHORT(-9), MPFROMSHORT(TRUE)));
-  EXPECT_TRUE(Sequence({Control(301, LN_SELECT), Control(301, LN_SELECT), Control(301, LN_SELECT)}));
+  EXPECT_TRUE(
+      Sequence({Control(301, LN_SELECT), Control(301, LN_SELECT), Control(301, LN_SELECT)}));
 }
 
 TEST_F(ListBoxTest, MultipleSelection) {
@@ -106,7 +112,8 @@ TEST_F(ListBoxTest, MultipleSelection) {
   Click(h, 20, RowY(1));
   EXPECT_EQ(Selected(h), (std::vector<LONG>{2, 5}));
   EXPECT_EQ(Items(h),
-            "{\"items\":[{\"selected\":false,\"text\":\"item 0\"},{\"selected\":false,\"text\":\"item 1\"},"
+            "{\"items\":[{\"selected\":false,\"text\":\"item "
+            "0\"},{\"selected\":false,\"text\":\"item 1\"},"
             "{\"selected\":true,\"text\":\"item 2\"},{\"selected\":false,\"text\":\"item 3\"},"
             "{\"selected\":false,\"text\":\"item 4\"},{\"selected\":true,\"text\":\"item 5\"}]}");
 }
@@ -115,11 +122,11 @@ TEST_F(ListBoxTest, ItemTextsLengthsAndHandles) {
   Watchdog dog(20);
   HWND h = List();
   Insert(h, LIT_END, "abcdef");
-  Insert(h, LIT_END, "\xC3\xA4\xC3\xB6");   // two characters, four bytes
+  Insert(h, LIT_END, "\xC3\xA4\xC3\xB6");  // two characters, four bytes
   EXPECT_EQ(Send(h, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(0)), 6);
   EXPECT_EQ(Send(h, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(2)), LIT_ERROR);
   EXPECT_EQ(ItemText(h, 0, 4), "abc");
-  EXPECT_EQ(ItemText(h, 1, 4), "\xC3\xA4");   // never half a character
+  EXPECT_EQ(ItemText(h, 1, 4), "\xC3\xA4");  // never half a character
   EXPECT_EQ(ItemText(h, 7), "");
   EXPECT_EQ(Send(h, LM_QUERYITEMTEXT, MPFROM2SHORT(0, 10), MPVOID), 0);
   EXPECT_TRUE(Send(h, LM_SETITEMTEXT, MPFROMSHORT(0), MPFROMP("new")));
@@ -135,14 +142,16 @@ TEST_F(ListBoxTest, SearchString) {
   Watchdog dog(20);
   HWND h = List();
   for (const char* t : {"Zip", "Arj", "zoo", "Lha", "Arc"}) Insert(h, LIT_END, t);
-  struct Case { USHORT flags; SHORT start; const char* text; LONG found; } cases[] = {
-      {0, LIT_FIRST, "arj", 1},
-      {LSS_CASESENSITIVE, LIT_FIRST, "arj", LIT_NONE},
-      {LSS_PREFIX, LIT_FIRST, "Ar", 1},
-      {LSS_PREFIX, 1, "Ar", 4},
-      {LSS_PREFIX, 4, "Ar", 1},   // wraps around
-      {LSS_SUBSTRING, LIT_FIRST, "o", 2},
-      {LSS_SUBSTRING | LSS_CASESENSITIVE, LIT_FIRST, "Z", 0},
+  struct Case {
+    USHORT flags;
+    SHORT start;
+    const char* text;
+    LONG found;
+  } cases[] = {
+      {0, LIT_FIRST, "arj", 1},           {LSS_CASESENSITIVE, LIT_FIRST, "arj", LIT_NONE},
+      {LSS_PREFIX, LIT_FIRST, "Ar", 1},   {LSS_PREFIX, 1, "Ar", 4},
+      {LSS_PREFIX, 4, "Ar", 1},  // wraps around
+      {LSS_SUBSTRING, LIT_FIRST, "o", 2}, {LSS_SUBSTRING | LSS_CASESENSITIVE, LIT_FIRST, "Z", 0},
       {0, 9, "Zip", LIT_ERROR},
   };
   for (const Case& c : cases)
@@ -161,7 +170,7 @@ TEST_F(ListBoxTest, ClickSelectsDoubleClickEnters) {
   DoubleClick(h, 30, RowY(1));
   EXPECT_EQ(Selected(h), (std::vector<LONG>{1}));
   EXPECT_TRUE(Sequence({Control(301, LN_SELECT), Control(301, LN_ENTER)}));
-  Click(h, 30, RowY(3) - 40);   // below the last item: nothing
+  Click(h, 30, RowY(3) - 40);  // below the last item: nothing
   EXPECT_EQ(Selected(h), (std::vector<LONG>{1}));
 }
 
@@ -171,9 +180,13 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionEnterEntersOthersGoToTheOwner) {
   Fill(h, 30);
   WinSetFocus(HWND_DESKTOP, h);
   Send(h, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
-  struct Step { unsigned vk; char32_t ch; LONG selected; } steps[] = {
-      {VK_DOWN, 0, 1}, {VK_DOWN, 0, 2}, {VK_UP, 0, 1}, {VK_END, 0, 29}, {VK_DOWN, 0, 29},
-      {VK_HOME, 0, 0}, {VK_UP, 0, 0}, {0, 'i', 1}, {VK_PAGEDOWN, 0, -2},
+  struct Step {
+    unsigned vk;
+    char32_t ch;
+    LONG selected;
+  } steps[] = {
+      {VK_DOWN, 0, 1}, {VK_DOWN, 0, 2}, {VK_UP, 0, 1}, {VK_END, 0, 29},      {VK_DOWN, 0, 29},
+      {VK_HOME, 0, 0}, {VK_UP, 0, 0},   {0, 'i', 1},   {VK_PAGEDOWN, 0, -2},
   };
   for (const Step& s : steps) {
     Key(s.vk, s.ch);
@@ -203,7 +216,7 @@ TEST_F(ListBoxTest, TopIndexAndItsScrollBar) {
   EXPECT_TRUE(Send(h, LM_SETTOPINDEX, MPFROMSHORT(10)));
   EXPECT_EQ(Send(h, LM_QUERYTOPINDEX), 10);
   EXPECT_EQ(Send(bar, SBM_QUERYPOS), 10);
-  EXPECT_TRUE(Send(h, LM_SETTOPINDEX, MPFROMSHORT(99)));   // never past the last page
+  EXPECT_TRUE(Send(h, LM_SETTOPINDEX, MPFROMSHORT(99)));  // never past the last page
   EXPECT_EQ(Send(h, LM_QUERYTOPINDEX), 100 - rows);
   EXPECT_FALSE(Send(h, LM_SETTOPINDEX, MPFROMSHORT(100)));
   // The bar's down arrow scrolls the list by one.
@@ -240,7 +253,7 @@ TEST_F(ListBoxTest, SelectedRowInHiliteColoursOthersOnWhite) {
   EXPECT_EQ((LONG)s.Pixel(120, RowY(0)), 0xFFFFFF);
   EXPECT_EQ((LONG)s.Pixel(120, RowY(1)), 0x808080);
   EXPECT_EQ((LONG)s.Pixel(120, RowY(2)), 0xFFFFFF);
-  EXPECT_EQ((LONG)s.Pixel(0, 50), 0x808080);   // the sunken edge
+  EXPECT_EQ((LONG)s.Pixel(0, 50), 0x808080);  // the sunken edge
   EXPECT_EQ((LONG)s.Pixel(149, 50), 0xFFFFFF);
   bool whiteText = false;
   for (LONG x = 3; x < 60; ++x) whiteText |= s.Pixel(x, RowY(1)) == 0xFFFFFF;
@@ -286,7 +299,7 @@ TEST_F(ListBoxTest, HorizontalScrollingOfLongItems) {
   HWND bar = WinWindowFromID(h, FID_HORZSCROLL);
   ASSERT_TRUE(bar);
   Insert(h, LIT_END, "short");
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(bar, SBM_QUERYRANGE, MPVOID, MPVOID)), 0u);   // all of it fits
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(bar, SBM_QUERYRANGE, MPVOID, MPVOID)), 0u);  // all of it fits
   Insert(h, LIT_END, "a much longer item text that cannot fit into the list's width at all");
   LONG last = (SHORT)SHORT2FROMMR(WinSendMsg(bar, SBM_QUERYRANGE, MPVOID, MPVOID));
   EXPECT_GT(last, 0);

@@ -12,16 +12,34 @@ namespace {
 using namespace korvane::pm;
 
 // The program's own menu.
-const MenuTemplate kProgramMenu{
-    1,
-    {
-        {"~Korvane", 500, MIS_TEXT, 0,
-         {{"~Configure", 510}, {"~Save window config", 512}, {nullptr, 0, MIS_SEPARATOR}, {"E~xit", 511}}},
-        {"~Cmd lines", 600, MIS_TEXT, 0,
-         {{"~OS/2 Win", 610}, {"OS/2 Full", 620}, {nullptr, 0, MIS_SEPARATOR}, {"~DOS Win", 630}, {"DOS Full", 640}}},
-        {"~Help", 9000, MIS_TEXT, 0,
-         {{"View INF ~Doc", 9100}, {"View Re~vision file", 9200}, {nullptr, 0, MIS_SEPARATOR}, {"~About", 9600}}},
-    }};
+const MenuTemplate kProgramMenu{1,
+                                {
+                                    {"~Korvane",
+                                     500,
+                                     MIS_TEXT,
+                                     0,
+                                     {{"~Configure", 510},
+                                      {"~Save window config", 512},
+                                      {nullptr, 0, MIS_SEPARATOR},
+                                      {"E~xit", 511}}},
+                                    {"~Cmd lines",
+                                     600,
+                                     MIS_TEXT,
+                                     0,
+                                     {{"~OS/2 Win", 610},
+                                      {"OS/2 Full", 620},
+                                      {nullptr, 0, MIS_SEPARATOR},
+                                      {"~DOS Win", 630},
+                                      {"DOS Full", 640}}},
+                                    {"~Help",
+                                     9000,
+                                     MIS_TEXT,
+                                     0,
+                                     {{"View INF ~Doc", 9100},
+                                      {"View Re~vision file", 9200},
+                                      {nullptr, 0, MIS_SEPARATOR},
+                                      {"~About", 9600}}},
+                                }};
 
 class MenuTest : public PmTest {
  protected:
@@ -31,7 +49,8 @@ class MenuTest : public PmTest {
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX;
     frame_ = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kRecorder, "Korvane", 0, 0, 1, &client_);
     ASSERT_TRUE(frame_);
-    WinSetWindowPos(frame_, HWND_TOP, 100, 100, 600, 400, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    WinSetWindowPos(frame_, HWND_TOP, 100, 100, 600, 400,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     WinSetFocus(HWND_DESKTOP, client_);
     menu_ = WinWindowFromID(frame_, FID_MENU);
     ASSERT_TRUE(menu_);
@@ -49,13 +68,15 @@ class MenuTest : public PmTest {
   // The middle of a bar item.
   POINTL BarItem(USHORT id) {
     RECTL r{};
-    if (!LONGFROMMR(WinSendMsg(menu_, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), MPFROMP(&r)))) return POINTL{-1, -1};
+    if (!LONGFROMMR(WinSendMsg(menu_, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), MPFROMP(&r))))
+      return POINTL{-1, -1};
     return POINTL{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
   }
   // A point on an item of an open popup; the pointer rests there.
   POINTL PopupItem(HWND popup, USHORT id) {
     RECTL r{};
-    if (!LONGFROMMR(WinSendMsg(popup, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), MPFROMP(&r)))) return POINTL{-1, -1};
+    if (!LONGFROMMR(WinSendMsg(popup, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), MPFROMP(&r))))
+      return POINTL{-1, -1};
     POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
     Move(popup, p.x, p.y);
     return p;
@@ -74,7 +95,9 @@ TEST_F(MenuTest, TheTemplateBecomesTheBarAndItsSubmenus) {
   EXPECT_EQ(WinQueryWindow(korvane, QW_OWNER), menu_);
   EXPECT_FALSE(WinIsWindowVisible(korvane));
   char text[64] = {};
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMTEXT, MPFROM2SHORT(511, sizeof text), MPFROMP(text))), 5);
+  EXPECT_EQ(SHORT1FROMMR(
+                WinSendMsg(menu_, MM_QUERYITEMTEXT, MPFROM2SHORT(511, sizeof text), MPFROMP(text))),
+            5);
   EXPECT_STREQ(text, "E~xit");
   // The automation channel lists the items with their rectangles, so a test can click them.
   nlohmann::json items = nlohmann::json::parse(Items(menu_));
@@ -82,7 +105,8 @@ TEST_F(MenuTest, TheTemplateBecomesTheBarAndItsSubmenus) {
   EXPECT_EQ(items["items"][1]["id"], 600);
   EXPECT_EQ(items["items"][1]["text"], "~Cmd lines");
   EXPECT_EQ(items["items"][1]["submenu"], Submenu(600));
-  EXPECT_EQ(items["items"][1]["x"], items["items"][0]["x"].get<LONG>() + items["items"][0]["cx"].get<LONG>());
+  EXPECT_EQ(items["items"][1]["x"],
+            items["items"][0]["x"].get<LONG>() + items["items"][0]["cx"].get<LONG>());
   EXPECT_EQ(items["menumode"], false);
   // Destroying the frame takes the popups with it.
   WinDestroyWindow(frame_);
@@ -92,12 +116,16 @@ TEST_F(MenuTest, TheTemplateBecomesTheBarAndItsSubmenus) {
 // "~K" underlines the K of "Korvane" on the bar, and nothing else of the word.
 TEST_F(MenuTest, MnemonicsAreUnderlined) {
   RECTL r{};
-  ASSERT_TRUE(LONGFROMMR(WinSendMsg(menu_, MM_QUERYITEMRECT, MPFROM2SHORT(500, FALSE), MPFROMP(&r))));
+  ASSERT_TRUE(
+      LONGFROMMR(WinSendMsg(menu_, MM_QUERYITEMRECT, MPFROM2SHORT(500, FALSE), MPFROMP(&r))));
   gfx::Surface shot = Shot(menu_);
   LONG firstInk = -1;
   for (LONG x = r.xLeft; x < r.xRight && firstInk < 0; ++x)
     for (LONG y = r.yBottom + 2; y < r.yTop - 1; ++y)
-      if (shot.Pixel(x, y) == 0x000000u) { firstInk = x; break; }
+      if (shot.Pixel(x, y) == 0x000000u) {
+        firstInk = x;
+        break;
+      }
   ASSERT_GE(firstInk, 0);
   bool underline = false;
   for (LONG y = r.yBottom + 1; y < (r.yBottom + r.yTop) / 2 && !underline; ++y) {
@@ -132,8 +160,10 @@ TEST_F(MenuTest, MouseClickOpensAndChooses) {
   std::vector<Heard> heard = Take({WM_INITMENU, WM_MENUSELECT, WM_MENUEND, WM_COMMAND});
   // Expected, ignoring the selection moves while the pointer walked down the submenu.
   std::vector<std::pair<ULONG, ULONG>> expected = {
-      {WM_INITMENU, FID_MENU}, {WM_MENUSELECT, 500}, {WM_INITMENU, 500},
-      {WM_MENUSELECT, 511 | (1u << 16)}, {WM_MENUEND, 500}, {WM_MENUEND, FID_MENU}, {WM_COMMAND, 511}};
+      {WM_INITMENU, FID_MENU}, {WM_MENUSELECT, 500},
+      {WM_INITMENU, 500},      {WM_MENUSELECT, 511 | (1u << 16)},
+      {WM_MENUEND, 500},       {WM_MENUEND, FID_MENU},
+      {WM_COMMAND, 511}};
   std::vector<std::pair<ULONG, ULONG>> actual;
   for (const Heard& h : heard) {
     if (h.msg == WM_MENUSELECT && !(h.mp1 >> 16) && LOUSHORT(h.mp1) != 500) continue;
@@ -147,8 +177,8 @@ TEST_F(MenuTest, MouseClickOpensAndChooses) {
 }
 
 TEST_F(MenuTest, AClickOnTheMenuOfAnInactiveFrameActivatesIt) {
-  HWND other = WinCreateWindow(HWND_DESKTOP, kRecorder, "other", WS_VISIBLE, 700, 500, 200, 100, NULLHANDLE, HWND_TOP,
-                               5, nullptr, nullptr);
+  HWND other = WinCreateWindow(HWND_DESKTOP, kRecorder, "other", WS_VISIBLE, 700, 500, 200, 100,
+                               NULLHANDLE, HWND_TOP, 5, nullptr, nullptr);
   WinSetActiveWindow(HWND_DESKTOP, other);
   Drain();
   ASSERT_NE(WinQueryActiveWindow(HWND_DESKTOP), frame_);
@@ -158,7 +188,8 @@ TEST_F(MenuTest, AClickOnTheMenuOfAnInactiveFrameActivatesIt) {
   EXPECT_TRUE(WinIsWindowVisible(Submenu(600)));
   Key(VK_ESC);
   Key(VK_ESC);
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_) << "the focus goes back where the activation put it";
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_)
+      << "the focus goes back where the activation put it";
 }
 
 TEST_F(MenuTest, HoverSwitchesBetweenOpenSubmenus) {
@@ -184,20 +215,20 @@ TEST_F(MenuTest, KeyboardF10ArrowsEnter) {
   Key(VK_RIGHT);
   EXPECT_EQ(Selected(menu_), 600);
   Key(VK_LEFT);
-  Key(VK_LEFT);   // wraps to the last
+  Key(VK_LEFT);  // wraps to the last
   EXPECT_EQ(Selected(menu_), 9000);
   Key(VK_RIGHT);
   Key(VK_RIGHT);
-  Key(VK_DOWN);   // opens Cmd lines with its first item selected
+  Key(VK_DOWN);  // opens Cmd lines with its first item selected
   HWND cmd = Submenu(600);
   EXPECT_TRUE(WinIsWindowVisible(cmd));
   EXPECT_EQ(Selected(cmd), 610);
   Key(VK_DOWN);
-  Key(VK_DOWN);   // over the separator
+  Key(VK_DOWN);  // over the separator
   EXPECT_EQ(Selected(cmd), 630);
   Key(VK_UP);
   EXPECT_EQ(Selected(cmd), 620);
-  Key(VK_RIGHT);   // from a submenu: the next bar item's submenu
+  Key(VK_RIGHT);  // from a submenu: the next bar item's submenu
   EXPECT_FALSE(WinIsWindowVisible(cmd));
   EXPECT_TRUE(WinIsWindowVisible(Submenu(9000)));
   Key(VK_LEFT);
@@ -236,8 +267,8 @@ TEST_F(MenuTest, AltLetterAndMnemonics) {
 
 // Keys typed in a control inside the client travel up the owner chain to the frame.
 TEST_F(MenuTest, AltLetterFromAnEntryFieldInTheClient) {
-  HWND entry = WinCreateWindow(client_, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN, 10, 10, 200, 20, client_, HWND_TOP,
-                               205, nullptr, nullptr);
+  HWND entry = WinCreateWindow(client_, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN, 10, 10, 200, 20,
+                               client_, HWND_TOP, 205, nullptr, nullptr);
   ASSERT_TRUE(entry);
   WinSetFocus(HWND_DESKTOP, entry);
   Key(0, 'c', KC_ALT, 46);
@@ -267,9 +298,13 @@ TEST_F(MenuTest, EscClosesOneLevel) {
 }
 
 TEST_F(MenuTest, DisabledAndCheckedItems) {
-  EXPECT_TRUE(LONGFROMMR(WinSendMsg(menu_, MM_SETITEMATTR, MPFROM2SHORT(511, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED))));
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMATTR, MPFROM2SHORT(511, TRUE), MPFROMSHORT(MIA_DISABLED))), MIA_DISABLED);
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(menu_, MM_SETITEMATTR, MPFROM2SHORT(511, FALSE), MPFROM2SHORT(MIA_DISABLED, 0))))
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(menu_, MM_SETITEMATTR, MPFROM2SHORT(511, TRUE),
+                                    MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED))));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMATTR, MPFROM2SHORT(511, TRUE),
+                                    MPFROMSHORT(MIA_DISABLED))),
+            MIA_DISABLED);
+  EXPECT_FALSE(LONGFROMMR(
+      WinSendMsg(menu_, MM_SETITEMATTR, MPFROM2SHORT(511, FALSE), MPFROM2SHORT(MIA_DISABLED, 0))))
       << "not on the bar itself";
   // Neither the mnemonic nor a click chooses a disabled item.
   Key(0, 'k', KC_ALT, 37);
@@ -282,10 +317,12 @@ TEST_F(MenuTest, DisabledAndCheckedItems) {
   EXPECT_TRUE(Commands().empty());
   EXPECT_TRUE(WinIsWindowVisible(korvane));
   // Checked: a mark drawn left of the text.
-  WinSendMsg(menu_, MM_SETITEMATTR, MPFROM2SHORT(510, TRUE), MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(korvane, MM_QUERYITEMATTR, MPFROM2SHORT(510, FALSE), MPFROMSHORT(MIA_CHECKED | MIA_DISABLED))),
+  WinSendMsg(menu_, MM_SETITEMATTR, MPFROM2SHORT(510, TRUE),
+             MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(korvane, MM_QUERYITEMATTR, MPFROM2SHORT(510, FALSE),
+                                    MPFROMSHORT(MIA_CHECKED | MIA_DISABLED))),
             MIA_CHECKED);
-  POINTL configure = PopupItem(korvane, 512);   // select another item so 510 is drawn plain
+  POINTL configure = PopupItem(korvane, 512);  // select another item so 510 is drawn plain
   ASSERT_GE(configure.x, 0);
   gfx::Surface s = Shot(korvane);
   POINTL c = PopupItem(korvane, 510);
@@ -300,9 +337,12 @@ TEST_F(MenuTest, DisabledAndCheckedItems) {
 }
 
 TEST_F(MenuTest, ItemsCanBeChangedInsertedAndDeleted) {
-  EXPECT_TRUE(LONGFROMMR(WinSendMsg(menu_, MM_SETITEMTEXT, MPFROMSHORT(9600), MPFROMP("~About Korvane"))));
+  EXPECT_TRUE(
+      LONGFROMMR(WinSendMsg(menu_, MM_SETITEMTEXT, MPFROMSHORT(9600), MPFROMP("~About Korvane"))));
   char text[8] = {};
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMTEXT, MPFROM2SHORT(9600, sizeof text), MPFROMP(text))), 7);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMTEXT, MPFROM2SHORT(9600, sizeof text),
+                                    MPFROMP(text))),
+            7);
   EXPECT_STREQ(text, "~About ") << "cut to the buffer";
   HWND help = Submenu(9000);
   MENUITEM mi{};
@@ -323,29 +363,45 @@ TEST_F(MenuTest, ItemsCanBeChangedInsertedAndDeleted) {
 }
 
 TEST_F(MenuTest, BadInputGetsAClearAnswer) {
-  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(menu_, MM_INSERTITEM, nullptr, MPFROMP("x"))), MIT_ERROR);
-  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(menu_, MM_DELETEITEM, MPFROM2SHORT(4321, TRUE), 0)), MIT_ERROR);
+  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(menu_, MM_INSERTITEM, nullptr, MPFROMP("x"))),
+            MIT_ERROR);
+  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(menu_, MM_DELETEITEM, MPFROM2SHORT(4321, TRUE), 0)),
+            MIT_ERROR);
   char text[16] = "unchanged";
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMTEXT, MPFROM2SHORT(4321, sizeof text), MPFROMP(text))), 0);
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMTEXT, MPFROM2SHORT(511, 0), MPFROMP(text))), 0);
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMATTR, MPFROM2SHORT(4321, TRUE), MPFROMSHORT(0xFFFF))), 0);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMTEXT, MPFROM2SHORT(4321, sizeof text),
+                                    MPFROMP(text))),
+            0);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMTEXT, MPFROM2SHORT(511, 0), MPFROMP(text))),
+            0);
+  EXPECT_EQ(SHORT1FROMMR(
+                WinSendMsg(menu_, MM_QUERYITEMATTR, MPFROM2SHORT(4321, TRUE), MPFROMSHORT(0xFFFF))),
+            0);
   EXPECT_FALSE(LONGFROMMR(WinSendMsg(menu_, MM_SETITEMTEXT, MPFROMSHORT(4321), MPFROMP("x"))));
-  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(menu_, MM_ITEMIDFROMPOSITION, MPFROMSHORT(99), 0)), MIT_ERROR);
+  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(menu_, MM_ITEMIDFROMPOSITION, MPFROMSHORT(99), 0)),
+            MIT_ERROR);
   EXPECT_FALSE(LONGFROMMR(WinSendMsg(menu_, MM_SELECTITEM, MPFROM2SHORT(4321, FALSE), 0)));
   // A submenu that is no popup, the menu itself, or a menu above it is refused.
   HWND korvane = Submenu(500);
   MENUITEM loop{MIT_END, MIS_TEXT | MIS_SUBMENU, 0, 77, menu_, 0};
-  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(korvane, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("bar"))), MIT_ERROR);
+  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(korvane, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("bar"))),
+            MIT_ERROR);
   loop.hwndSubMenu = korvane;
-  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(korvane, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("self"))), MIT_ERROR);
+  EXPECT_EQ(
+      (SHORT)SHORT1FROMMR(WinSendMsg(korvane, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("self"))),
+      MIT_ERROR);
   loop.hwndSubMenu = (HWND)0x5555;
-  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(korvane, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("none"))), MIT_ERROR);
+  EXPECT_EQ(
+      (SHORT)SHORT1FROMMR(WinSendMsg(korvane, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("none"))),
+      MIT_ERROR);
   HWND popup = CreateMenuFromItems(HWND_DESKTOP, korvane, 0, 78, {{"~Deeper", 79}});
   loop.hwndSubMenu = popup;
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(korvane, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("~More"))), 4);
   loop.hwndSubMenu = korvane;
-  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(popup, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("up"))), MIT_ERROR);
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu_, MM_QUERYITEMATTR, MPFROM2SHORT(79, TRUE), MPFROMSHORT(0xFFFF))), 0)
+  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(popup, MM_INSERTITEM, MPFROMP(&loop), MPFROMP("up"))),
+            MIT_ERROR);
+  EXPECT_EQ(SHORT1FROMMR(
+                WinSendMsg(menu_, MM_QUERYITEMATTR, MPFROM2SHORT(79, TRUE), MPFROMSHORT(0xFFFF))),
+            0)
       << "found two levels down";
   EXPECT_FALSE(WinLoadMenu(frame_, 0, 4242)) << "no such template";
   EXPECT_FALSE(WinLoadMenu(NULLHANDLE, 0, 1));
@@ -381,7 +437,8 @@ MRESULT DestroyingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // The owner deletes the very item whose submenu is about to open.
 MRESULT DeletingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_INITMENU && SHORT1FROMMP(mp1) == 600)
-    WinSendMsg(WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), FID_MENU), MM_DELETEITEM, MPFROM2SHORT(600, FALSE), 0);
+    WinSendMsg(WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), FID_MENU), MM_DELETEITEM,
+               MPFROM2SHORT(600, FALSE), 0);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -389,7 +446,8 @@ TEST_F(MenuTest, AnOwnerThatDeletesTheOpeningItem) {
   WinRegisterClass(hab_, "Ctl2Deleter", DeletingProc, 0, 0);
   ULONG flags = FCF_TITLEBAR | FCF_MENU;
   HWND client = 0;
-  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Ctl2Deleter", "x", 0, 0, 1, &client);
+  HWND frame =
+      WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Ctl2Deleter", "x", 0, 0, 1, &client);
   ASSERT_TRUE(frame);
   HWND menu = WinWindowFromID(frame, FID_MENU);
   WinSetFocus(HWND_DESKTOP, client);
@@ -405,7 +463,8 @@ TEST_F(MenuTest, AClientThatDestroysItsFrameOnAChoice) {
   WinRegisterClass(hab_, "Ctl2Destroyer", DestroyingProc, 0, 0);
   ULONG flags = FCF_TITLEBAR | FCF_MENU;
   HWND client = 0;
-  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Ctl2Destroyer", "x", 0, 0, 1, &client);
+  HWND frame =
+      WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Ctl2Destroyer", "x", 0, 0, 1, &client);
   ASSERT_TRUE(frame);
   WinSetFocus(HWND_DESKTOP, client);
   Key(0, 'k', KC_ALT, 37);

@@ -10,30 +10,34 @@ namespace {
 
 using namespace korvane::pm;
 
-const char* kTabs[] = {"~General", "~Drive buttons", "~Archivers", "~User func's", "~Buttons", "~Fonts"};
+const char* kTabs[] = {"~General",     "~Drive buttons", "~Archivers",
+                       "~User func's", "~Buttons",       "~Fonts"};
 
 class NotebookTest : public PmTest {
  protected:
   // The settings dialog's notebook: 406 x 195 dialog units at (7, 18), tabs of 110 x 30.
   void Build(bool large) {
     SetLargeDialogUnits(large);
-    dialog_ = WinCreateWindow(HWND_DESKTOP, kRecorder, "Settings", WS_VISIBLE | WS_CLIPCHILDREN, 10, 10,
-                              DialogUnitsToPixelsX(420), DialogUnitsToPixelsY(217), NULLHANDLE, HWND_TOP, 2000,
-                              nullptr, nullptr);
-    book_ = WinCreateWindow(dialog_, WC_NOTEBOOK, "Settings",
-                            WS_VISIBLE | WS_TABSTOP | BKS_BACKPAGESBR | BKS_MAJORTABRIGHT | BKS_SPIRALBIND,
-                            DialogUnitsToPixelsX(7), DialogUnitsToPixelsY(18), DialogUnitsToPixelsX(406),
-                            DialogUnitsToPixelsY(195), dialog_, HWND_TOP, 1, nullptr, nullptr);
+    dialog_ = WinCreateWindow(HWND_DESKTOP, kRecorder, "Settings", WS_VISIBLE | WS_CLIPCHILDREN, 10,
+                              10, DialogUnitsToPixelsX(420), DialogUnitsToPixelsY(217), NULLHANDLE,
+                              HWND_TOP, 2000, nullptr, nullptr);
+    book_ = WinCreateWindow(
+        dialog_, WC_NOTEBOOK, "Settings",
+        WS_VISIBLE | WS_TABSTOP | BKS_BACKPAGESBR | BKS_MAJORTABRIGHT | BKS_SPIRALBIND,
+        DialogUnitsToPixelsX(7), DialogUnitsToPixelsY(18), DialogUnitsToPixelsX(406),
+        DialogUnitsToPixelsY(195), dialog_, HWND_TOP, 1, nullptr, nullptr);
     ASSERT_TRUE(book_);
     WinSendMsg(book_, BKM_SETDIMENSIONS, MPFROM2SHORT(110, 30), MPFROMSHORT(BKA_MAJORTAB));
-    WinSendMsg(book_, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(CLR_PALEGRAY), MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
+    WinSendMsg(book_, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(CLR_PALEGRAY),
+               MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
     for (int i = 0; i < 6; ++i) {
-      ULONG id = LONGFROMMR(WinSendMsg(book_, BKM_INSERTPAGE, 0, MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
+      ULONG id = LONGFROMMR(WinSendMsg(book_, BKM_INSERTPAGE, 0,
+                                       MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
       ids_.push_back(id);
       WinSendMsg(book_, BKM_SETTABTEXT, MPFROMLONG(id), MPFROMP(kTabs[i]));
       // A page is a dialog loaded with the notebook's dialog as parent and owner.
-      HWND page = WinCreateWindow(dialog_, kRecorder, nullptr, WS_VISIBLE, 0, 0, 100, 100, dialog_, HWND_TOP,
-                                  2100 + 100 * i, nullptr, nullptr);
+      HWND page = WinCreateWindow(dialog_, kRecorder, nullptr, WS_VISIBLE, 0, 0, 100, 100, dialog_,
+                                  HWND_TOP, 2100 + 100 * i, nullptr, nullptr);
       pages_.push_back(page);
       WinSendMsg(book_, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(page));
     }
@@ -63,7 +67,10 @@ class NotebookTest : public PmTest {
     return v;
   }
   // The notebook's notifications: (code, current, new).
-  struct Turn { USHORT code; ULONG from, to; };
+  struct Turn {
+    USHORT code;
+    ULONG from, to;
+  };
 
   HWND dialog_ = 0, book_ = 0;
   std::vector<ULONG> ids_;
@@ -72,7 +79,10 @@ class NotebookTest : public PmTest {
 
 // 609 x 390 pixels give a 450 x 320 page; 812 x 487 give 630 x 400.
 TEST_F(NotebookTest, PageAreaInBothLayouts) {
-  struct { bool large; LONG cx, cy, pageCx, pageCy; } cases[] = {{false, 609, 390, 450, 320}, {true, 812, 487, 630, 400}};
+  struct {
+    bool large;
+    LONG cx, cy, pageCx, pageCy;
+  } cases[] = {{false, 609, 390, 450, 320}, {true, 812, 487, 630, 400}};
   for (const auto& c : cases) {
     Build(c.large);
     SWP nb = Pos(book_);
@@ -101,17 +111,33 @@ TEST_F(NotebookTest, PageAreaInBothLayouts) {
 
 // The settings dialog as templates describe it: the notebook item of 406 x 195 units and pages
 // of 300 x 160 units loaded as dialogs and attached; the pages take the page area.
-const DialogTemplate kSettings{9200, "Settings", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, WS_VISIBLE, 27, 17, 420, 217, nullptr,
-                               {{WC_NOTEBOOK, "Settings", 1, WS_VISIBLE | WS_TABSTOP | BKS_BACKPAGESBR | BKS_MAJORTABRIGHT,
-                                 7, 18, 406, 195},
-                                {WC_BUTTON, "Use", 1, WS_VISIBLE | WS_TABSTOP | BS_DEFAULT, 6, 4, 62, 14}}};
-const DialogTemplate kPage{9210, nullptr, 0, 0, 0, 0, 300, 160, nullptr,
-                           {{WC_BUTTON, "~Browse", 316, WS_VISIBLE | WS_TABSTOP, 10, 10, 60, 14}}};
+const DialogTemplate kSettings{
+    9200,
+    "Settings",
+    FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
+    WS_VISIBLE,
+    27,
+    17,
+    420,
+    217,
+    nullptr,
+    {{WC_NOTEBOOK, "Settings", 1, WS_VISIBLE | WS_TABSTOP | BKS_BACKPAGESBR | BKS_MAJORTABRIGHT, 7,
+      18, 406, 195},
+     {WC_BUTTON, "Use", 1, WS_VISIBLE | WS_TABSTOP | BS_DEFAULT, 6, 4, 62, 14}}};
+const DialogTemplate kPage{
+    9210,    nullptr,
+    0,       0,
+    0,       0,
+    300,     160,
+    nullptr, {{WC_BUTTON, "~Browse", 316, WS_VISIBLE | WS_TABSTOP, 10, 10, 60, 14}}};
 
 TEST_F(NotebookTest, PagesLoadedFromTemplatesFillThePageArea) {
   RegisterDialogTemplate(&kSettings);
   RegisterDialogTemplate(&kPage);
-  struct { bool large; LONG cx, cy; } cases[] = {{false, 450, 320}, {true, 630, 400}};
+  struct {
+    bool large;
+    LONG cx, cy;
+  } cases[] = {{false, 450, 320}, {true, 630, 400}};
   for (const auto& c : cases) {
     SetLargeDialogUnits(c.large);
     HWND dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, 0, 9200, nullptr);
@@ -119,10 +145,12 @@ TEST_F(NotebookTest, PagesLoadedFromTemplatesFillThePageArea) {
     HWND book = WinWindowFromID(dialog, 1);
     ASSERT_EQ(WindowClassName(book), "WC_NOTEBOOK");
     WinSendMsg(book, BKM_SETDIMENSIONS, MPFROM2SHORT(110, 30), MPFROMSHORT(BKA_MAJORTAB));
-    ULONG id = LONGFROMMR(WinSendMsg(book, BKM_INSERTPAGE, 0, MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
+    ULONG id = LONGFROMMR(
+        WinSendMsg(book, BKM_INSERTPAGE, 0, MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
     HWND page = WinLoadDlg(dialog, dialog, nullptr, 0, 9210, nullptr);
     ASSERT_TRUE(page);
-    EXPECT_TRUE(LONGFROMMR(WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(page))));
+    EXPECT_TRUE(
+        LONGFROMMR(WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(page))));
     Drain();
     SWP p = Pos(page);
     EXPECT_EQ(p.cx, c.cx) << "large " << c.large;
@@ -143,18 +171,27 @@ TEST_F(NotebookTest, PagesTabsAndQueries) {
   EXPECT_EQ(Shown(), Only(0));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_FIRST, 0))), ids_[0]);
   EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_LAST, 0))), ids_[5]);
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYPAGEID, MPFROMLONG(ids_[2]), MPFROM2SHORT(BKA_NEXT, 0))), ids_[3]);
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYPAGEID, MPFROMLONG(ids_[2]), MPFROM2SHORT(BKA_PREV, 0))), ids_[1]);
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYPAGEID, MPFROMLONG(ids_[5]), MPFROM2SHORT(BKA_NEXT, 0))), 0u);
-  EXPECT_EQ(HWNDFROMMP(WinSendMsg(book_, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(ids_[3]), 0)), pages_[3]);
+  EXPECT_EQ(LONGFROMMR(
+                WinSendMsg(book_, BKM_QUERYPAGEID, MPFROMLONG(ids_[2]), MPFROM2SHORT(BKA_NEXT, 0))),
+            ids_[3]);
+  EXPECT_EQ(LONGFROMMR(
+                WinSendMsg(book_, BKM_QUERYPAGEID, MPFROMLONG(ids_[2]), MPFROM2SHORT(BKA_PREV, 0))),
+            ids_[1]);
+  EXPECT_EQ(LONGFROMMR(
+                WinSendMsg(book_, BKM_QUERYPAGEID, MPFROMLONG(ids_[5]), MPFROM2SHORT(BKA_NEXT, 0))),
+            0u);
+  EXPECT_EQ(HWNDFROMMP(WinSendMsg(book_, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(ids_[3]), 0)),
+            pages_[3]);
   char text[32] = {};
   BOOKTEXT bt{text, sizeof text};
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYTABTEXT, MPFROMLONG(ids_[3]), MPFROMP(&bt))), 12u);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYTABTEXT, MPFROMLONG(ids_[3]), MPFROMP(&bt))),
+            12u);
   EXPECT_STREQ(text, "~User func's");
   nlohmann::json items = nlohmann::json::parse(Items(book_));
   EXPECT_EQ(items["page"], 1);
   EXPECT_EQ(items["pageId"], ids_[0]);
-  EXPECT_EQ(items["tabs"], (nlohmann::json{"~General", "~Drive buttons", "~Archivers", "~User func's", "~Buttons", "~Fonts"}));
+  EXPECT_EQ(items["tabs"], (nlohmann::json{"~General", "~Drive buttons", "~Archivers",
+                                           "~User func's", "~Buttons", "~Fonts"}));
   // The third tab's rectangle is where a click turns to the third page.
   ASSERT_EQ(items["tabRects"].size(), 6u);
   const nlohmann::json& third = items["tabRects"][2];
@@ -177,7 +214,8 @@ TEST_F(NotebookTest, ClickingATabTurnsThePage) {
   std::vector<Heard> heard = Take({WM_CONTROL});
   std::vector<std::pair<USHORT, USHORT>> codes;
   for (const Heard& h : heard) codes.push_back({LOUSHORT(h.mp1), HIUSHORT(h.mp1)});
-  EXPECT_EQ(codes, (std::vector<std::pair<USHORT, USHORT>>{{1, BKN_PAGESELECTEDPENDING}, {1, BKN_PAGESELECTED}}));
+  EXPECT_EQ(codes, (std::vector<std::pair<USHORT, USHORT>>{{1, BKN_PAGESELECTEDPENDING},
+                                                           {1, BKN_PAGESELECTED}}));
   EXPECT_EQ(g_lastSelect.hwndBook, book_);
   EXPECT_EQ(g_lastSelect.ulPageIdCur, ids_[0]);
   EXPECT_EQ(g_lastSelect.ulPageIdNew, ids_[2]);
@@ -192,23 +230,30 @@ struct KeyCase {
   unsigned vk;
   char32_t ch;
   unsigned modifiers;
-  bool focusOnBook;   // else the focus is inside the top page
-  int expected;       // page index after the key, from page 2
+  bool focusOnBook;  // else the focus is inside the top page
+  int expected;      // page index after the key, from page 2
 };
 
 TEST_F(NotebookTest, KeysTurnPages) {
   const KeyCase cases[] = {
-      {"Alt+PgDn", VK_PAGEDOWN, 0, KC_ALT, false, 3},  {"Alt+PgUp", VK_PAGEUP, 0, KC_ALT, false, 1},
-      {"Ctrl+PgDn", VK_PAGEDOWN, 0, KC_CTRL, true, 3}, {"Ctrl+PgUp", VK_PAGEUP, 0, KC_CTRL, true, 1},
-      {"Down on the tab", VK_DOWN, 0, 0, true, 3},     {"Up on the tab", VK_UP, 0, 0, true, 1},
-      {"Right on the tab", VK_RIGHT, 0, 0, true, 3},   {"Home", VK_HOME, 0, 0, true, 0},
-      {"End", VK_END, 0, 0, true, 5},                  {"f on the tab", 0, 'f', 0, true, 5},
-      {"Alt+a in a page", 0, 'a', KC_ALT, false, 2},   {"Down in a page", VK_DOWN, 0, 0, false, 2},
+      {"Alt+PgDn", VK_PAGEDOWN, 0, KC_ALT, false, 3},
+      {"Alt+PgUp", VK_PAGEUP, 0, KC_ALT, false, 1},
+      {"Ctrl+PgDn", VK_PAGEDOWN, 0, KC_CTRL, true, 3},
+      {"Ctrl+PgUp", VK_PAGEUP, 0, KC_CTRL, true, 1},
+      {"Down on the tab", VK_DOWN, 0, 0, true, 3},
+      {"Up on the tab", VK_UP, 0, 0, true, 1},
+      {"Right on the tab", VK_RIGHT, 0, 0, true, 3},
+      {"Home", VK_HOME, 0, 0, true, 0},
+      {"End", VK_END, 0, 0, true, 5},
+      {"f on the tab", 0, 'f', 0, true, 5},
+      {"Alt+a in a page", 0, 'a', KC_ALT, false, 2},
+      {"Down in a page", VK_DOWN, 0, 0, false, 2},
   };
   Build(false);
   // A frame as the page's window, so that its keys reach the notebook as a dialog's would.
   FRAMECDATA fcd{sizeof(FRAMECDATA), 0, 0, 0};
-  HWND framePage = WinCreateWindow(dialog_, WC_FRAME, nullptr, WS_VISIBLE, 0, 0, 10, 10, dialog_, HWND_TOP, 2300, &fcd, nullptr);
+  HWND framePage = WinCreateWindow(dialog_, WC_FRAME, nullptr, WS_VISIBLE, 0, 0, 10, 10, dialog_,
+                                   HWND_TOP, 2300, &fcd, nullptr);
   WinSendMsg(book_, BKM_SETPAGEWINDOWHWND, MPFROMLONG(ids_[2]), MPFROMHWND(framePage));
   pages_[2] = framePage;
   for (const KeyCase& c : cases) {
@@ -242,15 +287,20 @@ TEST_F(NotebookTest, PageButtonsAndDeletingPages) {
   Click(book_, area.xRight - 31, area.yBottom - 15);
   EXPECT_EQ(Top(), ids_[0]);
   // Deleting the top page puts the next one on top.
-  EXPECT_TRUE(LONGFROMMR(WinSendMsg(book_, BKM_DELETEPAGE, MPFROMLONG(ids_[0]), MPFROMSHORT(BKA_SINGLE))));
+  EXPECT_TRUE(
+      LONGFROMMR(WinSendMsg(book_, BKM_DELETEPAGE, MPFROMLONG(ids_[0]), MPFROMSHORT(BKA_SINGLE))));
   EXPECT_EQ(Top(), ids_[1]);
   EXPECT_TRUE(WinIsWindowVisible(pages_[1]));
   EXPECT_FALSE(WinIsWindowVisible(pages_[0]));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYPAGECOUNT, 0, 0)), 5u);
   // Insert after a page, before a page, and first.
-  ULONG after = LONGFROMMR(WinSendMsg(book_, BKM_INSERTPAGE, MPFROMLONG(ids_[3]), MPFROM2SHORT(BKA_MAJOR, BKA_NEXT)));
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYPAGEID, MPFROMLONG(ids_[3]), MPFROM2SHORT(BKA_NEXT, 0))), after);
-  ULONG first = LONGFROMMR(WinSendMsg(book_, BKM_INSERTPAGE, 0, MPFROM2SHORT(BKA_MAJOR, BKA_FIRST)));
+  ULONG after = LONGFROMMR(
+      WinSendMsg(book_, BKM_INSERTPAGE, MPFROMLONG(ids_[3]), MPFROM2SHORT(BKA_MAJOR, BKA_NEXT)));
+  EXPECT_EQ(LONGFROMMR(
+                WinSendMsg(book_, BKM_QUERYPAGEID, MPFROMLONG(ids_[3]), MPFROM2SHORT(BKA_NEXT, 0))),
+            after);
+  ULONG first =
+      LONGFROMMR(WinSendMsg(book_, BKM_INSERTPAGE, 0, MPFROM2SHORT(BKA_MAJOR, BKA_FIRST)));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_FIRST, 0))), first);
   EXPECT_TRUE(LONGFROMMR(WinSendMsg(book_, BKM_DELETEPAGE, 0, MPFROMSHORT(BKA_ALL))));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYPAGECOUNT, 0, 0)), 0u);
@@ -264,30 +314,43 @@ TEST_F(NotebookTest, ColoursOfThePage) {
   Build(false);
   SWP nb = Pos(book_);
   RECTL area = NotebookPageArea(nb.cx, nb.cy, 110);
-  EXPECT_TRUE(LONGFROMMR(WinSendMsg(book_, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(CLR_WHITE), MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX))));
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(book_, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(CLR_WHITE),
+                                    MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX))));
   EXPECT_EQ(Shot(book_).Pixel(area.xLeft + 3, area.yBottom - 3), 0xFFFFFFu);
-  EXPECT_TRUE(LONGFROMMR(WinSendMsg(book_, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(0x102030), MPFROMLONG(BKA_BACKGROUNDPAGECOLOR))));
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(book_, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(0x102030),
+                                    MPFROMLONG(BKA_BACKGROUNDPAGECOLOR))));
   EXPECT_EQ(Shot(book_).Pixel(area.xLeft + 3, area.yBottom - 3), 0x102030u);
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(book_, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(999), MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX))));
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(book_, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(CLR_RED), MPFROMLONG(77))));
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(book_, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(999),
+                                     MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX))));
+  EXPECT_FALSE(
+      LONGFROMMR(WinSendMsg(book_, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(CLR_RED), MPFROMLONG(77))));
 }
 
 TEST_F(NotebookTest, BadInputGetsAClearAnswer) {
   Build(false);
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_INSERTPAGE, MPFROMLONG(999), MPFROM2SHORT(BKA_MAJOR, BKA_NEXT))), 0u);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_INSERTPAGE, MPFROMLONG(999),
+                                  MPFROM2SHORT(BKA_MAJOR, BKA_NEXT))),
+            0u);
   EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_INSERTPAGE, 0, MPFROM2SHORT(BKA_MAJOR, 0))), 0u);
   EXPECT_FALSE(LONGFROMMR(WinSendMsg(book_, BKM_TURNTOPAGE, MPFROMLONG(999), 0)));
   EXPECT_FALSE(LONGFROMMR(WinSendMsg(book_, BKM_SETTABTEXT, MPFROMLONG(999), MPFROMP("x"))));
   EXPECT_TRUE(LONGFROMMR(WinSendMsg(book_, BKM_SETTABTEXT, MPFROMLONG(ids_[1]), nullptr)));
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(book_, BKM_SETPAGEWINDOWHWND, MPFROMLONG(999), MPFROMHWND(pages_[0]))));
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(book_, BKM_SETPAGEWINDOWHWND, MPFROMLONG(ids_[1]), MPFROMHWND(0x4444))));
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(book_, BKM_SETPAGEWINDOWHWND, MPFROMLONG(ids_[1]), MPFROMHWND(book_))));
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(book_, BKM_SETPAGEWINDOWHWND, MPFROMLONG(ids_[1]), MPFROMHWND(dialog_))));
+  EXPECT_FALSE(
+      LONGFROMMR(WinSendMsg(book_, BKM_SETPAGEWINDOWHWND, MPFROMLONG(999), MPFROMHWND(pages_[0]))));
+  EXPECT_FALSE(LONGFROMMR(
+      WinSendMsg(book_, BKM_SETPAGEWINDOWHWND, MPFROMLONG(ids_[1]), MPFROMHWND(0x4444))));
+  EXPECT_FALSE(
+      LONGFROMMR(WinSendMsg(book_, BKM_SETPAGEWINDOWHWND, MPFROMLONG(ids_[1]), MPFROMHWND(book_))));
+  EXPECT_FALSE(LONGFROMMR(
+      WinSendMsg(book_, BKM_SETPAGEWINDOWHWND, MPFROMLONG(ids_[1]), MPFROMHWND(dialog_))));
   EXPECT_EQ(WinQueryWindow(book_, QW_PARENT), dialog_);
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(book_, BKM_DELETEPAGE, MPFROMLONG(999), MPFROMSHORT(BKA_SINGLE))));
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(book_, BKM_SETDIMENSIONS, MPFROM2SHORT(0, 30), MPFROMSHORT(BKA_MAJORTAB))));
+  EXPECT_FALSE(
+      LONGFROMMR(WinSendMsg(book_, BKM_DELETEPAGE, MPFROMLONG(999), MPFROMSHORT(BKA_SINGLE))));
+  EXPECT_FALSE(LONGFROMMR(
+      WinSendMsg(book_, BKM_SETDIMENSIONS, MPFROM2SHORT(0, 30), MPFROMSHORT(BKA_MAJORTAB))));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYTABTEXT, MPFROMLONG(999), 0)), 0u);
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYTABTEXT, MPFROMLONG(ids_[0]), 0)), 8u) << "the length without a buffer";
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(book_, BKM_QUERYTABTEXT, MPFROMLONG(ids_[0]), 0)), 8u)
+      << "the length without a buffer";
   // A page window destroyed behind the notebook's back: turning to its page still works.
   WinDestroyWindow(pages_[3]);
   EXPECT_TRUE(LONGFROMMR(WinSendMsg(book_, BKM_TURNTOPAGE, MPFROMLONG(ids_[3]), 0)));

@@ -39,7 +39,7 @@ TEST_F(ScrollBarTest, RangeAndPositionAreClamped) {
   EXPECT_EQ(Pos(h), 10);
   WinSendMsg(h, SBM_SETPOS, MPFROMSHORT(-4), MPVOID);
   EXPECT_EQ(Pos(h), 0);
-  WinSendMsg(h, SBM_SETSCROLLBAR, MPFROMSHORT(3), MPFROM2SHORT(0, -5));   // nothing to scroll
+  WinSendMsg(h, SBM_SETSCROLLBAR, MPFROMSHORT(3), MPFROM2SHORT(0, -5));  // nothing to scroll
   EXPECT_EQ(Pos(h), 0);
   EXPECT_EQ(LONGFROMMR(WinSendMsg(h, SBM_QUERYRANGE, MPVOID, MPVOID)), 0u);
 }
@@ -47,12 +47,19 @@ TEST_F(ScrollBarTest, RangeAndPositionAreClamped) {
 TEST_F(ScrollBarTest, ArrowsAndPageAreasTellTheOwnerAndLeaveThePosition) {
   Watchdog dog(20);
   HWND h = Vertical();
-  struct Case { LONG y; USHORT cmd; } cases[] = {
-      {110, SB_LINEUP}, {3, SB_LINEDOWN}, {90, SB_PAGEUP}, {20, SB_PAGEDOWN},
+  struct Case {
+    LONG y;
+    USHORT cmd;
+  } cases[] = {
+      {110, SB_LINEUP},
+      {3, SB_LINEDOWN},
+      {90, SB_PAGEUP},
+      {20, SB_PAGEDOWN},
   };
   for (const Case& c : cases) {
     Click(h, 7, c.y);
-    EXPECT_TRUE(Sequence({Scroll(WM_VSCROLL, 222, 5, c.cmd), Scroll(WM_VSCROLL, 222, 5, SB_ENDSCROLL)}))
+    EXPECT_TRUE(
+        Sequence({Scroll(WM_VSCROLL, 222, 5, c.cmd), Scroll(WM_VSCROLL, 222, 5, SB_ENDSCROLL)}))
         << "at y " << c.y;
     EXPECT_EQ(Pos(h), 5);
   }
@@ -64,8 +71,9 @@ TEST_F(ScrollBarTest, HorizontalBarSendsHScroll) {
   WinSendMsg(h, SBM_SETSCROLLBAR, MPFROMSHORT(0), MPFROM2SHORT(0, 3));
   Click(h, 110, 7);
   Click(h, 3, 7);
-  EXPECT_TRUE(Sequence({Scroll(WM_HSCROLL, 223, 0, SB_LINERIGHT), Scroll(WM_HSCROLL, 223, 0, SB_ENDSCROLL),
-                        Scroll(WM_HSCROLL, 223, 0, SB_LINELEFT), Scroll(WM_HSCROLL, 223, 0, SB_ENDSCROLL)}));
+  EXPECT_TRUE(Sequence(
+      {Scroll(WM_HSCROLL, 223, 0, SB_LINERIGHT), Scroll(WM_HSCROLL, 223, 0, SB_ENDSCROLL),
+       Scroll(WM_HSCROLL, 223, 0, SB_LINELEFT), Scroll(WM_HSCROLL, 223, 0, SB_ENDSCROLL)}));
 }
 
 TEST_F(ScrollBarTest, DraggingTheSliderTracksThenPositions) {
@@ -75,14 +83,14 @@ TEST_F(ScrollBarTest, DraggingTheSliderTracksThenPositions) {
   ASSERT_GE(low, 0);
   LONG middle = (low + high) / 2;
   Down(h, 7, middle);
-  Move(h, 7, 14);    // to the bottom of the shaft
+  Move(h, 7, 14);  // to the bottom of the shaft
   Up(h, 7, 14);
   std::vector<Heard> heard = Heard_();
   ASSERT_GE(heard.size(), 3u);
   EXPECT_EQ(heard[0].hi2, SB_SLIDERTRACK);
   EXPECT_EQ(heard[heard.size() - 2], Scroll(WM_VSCROLL, 222, 10, SB_SLIDERPOSITION));
   EXPECT_EQ(heard.back(), Scroll(WM_VSCROLL, 222, 5, SB_ENDSCROLL));
-  EXPECT_EQ(Pos(h), 5);   // until the owner moves it
+  EXPECT_EQ(Pos(h), 5);  // until the owner moves it
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
 }
 
@@ -109,9 +117,9 @@ TEST_F(ScrollBarTest, ThumbSizeSetsTheSliderLength) {
   WinSendMsg(h, SBM_SETTHUMBSIZE, MPFROM2SHORT(43, 86), MPVOID);
   auto [low, high] = SliderRows(h);
   EXPECT_NEAR(high - low + 1, 43, 2);
-  WinSendMsg(h, SBM_SETTHUMBSIZE, MPFROM2SHORT(1, 1000), MPVOID);   // never vanishingly small
+  WinSendMsg(h, SBM_SETTHUMBSIZE, MPFROM2SHORT(1, 1000), MPVOID);  // never vanishingly small
   auto [low2, high2] = SliderRows(h);
-  EXPECT_GE(high2 - low2 + 1, 6);   // 8 pixels, of which the lit column leaves out the bottom two
+  EXPECT_GE(high2 - low2 + 1, 6);  // 8 pixels, of which the lit column leaves out the bottom two
 }
 
 TEST_F(ScrollBarTest, EmptyRangeLooksDisabledAndIgnoresTheMouse) {
@@ -128,7 +136,7 @@ TEST_F(ScrollBarTest, EmptyRangeLooksDisabledAndIgnoresTheMouse) {
   };
   EXPECT_GT(blackInArrow(usable), 0);
   EXPECT_EQ(blackInArrow(empty), 0);   // grey arrows
-  EXPECT_EQ(SliderRows(h).first, -1);   // no slider
+  EXPECT_EQ(SliderRows(h).first, -1);  // no slider
   Click(h, 7, 3);
   Click(h, 7, 50);
   EXPECT_TRUE(Sequence({}));

@@ -18,16 +18,16 @@ class SliderTest : public PmTest {
  protected:
   void SetUp() override {
     PmTest::SetUp();
-    owner_ = WinCreateWindow(HWND_DESKTOP, kRecorder, "dialog", WS_VISIBLE | WS_CLIPCHILDREN, 50, 50, 460, 200,
-                             NULLHANDLE, HWND_TOP, 300, nullptr, nullptr);
+    owner_ = WinCreateWindow(HWND_DESKTOP, kRecorder, "dialog", WS_VISIBLE | WS_CLIPCHILDREN, 50,
+                             50, 460, 200, NULLHANDLE, HWND_TOP, 300, nullptr, nullptr);
     ASSERT_TRUE(owner_);
   }
 
   // The progress dialog's slider, set up as the dialog sets it up.
   HWND ProgressBar() {
     SLDCDATA data{sizeof(SLDCDATA), 0, 0, 100, 0};
-    HWND s = WinCreateWindow(owner_, WC_SLIDER, nullptr, WS_VISIBLE | kProgressStyle, 20, 40, 420, 60, owner_,
-                             HWND_TOP, 104, &data, nullptr);
+    HWND s = WinCreateWindow(owner_, WC_SLIDER, nullptr, WS_VISIBLE | kProgressStyle, 20, 40, 420,
+                             60, owner_, HWND_TOP, 104, &data, nullptr);
     WinSetPresParam(s, PP_FONTNAMESIZE, 14, (PVOID) "8.Helv.Normal");
     WinSendMsg(s, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SHAFTDIMENSIONS, 0), MPFROMLONG(20));
     WinSendMsg(s, SLM_SETTICKSIZE, MPFROM2SHORT(SMA_SETALLTICKS, 3), 0);
@@ -42,12 +42,18 @@ class SliderTest : public PmTest {
     return s;
   }
 
-  LONG Arm(HWND s) { return LONGFROMMR(WinSendMsg(s, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), 0)); }
+  LONG Arm(HWND s) {
+    return LONGFROMMR(WinSendMsg(s, SLM_QUERYSLIDERINFO,
+                                 MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), 0));
+  }
   void SetArm(HWND s, LONG n) {
-    WinSendMsg(s, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(n));
+    WinSendMsg(s, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
+               MPFROMLONG(n));
     Drain();
   }
-  LONG TickX(HWND s, USHORT tick) { return SHORT1FROMMR(WinSendMsg(s, SLM_QUERYTICKPOS, MPFROMSHORT(tick), 0)); }
+  LONG TickX(HWND s, USHORT tick) {
+    return SHORT1FROMMR(WinSendMsg(s, SLM_QUERYTICKPOS, MPFROMSHORT(tick), 0));
+  }
 
   HWND owner_ = 0;
 };
@@ -55,7 +61,9 @@ class SliderTest : public PmTest {
 // The arm goes where it is told, clamped to the increments; negative values are taken as 0.
 TEST_F(SliderTest, ArmPositionByIncrement) {
   HWND s = ProgressBar();
-  struct { LONG set, expected; } cases[] = {{0, 0}, {24, 24}, {49, 49}, {99, 99}, {150, 99}, {-1, 0}, {-500, 0}, {32, 32}};
+  struct {
+    LONG set, expected;
+  } cases[] = {{0, 0}, {24, 24}, {49, 49}, {99, 99}, {150, 99}, {-1, 0}, {-500, 0}, {32, 32}};
   for (const auto& c : cases) {
     SetArm(s, c.set);
     EXPECT_EQ(Arm(s), c.expected) << c.set;
@@ -76,7 +84,9 @@ TEST_F(SliderTest, TheOwnerDrawsTheRibbonStripUpToTheArm) {
     std::vector<Heard> parts = Take({WM_DRAWITEM});
     std::vector<ULONG> asked;
     for (const Heard& h : parts) asked.push_back(h.mp2);
-    EXPECT_EQ(asked, (std::vector<ULONG>{SDA_BACKGROUND, SDA_SLIDERSHAFT, SDA_RIBBONSTRIP, SDA_SLIDERARM})) << arm;
+    EXPECT_EQ(asked,
+              (std::vector<ULONG>{SDA_BACKGROUND, SDA_SLIDERSHAFT, SDA_RIBBONSTRIP, SDA_SLIDERARM}))
+        << arm;
     ASSERT_FALSE(parts.empty());
     EXPECT_EQ(parts[0].mp1, 104u) << "mp1 is the slider's id";
     const OWNERITEM& item = g_lastItem[SDA_RIBBONSTRIP];
@@ -114,9 +124,13 @@ TEST_F(SliderTest, TicksAndScaleTextsAboveTheShaft) {
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(s, SLM_QUERYTICKSIZE, MPFROMSHORT(10), 0)), 3);
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(s, SLM_QUERYTICKSIZE, MPFROMSHORT(49), 0)), 6);
   char text[8] = {};
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(s, SLM_QUERYSCALETEXT, MPFROM2SHORT(99, sizeof text), MPFROMP(text))), 4);
+  EXPECT_EQ(
+      SHORT1FROMMR(WinSendMsg(s, SLM_QUERYSCALETEXT, MPFROM2SHORT(99, sizeof text), MPFROMP(text))),
+      4);
   EXPECT_STREQ(text, "100%");
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(s, SLM_QUERYSCALETEXT, MPFROM2SHORT(50, sizeof text), MPFROMP(text))), 0);
+  EXPECT_EQ(
+      SHORT1FROMMR(WinSendMsg(s, SLM_QUERYSCALETEXT, MPFROM2SHORT(50, sizeof text), MPFROMP(text))),
+      0);
   gfx::Surface shot = Shot(s);
   MRESULT foot = WinSendMsg(s, SLM_QUERYTICKPOS, MPFROMSHORT(49), 0);
   LONG x = SHORT1FROMMR(foot), y = SHORT2FROMMR(foot);
@@ -147,11 +161,13 @@ TEST_F(SliderTest, ShaftDimensions) {
   MRESULT d = WinSendMsg(s, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SHAFTDIMENSIONS, 0), 0);
   EXPECT_EQ(SHORT2FROMMR(d), 20);
   EXPECT_GT(SHORT1FROMMR(d), 400) << "the length follows the window";
-  EXPECT_TRUE(LONGFROMMR(WinSendMsg(s, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SHAFTDIMENSIONS, 0), MPFROM2SHORT(200, 16))));
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(s, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SHAFTDIMENSIONS, 0),
+                                    MPFROM2SHORT(200, 16))));
   d = WinSendMsg(s, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SHAFTDIMENSIONS, 0), 0);
   EXPECT_EQ(SHORT1FROMMR(d), 200);
   EXPECT_EQ(SHORT2FROMMR(d), 16);
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(s, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SHAFTDIMENSIONS, 0), 0)));
+  EXPECT_FALSE(
+      LONGFROMMR(WinSendMsg(s, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SHAFTDIMENSIONS, 0), 0)));
 }
 
 // Read-only: clicks and keys do not move the arm and tell the owner nothing.
@@ -168,8 +184,8 @@ TEST_F(SliderTest, ReadOnlyTakesNoInput) {
 
 TEST_F(SliderTest, TheUserMovesTheArm) {
   SLDCDATA data{sizeof(SLDCDATA), 11, 0, 0, 0};
-  HWND s = WinCreateWindow(owner_, WC_SLIDER, nullptr, WS_VISIBLE | SLS_HORIZONTAL, 20, 40, 300, 50, owner_,
-                           HWND_TOP, 7, &data, nullptr);
+  HWND s = WinCreateWindow(owner_, WC_SLIDER, nullptr, WS_VISIBLE | SLS_HORIZONTAL, 20, 40, 300, 50,
+                           owner_, HWND_TOP, 7, &data, nullptr);
   Drain();
   Log().clear();
   // Drag the arm from increment 0 to 5.
@@ -185,8 +201,10 @@ TEST_F(SliderTest, TheUserMovesTheArm) {
   std::vector<Heard> heard = Take({WM_CONTROL});
   std::vector<std::pair<ULONG, ULONG>> codes;
   for (const Heard& h : heard)
-    if (HIUSHORT(h.mp1) == SLN_SLIDERTRACK || HIUSHORT(h.mp1) == SLN_CHANGE) codes.push_back({HIUSHORT(h.mp1), h.mp2});
-  EXPECT_EQ(codes, (std::vector<std::pair<ULONG, ULONG>>{{SLN_SLIDERTRACK, 3}, {SLN_SLIDERTRACK, 5}, {SLN_CHANGE, 5}}));
+    if (HIUSHORT(h.mp1) == SLN_SLIDERTRACK || HIUSHORT(h.mp1) == SLN_CHANGE)
+      codes.push_back({HIUSHORT(h.mp1), h.mp2});
+  EXPECT_EQ(codes, (std::vector<std::pair<ULONG, ULONG>>{
+                       {SLN_SLIDERTRACK, 3}, {SLN_SLIDERTRACK, 5}, {SLN_CHANGE, 5}}));
   // Keys, with the focus on the slider.
   WinSetFocus(HWND_DESKTOP, s);
   Key(VK_RIGHT);
@@ -212,11 +230,13 @@ TEST_F(SliderTest, AnotherThreadMovesTheArm) {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     for (LONG step = 0; step < 100; ++step) {
-      WinSendMsg(s, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(step));
-      seen.push_back(LONGFROMMR(WinSendMsg(s, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), 0)));
+      WinSendMsg(s, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
+                 MPFROMLONG(step));
+      seen.push_back(LONGFROMMR(WinSendMsg(
+          s, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), 0)));
     }
     done = true;
-    WinPostMsg(owner_, WM_NULL, 0, 0);   // wakes the main loop
+    WinPostMsg(owner_, WM_NULL, 0, 0);  // wakes the main loop
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
   });
@@ -232,7 +252,8 @@ TEST_F(SliderTest, BadInputGetsAClearAnswer) {
   // No control data, or control data too short: ten increments.
   SLDCDATA shortData{2, 50, 0, 50, 0};
   for (PVOID data : {(PVOID) nullptr, (PVOID)&shortData}) {
-    HWND s = WinCreateWindow(owner_, WC_SLIDER, nullptr, WS_VISIBLE, 0, 0, 200, 40, owner_, HWND_TOP, 8, data, nullptr);
+    HWND s = WinCreateWindow(owner_, WC_SLIDER, nullptr, WS_VISIBLE, 0, 0, 200, 40, owner_,
+                             HWND_TOP, 8, data, nullptr);
     ASSERT_TRUE(s);
     SetArm(s, 1000);
     EXPECT_EQ(Arm(s), 9);
@@ -245,8 +266,8 @@ TEST_F(SliderTest, BadInputGetsAClearAnswer) {
   }
   // Only the other scale filled in: its increments are used.
   SLDCDATA scale1{sizeof(SLDCDATA), 5, 0, 0, 0};
-  HWND s = WinCreateWindow(owner_, WC_SLIDER, nullptr, WS_VISIBLE | SLS_PRIMARYSCALE2, 0, 0, 200, 40, owner_,
-                           HWND_TOP, 9, &scale1, nullptr);
+  HWND s = WinCreateWindow(owner_, WC_SLIDER, nullptr, WS_VISIBLE | SLS_PRIMARYSCALE2, 0, 0, 200,
+                           40, owner_, HWND_TOP, 9, &scale1, nullptr);
   SetArm(s, 99);
   EXPECT_EQ(Arm(s), 4);
   // A tiny window still draws without trouble.

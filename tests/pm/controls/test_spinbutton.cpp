@@ -7,9 +7,10 @@
 namespace ctl1test {
 namespace {
 
-const char* kColours[] = {"White", "Black", "Blue", "Red", "Pink", "Green", "Cyan", "Yellow",
-                          "Dark gray", "Dark blue", "Dark red", "Dark pink", "Dark green", "Dark cyan",
-                          "Brown", "Pale gray"};
+const char* kColours[] = {"White",      "Black",     "Blue",     "Red",
+                          "Pink",       "Green",     "Cyan",     "Yellow",
+                          "Dark gray",  "Dark blue", "Dark red", "Dark pink",
+                          "Dark green", "Dark cyan", "Brown",    "Pale gray"};
 
 class SpinButtonTest : public ControlTest {
  protected:
@@ -50,7 +51,7 @@ TEST_F(SpinButtonTest, ArrayValueByIndexAndByText) {
   WinSendMsg(h, SPBM_QUERYVALUE, MPFROMP(small), MPFROM2SHORT(sizeof small, SPBQ_DONOTUPDATE));
   EXPECT_STREQ(small, "Pale");
   EXPECT_EQ(Items(h), "{\"index\":15,\"value\":\"Pale gray\"}");
-  EXPECT_TRUE(Sequence({}));   // set by message: nothing to tell
+  EXPECT_TRUE(Sequence({}));  // set by message: nothing to tell
 }
 
 TEST_F(SpinButtonTest, TheArrayIsCopied) {
@@ -78,12 +79,14 @@ TEST_F(SpinButtonTest, ArrowsNotifyInOrderAndWrap) {
   ClickArrow(h, true);
   EXPECT_EQ(ValueText(h), "White");
   // The first press also puts the focus into the field.
-  EXPECT_TRUE(Sequence({Control(806, SPBN_SETFOCUS), Control(806, SPBN_UPARROW), Control(806, SPBN_CHANGE), Control(806, SPBN_ENDSPIN)},
+  EXPECT_TRUE(Sequence({Control(806, SPBN_SETFOCUS), Control(806, SPBN_UPARROW),
+                        Control(806, SPBN_CHANGE), Control(806, SPBN_ENDSPIN)},
                        {WM_CONTROL}));
   ClickArrow(h, false);
   EXPECT_EQ(ValueText(h), "Pale gray");
-  EXPECT_TRUE(Sequence({Control(806, SPBN_DOWNARROW), Control(806, SPBN_CHANGE), Control(806, SPBN_ENDSPIN)},
-                       {WM_CONTROL}));
+  EXPECT_TRUE(Sequence(
+      {Control(806, SPBN_DOWNARROW), Control(806, SPBN_CHANGE), Control(806, SPBN_ENDSPIN)},
+      {WM_CONTROL}));
 }
 
 TEST_F(SpinButtonTest, UpAndDownKeysSpinOtherKeysGoToTheOwner) {
@@ -96,9 +99,10 @@ TEST_F(SpinButtonTest, UpAndDownKeysSpinOtherKeysGoToTheOwner) {
   Key(VK_UP);
   Key(VK_DOWN);
   EXPECT_EQ(Index(h), 1);
-  EXPECT_TRUE(Sequence({Control(806, SPBN_UPARROW), Control(806, SPBN_CHANGE), Control(806, SPBN_UPARROW),
-                        Control(806, SPBN_CHANGE), Control(806, SPBN_DOWNARROW), Control(806, SPBN_CHANGE)},
-                       {WM_CONTROL}));
+  EXPECT_TRUE(
+      Sequence({Control(806, SPBN_UPARROW), Control(806, SPBN_CHANGE), Control(806, SPBN_UPARROW),
+                Control(806, SPBN_CHANGE), Control(806, SPBN_DOWNARROW), Control(806, SPBN_CHANGE)},
+               {WM_CONTROL}));
   Key(VK_TAB, '\t');
   std::vector<Heard> heard = Heard_({WM_CHAR});
   ASSERT_FALSE(heard.empty());
@@ -122,11 +126,13 @@ TEST_F(SpinButtonTest, EditableArrayTakesATypedValue) {
   for (int i = 0; i < 5; ++i) Key(VK_BACKSPACE);
   Type("cyan");
   LONG v = -1;
-  EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, SPBM_QUERYVALUE, MPFROMP(&v), MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))));
+  EXPECT_TRUE(
+      LONGFROMMR(WinSendMsg(h, SPBM_QUERYVALUE, MPFROMP(&v), MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))));
   EXPECT_EQ(v, 6);
   EXPECT_EQ(Text(Field(h)), "Cyan");
   Type("x");
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(h, SPBM_QUERYVALUE, MPFROMP(&v), MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))));
+  EXPECT_FALSE(
+      LONGFROMMR(WinSendMsg(h, SPBM_QUERYVALUE, MPFROMP(&v), MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))));
   EXPECT_EQ(v, 6);
 }
 
@@ -139,7 +145,7 @@ TEST_F(SpinButtonTest, NumericLimits) {
   EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, SPBM_SETCURRENTVALUE, MPFROMLONG(12), MPVOID)));
   EXPECT_FALSE(LONGFROMMR(WinSendMsg(h, SPBM_SETCURRENTVALUE, MPFROMLONG(13), MPVOID)));
   WinSendMsg(h, SPBM_SPINUP, MPFROMLONG(1), MPVOID);
-  EXPECT_EQ(Index(h), 8);   // wrapped
+  EXPECT_EQ(Index(h), 8);  // wrapped
   WinSendMsg(h, SPBM_SPINDOWN, MPFROMLONG(2), MPVOID);
   EXPECT_EQ(Index(h), 11);
   EXPECT_EQ(ValueText(h), "11");
@@ -151,7 +157,8 @@ TEST_F(SpinButtonTest, NumericLimits) {
   Type("1x0");
   EXPECT_EQ(Text(Field(h)), "10");
   LONG typed = 0;
-  EXPECT_TRUE(LONGFROMMR(WinSendMsg(h, SPBM_QUERYVALUE, MPFROMP(&typed), MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))));
+  EXPECT_TRUE(LONGFROMMR(
+      WinSendMsg(h, SPBM_QUERYVALUE, MPFROMP(&typed), MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))));
   EXPECT_EQ(typed, 10);
   LONG upper = 0, lower = 0;
   WinSendMsg(h, SPBM_QUERYLIMITS, MPFROMP(&upper), MPFROMP(&lower));
@@ -172,8 +179,8 @@ TEST_F(SpinButtonTest, ArrowsArePaintedRaised) {
   Watchdog dog(20);
   HWND h = Spin();
   gfx::Surface s = Shot(h);
-  EXPECT_EQ((LONG)s.Pixel(105 - 16, 12), 0xFFFFFF);   // the up arrow's lit left edge (16 wide)
-  EXPECT_EQ((LONG)s.Pixel(105 - 1, 12), 0x000000);    // its dark right edge
+  EXPECT_EQ((LONG)s.Pixel(105 - 16, 12), 0xFFFFFF);  // the up arrow's lit left edge (16 wide)
+  EXPECT_EQ((LONG)s.Pixel(105 - 1, 12), 0x000000);   // its dark right edge
 }
 
 }  // namespace

@@ -8,7 +8,10 @@ namespace {
 class StaticTest : public ControlTest {
  protected:
   // The columns and rows of a static that carry ink (anything darker than its background).
-  struct Ink { LONG left = 1 << 30, right = -1, bottom = 1 << 30, top = -1; int pixels = 0; };
+  struct Ink {
+    LONG left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;
+    int pixels = 0;
+  };
   Ink InkOf(HWND h) {
     gfx::Surface s = Shot(h);
     Ink ink;
@@ -28,7 +31,10 @@ class StaticTest : public ControlTest {
 // The information line of the main window is "text, centred horizontally and vertically".
 TEST_F(StaticTest, AlignmentFromTheStyle) {
   Watchdog dog(20);
-  struct Case { ULONG flags; const char* where; } cases[] = {
+  struct Case {
+    ULONG flags;
+    const char* where;
+  } cases[] = {
       {DT_LEFT | DT_TOP, "left top"},
       {DT_CENTER | DT_VCENTER, "centre"},
       {DT_RIGHT | DT_BOTTOM, "right bottom"},
@@ -38,12 +44,18 @@ TEST_F(StaticTest, AlignmentFromTheStyle) {
     Ink ink = InkOf(h);
     ASSERT_GE(ink.right, 0) << c.where;
     LONG middleX = (ink.left + ink.right) / 2, middleY = (ink.bottom + ink.top) / 2;
-    if (c.flags & DT_CENTER) EXPECT_NEAR(middleX, 100, 3) << c.where;
-    else if (c.flags & DT_RIGHT) EXPECT_GT(ink.left, 150) << c.where;
-    else EXPECT_LT(ink.right, 50) << c.where;
-    if (c.flags & DT_VCENTER) EXPECT_NEAR(middleY, 30, 4) << c.where;
-    else if (c.flags & DT_BOTTOM) EXPECT_LT(ink.top, 20) << c.where;
-    else EXPECT_GT(ink.bottom, 40) << c.where;
+    if (c.flags & DT_CENTER)
+      EXPECT_NEAR(middleX, 100, 3) << c.where;
+    else if (c.flags & DT_RIGHT)
+      EXPECT_GT(ink.left, 150) << c.where;
+    else
+      EXPECT_LT(ink.right, 50) << c.where;
+    if (c.flags & DT_VCENTER)
+      EXPECT_NEAR(middleY, 30, 4) << c.where;
+    else if (c.flags & DT_BOTTOM)
+      EXPECT_LT(ink.top, 20) << c.where;
+    else
+      EXPECT_GT(ink.bottom, 40) << c.where;
     WinDestroyWindow(h);
   }
 }
@@ -51,12 +63,12 @@ TEST_F(StaticTest, AlignmentFromTheStyle) {
 TEST_F(StaticTest, LineEndsAndWordBreaksMakeLines) {
   Watchdog dog(20);
   LONG line = gfx::DefaultFont()->lineHeight;
-  HWND lines = Make(WC_STATIC, "Version:\nCopyright:\nRelease date:", SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK, 10,
-                    10, 200, 80, 1003);
+  HWND lines = Make(WC_STATIC, "Version:\nCopyright:\nRelease date:",
+                    SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK, 10, 10, 200, 80, 1003);
   Ink a = InkOf(lines);
-  EXPECT_GT(a.top - a.bottom, 2 * line - 2);   // three lines tall
-  HWND wrapped = Make(WC_STATIC, "one two three four five six seven eight", SS_TEXT | DT_WORDBREAK, 10, 100, 60,
-                      100, 204);
+  EXPECT_GT(a.top - a.bottom, 2 * line - 2);  // three lines tall
+  HWND wrapped = Make(WC_STATIC, "one two three four five six seven eight", SS_TEXT | DT_WORDBREAK,
+                      10, 100, 60, 100, 204);
   Ink b = InkOf(wrapped);
   EXPECT_LT(b.right, 60);
   EXPECT_GT(b.top - b.bottom, 2 * line);
@@ -81,11 +93,12 @@ TEST_F(StaticTest, NewTextShowsAtOnce) {
 TEST_F(StaticTest, RectanglesFramesAndGroupBoxes) {
   Watchdog dog(20);
   LONG red = CLR_RED;
-  struct Case { ULONG kind; LONG centre, edge; } cases[] = {
-      {SS_FGNDRECT, 0xFF0000, 0xFF0000},
-      {SS_HALFTONERECT, 0x808080, 0x808080},
-      {SS_BKGNDRECT, 0xCCCCCC, 0xCCCCCC},
-      {SS_FGNDFRAME, 0xCCCCCC, 0xFF0000},
+  struct Case {
+    ULONG kind;
+    LONG centre, edge;
+  } cases[] = {
+      {SS_FGNDRECT, 0xFF0000, 0xFF0000},      {SS_HALFTONERECT, 0x808080, 0x808080},
+      {SS_BKGNDRECT, 0xCCCCCC, 0xCCCCCC},     {SS_FGNDFRAME, 0xCCCCCC, 0xFF0000},
       {SS_HALFTONEFRAME, 0xCCCCCC, 0x808080},
   };
   for (const Case& c : cases) {
@@ -101,14 +114,14 @@ TEST_F(StaticTest, RectanglesFramesAndGroupBoxes) {
   gfx::Surface s = Shot(group);
   EXPECT_EQ((LONG)s.Pixel(0, 30), 0x808080);
   EXPECT_EQ((LONG)s.Pixel(1, 30), 0xFFFFFF);
-  EXPECT_EQ((LONG)s.Pixel(60, 30), 0xCCCCCC);   // the owner's pale grey shows through
+  EXPECT_EQ((LONG)s.Pixel(60, 30), 0xCCCCCC);  // the owner's pale grey shows through
 }
 
 TEST_F(StaticTest, ClicksGoThroughToWhatIsBelow) {
   Watchdog dog(20);
   HWND button = Make(WC_BUTTON, "Go", BS_PUSHBUTTON, 20, 20, 60, 20, 7);
-  HWND group = Make(WC_STATIC, "Group", SS_GROUPBOX, 10, 10, 120, 80, 2);   // above the button
-  Click(group, 30, 20);   // over the button
+  HWND group = Make(WC_STATIC, "Group", SS_GROUPBOX, 10, 10, 120, 80, 2);  // above the button
+  Click(group, 30, 20);                                                    // over the button
   EXPECT_TRUE(Sequence({Command(7)}));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(group, WM_QUERYDLGCODE, MPVOID, MPVOID)), (ULONG)DLGC_STATIC);
   (void)button;

@@ -31,6 +31,7 @@ std::vector<Received> Log::Take() {
 
 std::string MessageName(ULONG msg) {
   switch (msg) {
+// clang-format off
 #define NAME(m) case m: return #m;
     NAME(WM_CREATE) NAME(WM_DESTROY) NAME(WM_ENABLE) NAME(WM_SHOW) NAME(WM_MOVE) NAME(WM_SIZE)
     NAME(WM_ADJUSTWINDOWPOS) NAME(WM_WINDOWPOSCHANGED) NAME(WM_SETWINDOWPARAMS) NAME(WM_QUERYWINDOWPARAMS)
@@ -39,17 +40,20 @@ std::string MessageName(ULONG msg) {
     NAME(WM_BUTTON1UP) NAME(WM_BUTTON1DBLCLK) NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP) NAME(WM_BUTTON2DBLCLK)
     NAME(WM_CHAR) NAME(WM_CONTROLPOINTER) NAME(WM_SYSCOMMAND)
 #undef NAME
+    // clang-format on
   }
   char buf[32];
   snprintf(buf, sizeof buf, "0x%04X", (unsigned)msg);
   return buf;
 }
 
-::testing::AssertionResult SameSequence(const std::vector<Expect>& expected, const std::vector<Received>& all,
+::testing::AssertionResult SameSequence(const std::vector<Expect>& expected,
+                                        const std::vector<Received>& all,
                                         const std::vector<ULONG>& only) {
   std::vector<Received> actual;
   for (const Received& r : all)
-    if (only.empty() || std::find(only.begin(), only.end(), r.msg) != only.end()) actual.push_back(r);
+    if (only.empty() || std::find(only.begin(), only.end(), r.msg) != only.end())
+      actual.push_back(r);
   bool same = expected.size() == actual.size();
   for (size_t i = 0; same && i < expected.size(); ++i) {
     same = expected[i].hwnd == actual[i].hwnd && expected[i].msg == actual[i].msg &&
@@ -58,7 +62,8 @@ std::string MessageName(ULONG msg) {
   if (same) return ::testing::AssertionSuccess();
   std::ostringstream s;
   s << "\nexpected:\n";
-  for (const Expect& e : expected) s << "  " << std::hex << e.hwnd << " " << MessageName(e.msg) << "\n";
+  for (const Expect& e : expected)
+    s << "  " << std::hex << e.hwnd << " " << MessageName(e.msg) << "\n";
   s << "actual:\n";
   for (const Received& r : actual)
     s << "  " << std::hex << r.hwnd << " " << MessageName(r.msg) << " mp1=" << r.mp1 << "\n";
@@ -80,14 +85,17 @@ class FakeBackend : public korvane::pm::Backend {
   int32_t ScreenWidth() const override { return 1024; }
   int32_t ScreenHeight() const override { return 768; }
   void SetInputSink(korvane::pm::InputSink*) override {}
-  void CreateTopLevel(uint32_t h, int32_t, int32_t, int32_t, int32_t) override { Note("create", h); }
+  void CreateTopLevel(uint32_t h, int32_t, int32_t, int32_t, int32_t) override {
+    Note("create", h);
+  }
   void DestroyTopLevel(uint32_t h) override { Note("destroy", h); }
   void SetGeometry(uint32_t h, int32_t, int32_t, int32_t, int32_t) override { Note("geometry", h); }
   void SetVisible(uint32_t h, bool v) override { Note(v ? "show" : "hide", h); }
   void SetTitle(uint32_t h, const std::string&) override { Note("title", h); }
   void Raise(uint32_t h) override { Note("raise", h); }
   void SetHitTester(HitTester t) override { BackendLog().hitTester = t; }
-  void Present(uint32_t, const korvane::pm::gfx::Surface&, int32_t, int32_t, int32_t, int32_t) override {
+  void Present(uint32_t, const korvane::pm::gfx::Surface&, int32_t, int32_t, int32_t,
+               int32_t) override {
     std::lock_guard<std::mutex> lk(BackendLog().m);
     BackendLog().presents++;
   }
@@ -140,13 +148,14 @@ void CoreTest::Drain() {
 }
 
 HWND CoreTest::MakeTop(ULONG style, LONG cx, LONG cy, PCSZ cls) {
-  return WinCreateWindow(HWND_DESKTOP, cls ? cls : kRecording, "top", style, 10, 10, cx, cy, NULLHANDLE, HWND_TOP,
-                         1, nullptr, nullptr);
+  return WinCreateWindow(HWND_DESKTOP, cls ? cls : kRecording, "top", style, 10, 10, cx, cy,
+                         NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
 }
 
-HWND CoreTest::MakeChild(HWND parent, ULONG id, LONG x, LONG y, LONG cx, LONG cy, ULONG style, PCSZ cls) {
-  return WinCreateWindow(parent, cls ? cls : kRecording, "", style, x, y, cx, cy, parent, HWND_TOP, id, nullptr,
-                         nullptr);
+HWND CoreTest::MakeChild(HWND parent, ULONG id, LONG x, LONG y, LONG cx, LONG cy, ULONG style,
+                         PCSZ cls) {
+  return WinCreateWindow(parent, cls ? cls : kRecording, "", style, x, y, cx, cy, parent, HWND_TOP,
+                         id, nullptr, nullptr);
 }
 
 }  // namespace coretest

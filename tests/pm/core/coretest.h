@@ -47,13 +47,14 @@ struct Expect {
 
 // Compares the received messages, restricted to the numbers in `only` when it is not empty,
 // and prints both sequences when they differ.
-::testing::AssertionResult SameSequence(const std::vector<Expect>& expected, const std::vector<Received>& actual,
+::testing::AssertionResult SameSequence(const std::vector<Expect>& expected,
+                                        const std::vector<Received>& actual,
                                         const std::vector<ULONG>& only = {});
 std::string MessageName(ULONG msg);
 
 // A window procedure that records everything and passes it to WinDefWindowProc.
 MRESULT RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-extern const char* const kRecording;   // its registered class
+extern const char* const kRecording;  // its registered class
 
 // What the fake backend has been told.
 struct FakeBackendLog {

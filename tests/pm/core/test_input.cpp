@@ -8,8 +8,9 @@ using korvane::pm::InputSink;
 
 namespace {
 
-constexpr std::initializer_list<ULONG> kMouse = {WM_MOUSEMOVE, WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DBLCLK,
-                                                 WM_BUTTON2DOWN, WM_BUTTON2UP, WM_BUTTON2DBLCLK};
+constexpr std::initializer_list<ULONG> kMouse = {WM_MOUSEMOVE,     WM_BUTTON1DOWN, WM_BUTTON1UP,
+                                                 WM_BUTTON1DBLCLK, WM_BUTTON2DOWN, WM_BUTTON2UP,
+                                                 WM_BUTTON2DBLCLK};
 
 class Input : public CoreTest {
  protected:
@@ -36,7 +37,8 @@ class Input : public CoreTest {
 };
 
 TEST_F(Input, MouseGoesToTheWindowUnderItInItsCoordinates) {
-  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 300, 300, 200, 200, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 300, 300, 200, 200, 0,
+                             HWND_TOP, 1, nullptr, nullptr);
   HWND child = MakeChild(top, 5, 50, 60, 40, 40);
   Drain();
   Log::Take();
@@ -55,7 +57,8 @@ TEST_F(Input, MouseGoesToTheWindowUnderItInItsCoordinates) {
 }
 
 TEST_F(Input, WaitingMovesMergeIntoTheNewest) {
-  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP,
+                             1, nullptr, nullptr);
   Drain();
   Log::Take();
   Sink().Mouse(1, 1, InputSink::MouseAction::Move, 0, 0);
@@ -79,7 +82,8 @@ class DisabledInput : public Input, public ::testing::WithParamInterface<Disable
 
 TEST_P(DisabledInput, DisabledWindowsAndWhatIsInThemGetNothing) {
   const DisabledCase& c = GetParam();
-  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP,
+                             1, nullptr, nullptr);
   HWND child = MakeChild(top, 5, 10, 10, 20, 20);
   WinSetFocus(HWND_DESKTOP, child);
   if (c.disableTop) WinEnableWindow(top, FALSE);
@@ -102,14 +106,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisabledInput,
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(Input, CaptureTakesTheMouseWhereverItIs) {
-  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 100, 100, 100, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 100, 100, 100, 100, 0,
+                             HWND_TOP, 1, nullptr, nullptr);
   HWND child = MakeChild(top, 5, 10, 10, 20, 20);
   ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, child));
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), child);
   Drain();
   Log::Take();
   Sink().Mouse(500, 500, InputSink::MouseAction::Move, 0, 0);
-  Sink().Mouse(50, 60, InputSink::MouseAction::Up, 1, 0);   // below and left of the window
+  Sink().Mouse(50, 60, InputSink::MouseAction::Up, 1, 0);  // below and left of the window
   auto got = MouseLog();
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].hwnd, child);
@@ -127,17 +132,25 @@ TEST_F(Input, CaptureTakesTheMouseWhereverItIs) {
 }
 
 TEST_F(Input, SecondClickAtThePlaceIsADoubleClick) {
-  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP,
+                             1, nullptr, nullptr);
   Drain();
   Log::Take();
   Click(top, 10, 10);
-  Click(top, 11, 12);       // within the double-click distance
-  Click(top, 11, 12);       // a third click starts over
-  Click(top, 11, 12, 2);    // another button is not a double-click of button 1
-  Click(top, 60, 60, 2);    // too far from the last one
-  EXPECT_TRUE(SameSequence({{top, WM_BUTTON1DOWN}, {top, WM_BUTTON1UP}, {top, WM_BUTTON1DBLCLK}, {top, WM_BUTTON1UP},
-                            {top, WM_BUTTON1DOWN}, {top, WM_BUTTON1UP}, {top, WM_BUTTON2DOWN}, {top, WM_BUTTON2UP},
-                            {top, WM_BUTTON2DOWN}, {top, WM_BUTTON2UP}},
+  Click(top, 11, 12);     // within the double-click distance
+  Click(top, 11, 12);     // a third click starts over
+  Click(top, 11, 12, 2);  // another button is not a double-click of button 1
+  Click(top, 60, 60, 2);  // too far from the last one
+  EXPECT_TRUE(SameSequence({{top, WM_BUTTON1DOWN},
+                            {top, WM_BUTTON1UP},
+                            {top, WM_BUTTON1DBLCLK},
+                            {top, WM_BUTTON1UP},
+                            {top, WM_BUTTON1DOWN},
+                            {top, WM_BUTTON1UP},
+                            {top, WM_BUTTON2DOWN},
+                            {top, WM_BUTTON2UP},
+                            {top, WM_BUTTON2DOWN},
+                            {top, WM_BUTTON2UP}},
                            MouseLog()));
 }
 
@@ -148,7 +161,8 @@ MRESULT HitTestProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 TEST_F(Input, HitTestCanPassTheMouseThroughOrDropIt) {
   WinRegisterClass(hab_, "HitTest", HitTestProc, CS_HITTEST, 4);
-  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP,
+                             1, nullptr, nullptr);
   HWND under = MakeChild(top, 1, 0, 0, 50, 50);
   HWND over = MakeChild(top, 2, 0, 0, 50, 50, WS_VISIBLE, "HitTest");
   Drain();
@@ -162,12 +176,15 @@ TEST_F(Input, HitTestCanPassTheMouseThroughOrDropIt) {
   Click(over, 5, 5);
   take();
   WinSetWindowULong(over, 0, (ULONG)(LONG)HT_TRANSPARENT);
-  Click(over, 30, 30);   // far enough from the first click not to pair with it
+  Click(over, 30, 30);  // far enough from the first click not to pair with it
   take();
   WinSetWindowULong(over, 0, (ULONG)(LONG)HT_DISCARD);
   Sink().Mouse(5, 5, InputSink::MouseAction::Move, 0, 0);
   take();
-  EXPECT_TRUE(SameSequence({{over, WM_BUTTON1DOWN}, {over, WM_BUTTON1UP}, {under, WM_BUTTON1DOWN}, {under, WM_BUTTON1UP}},
+  EXPECT_TRUE(SameSequence({{over, WM_BUTTON1DOWN},
+                            {over, WM_BUTTON1UP},
+                            {under, WM_BUTTON1DOWN},
+                            {under, WM_BUTTON1UP}},
                            got));
 }
 
@@ -197,7 +214,7 @@ TEST_F(Input, KeysGoToTheFocusWindowAsWmChar) {
   EXPECT_EQ(CHARMSG_VKEY((MPARAM)keys[2].mp2), VK_ENTER);
   EXPECT_EQ(CHARMSG_FS((MPARAM)keys[3].mp1), KC_CHAR);
   EXPECT_EQ(CHARMSG_CHR((MPARAM)keys[3].mp2), 'a');
-  EXPECT_EQ(CHARMSG_CHR((MPARAM)keys[4].mp2), 0xE9);   // é as its Unicode number
+  EXPECT_EQ(CHARMSG_CHR((MPARAM)keys[4].mp2), 0xE9);  // é as its Unicode number
 }
 
 TEST_F(Input, ARepeatingKeySaysItWasDown) {
@@ -212,7 +229,8 @@ TEST_F(Input, ARepeatingKeySaysItWasDown) {
   Drain();
   std::vector<USHORT> flags;
   for (const Received& r : Log::Take())
-    if (r.msg == WM_CHAR && r.hwnd == top) flags.push_back(CHARMSG_FS((MPARAM)r.mp1) & (KC_PREVDOWN | KC_KEYUP));
+    if (r.msg == WM_CHAR && r.hwnd == top)
+      flags.push_back(CHARMSG_FS((MPARAM)r.mp1) & (KC_PREVDOWN | KC_KEYUP));
   EXPECT_EQ(flags, (std::vector<USHORT>{0, KC_PREVDOWN, KC_KEYUP, 0}));
 }
 
@@ -224,14 +242,16 @@ TEST_F(Input, FocusAndActivationMessagesInOrder) {
   WinSetFocus(HWND_DESKTOP, a);
   Log::Take();
   ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, b));
-  EXPECT_TRUE(SameSequence({{a, WM_SETFOCUS}, {t1, WM_ACTIVATE, FALSE}, {t2, WM_ACTIVATE, TRUE}, {b, WM_SETFOCUS}},
-                           Log::Take(), {WM_SETFOCUS, WM_ACTIVATE}));
+  EXPECT_TRUE(SameSequence(
+      {{a, WM_SETFOCUS}, {t1, WM_ACTIVATE, FALSE}, {t2, WM_ACTIVATE, TRUE}, {b, WM_SETFOCUS}},
+      Log::Take(), {WM_SETFOCUS, WM_ACTIVATE}));
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), b);
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), t2);
   // Activating the first window again gives its focus back to where it was.
   ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, t1));
-  EXPECT_TRUE(SameSequence({{t2, WM_ACTIVATE, FALSE}, {t1, WM_ACTIVATE, TRUE}, {b, WM_SETFOCUS}, {a, WM_SETFOCUS}},
-                           Log::Take(), {WM_SETFOCUS, WM_ACTIVATE}));
+  EXPECT_TRUE(SameSequence(
+      {{t2, WM_ACTIVATE, FALSE}, {t1, WM_ACTIVATE, TRUE}, {b, WM_SETFOCUS}, {a, WM_SETFOCUS}},
+      Log::Take(), {WM_SETFOCUS, WM_ACTIVATE}));
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), a);
   // Destroying the focus window hands the focus to its parent.
   WinDestroyWindow(a);
@@ -241,13 +261,16 @@ TEST_F(Input, FocusAndActivationMessagesInOrder) {
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), t2);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), b);
   // Object windows take no focus.
-  HWND obj = WinCreateWindow(HWND_OBJECT, kRecording, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND obj =
+      WinCreateWindow(HWND_OBJECT, kRecording, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
   EXPECT_FALSE(WinSetFocus(HWND_DESKTOP, obj));
 }
 
 TEST_F(Input, AButtonDownActivatesItsTopLevelWindow) {
-  HWND t1 = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP, 1, nullptr, nullptr);
-  HWND t2 = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 200, 0, 100, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND t1 = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP,
+                            1, nullptr, nullptr);
+  HWND t2 = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 200, 0, 100, 100, 0, HWND_TOP,
+                            1, nullptr, nullptr);
   HWND inside = MakeChild(t1, 1, 10, 10, 10, 10);
   WinSetActiveWindow(HWND_DESKTOP, t2);
   Click(inside, 1, 1);
@@ -256,9 +279,12 @@ TEST_F(Input, AButtonDownActivatesItsTopLevelWindow) {
 }
 
 TEST_F(Input, AClickOnAFrameUnderAModalDialogBringsTheDialog) {
-  HWND frame = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 300, 300, 0, HWND_TOP, 1, nullptr, nullptr);
-  HWND dialog = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 400, 0, 100, 100, frame, HWND_TOP, 2, nullptr, nullptr);
-  HWND other = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 600, 0, 100, 100, 0, HWND_TOP, 3, nullptr, nullptr);
+  HWND frame = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 300, 300, 0,
+                               HWND_TOP, 1, nullptr, nullptr);
+  HWND dialog = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 400, 0, 100, 100, frame,
+                                HWND_TOP, 2, nullptr, nullptr);
+  HWND other = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 600, 0, 100, 100, 0,
+                               HWND_TOP, 3, nullptr, nullptr);
   WinEnableWindow(frame, FALSE);
   WinSetActiveWindow(HWND_DESKTOP, other);
   Drain();
@@ -281,7 +307,8 @@ TEST_F(Input, MouseMoveAsksTheOwnerForThePointer) {
     }
   };
   WinRegisterClass(hab_, "Busy", P::Proc, 0, 0);
-  HWND top = WinCreateWindow(HWND_DESKTOP, "Busy", "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, "Busy", "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP, 1,
+                             nullptr, nullptr);
   HWND child = MakeChild(top, 1, 0, 0, 50, 50);
   POINTL p = At(child, 2, 2);
   Sink().Mouse(p.x, p.y, InputSink::MouseAction::Move, 0, 0);
@@ -307,17 +334,23 @@ TEST_F(Input, FrameHitTesting) {
   ASSERT_NE(tester, nullptr);
   // A frame-class window of our own, so that the test needs no frame control.
   WinRegisterClass(hab_, "#1", RecordingProc, 0, 0);
-  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", WS_VISIBLE | FS_SIZEBORDER, 0, 0, 200, 100, 0, HWND_TOP, 1,
-                               nullptr, nullptr);
-  HWND title = WinCreateWindow(frame, kRecording, "", WS_VISIBLE, 4, 76, 192, 20, frame, HWND_TOP, FID_TITLEBAR, nullptr, nullptr);
-  WinCreateWindow(title, kRecording, "", WS_VISIBLE, 170, 0, 20, 20, title, HWND_TOP, 1, nullptr, nullptr);
-  struct Case { LONG x, y; FrameHit hit; };
-  const Case cases[] = {
-      {100, 50, FrameHit::Client},   {100, 85, FrameHit::Caption},     {180, 85, FrameHit::Client},
-      {1, 50, FrameHit::Left},       {198, 50, FrameHit::Right},       {100, 1, FrameHit::Bottom},
-      {100, 98, FrameHit::Top},      {1, 98, FrameHit::TopLeft},       {199, 0, FrameHit::BottomRight},
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", WS_VISIBLE | FS_SIZEBORDER, 0, 0, 200,
+                               100, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND title = WinCreateWindow(frame, kRecording, "", WS_VISIBLE, 4, 76, 192, 20, frame, HWND_TOP,
+                               FID_TITLEBAR, nullptr, nullptr);
+  WinCreateWindow(title, kRecording, "", WS_VISIBLE, 170, 0, 20, 20, title, HWND_TOP, 1, nullptr,
+                  nullptr);
+  struct Case {
+    LONG x, y;
+    FrameHit hit;
   };
-  for (const Case& c : cases) EXPECT_EQ((int)tester(frame, c.x, c.y), (int)c.hit) << c.x << "," << c.y;
+  const Case cases[] = {
+      {100, 50, FrameHit::Client}, {100, 85, FrameHit::Caption}, {180, 85, FrameHit::Client},
+      {1, 50, FrameHit::Left},     {198, 50, FrameHit::Right},   {100, 1, FrameHit::Bottom},
+      {100, 98, FrameHit::Top},    {1, 98, FrameHit::TopLeft},   {199, 0, FrameHit::BottomRight},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ((int)tester(frame, c.x, c.y), (int)c.hit) << c.x << "," << c.y;
   // A maximised frame is not sized by its border.
   WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE);
   EXPECT_EQ((int)tester(frame, 1, 50), (int)FrameHit::Client);

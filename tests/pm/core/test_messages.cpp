@@ -10,12 +10,13 @@ class Messages : public CoreTest {};
 
 TEST_F(Messages, FilteredGetLeavesEverythingElseQueuedInOrder) {
   Watchdog dog(20, "filtered get");
-  HWND obj = WinCreateWindow(HWND_OBJECT, kRecording, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1002, nullptr, nullptr);
+  HWND obj = WinCreateWindow(HWND_OBJECT, kRecording, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1002, nullptr,
+                             nullptr);
   HWND other = MakeTop(0);
   WinPostMsg(obj, 2000, MPFROMLONG(1), 0);
   WinPostMsg(other, 2000, MPFROMLONG(2), 0);
   WinPostMsg(obj, 3002, MPFROMLONG(3), 0);
-  WinPostMsg(other, 3001, MPFROMLONG(4), 0);   // the right number, the wrong window
+  WinPostMsg(other, 3001, MPFROMLONG(4), 0);  // the right number, the wrong window
   WinPostMsg(obj, 3001, MPFROMLONG(5), 0);
   WinPostMsg(obj, 1011, MPFROMLONG(6), 0);
   QMSG q;
@@ -26,24 +27,28 @@ TEST_F(Messages, FilteredGetLeavesEverythingElseQueuedInOrder) {
   // The rest come out in the order they were posted.
   std::vector<ULONG> order;
   while (WinPeekMsg(hab_, &q, NULLHANDLE, 0, 0, PM_REMOVE))
-    if (q.msg != WM_PAINT) order.push_back(LONGFROMMP(q.mp1));
-    else WinDispatchMsg(hab_, &q);
+    if (q.msg != WM_PAINT)
+      order.push_back(LONGFROMMP(q.mp1));
+    else
+      WinDispatchMsg(hab_, &q);
   EXPECT_EQ(order, (std::vector<ULONG>{1, 2, 3, 4, 6}));
 }
 
 struct RangeCase {
   ULONG first, last;
-  std::vector<ULONG> taken;   // messages 10, 20, 30 posted; what a filtered peek takes, in order
+  std::vector<ULONG> taken;  // messages 10, 20, 30 posted; what a filtered peek takes, in order
 };
 
 class Ranges : public CoreTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(Ranges, TakeOnlyWhatTheRangeNames) {
-  HWND obj = WinCreateWindow(HWND_OBJECT, kRecording, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND obj =
+      WinCreateWindow(HWND_OBJECT, kRecording, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
   for (ULONG m : {WM_USER + 10, WM_USER + 20, WM_USER + 30}) WinPostMsg(obj, m, 0, 0);
   std::vector<ULONG> taken;
   QMSG q;
-  while (WinPeekMsg(hab_, &q, obj, GetParam().first, GetParam().last, PM_REMOVE)) taken.push_back(q.msg - WM_USER);
+  while (WinPeekMsg(hab_, &q, obj, GetParam().first, GetParam().last, PM_REMOVE))
+    taken.push_back(q.msg - WM_USER);
   EXPECT_EQ(taken, GetParam().taken);
 }
 
@@ -79,7 +84,7 @@ TEST_F(Messages, QuitEndsGetMsgAndCloseBringsQuit) {
   QMSG q;
   ASSERT_TRUE(WinGetMsg(hab_, &q, 0, 0, 0));
   EXPECT_EQ(q.msg, (ULONG)WM_CLOSE);
-  WinDispatchMsg(hab_, &q);   // WinDefWindowProc posts WM_QUIT
+  WinDispatchMsg(hab_, &q);  // WinDefWindowProc posts WM_QUIT
   EXPECT_FALSE(WinGetMsg(hab_, &q, 0, 0, 0));
   EXPECT_EQ(q.msg, (ULONG)WM_QUIT);
 }
@@ -101,18 +106,22 @@ TEST_F(Messages, SameThreadSendIsACallAndAnswers) {
   HWND w = MakeTop(0, 1, 1, "Doubler");
   EXPECT_EQ(LONGFROMMR(WinSendMsg(w, WM_USER, MPFROMLONG(21), 0)), 42u);
   EXPECT_EQ(seen, w);
-  EXPECT_FALSE(inSend);   // a send within the thread is a call, nobody waits for it
+  EXPECT_FALSE(inSend);  // a send within the thread is a call, nobody waits for it
 }
 
 TEST_F(Messages, UnhandledKeysTravelToTheOwner) {
   HWND main = MakeTop();
-  HWND box = WinCreateWindow(main, kRecording, "", WS_VISIBLE, 0, 0, 10, 10, main, HWND_TOP, 5, nullptr, nullptr);
-  HWND inner = WinCreateWindow(box, kRecording, "", WS_VISIBLE, 0, 0, 5, 5, box, HWND_TOP, 6, nullptr, nullptr);
+  HWND box = WinCreateWindow(main, kRecording, "", WS_VISIBLE, 0, 0, 10, 10, main, HWND_TOP, 5,
+                             nullptr, nullptr);
+  HWND inner = WinCreateWindow(box, kRecording, "", WS_VISIBLE, 0, 0, 5, 5, box, HWND_TOP, 6,
+                               nullptr, nullptr);
   Log::Take();
   WinSendMsg(inner, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_TAB));
-  EXPECT_TRUE(SameSequence({{inner, WM_CHAR}, {box, WM_CHAR}, {main, WM_CHAR}}, Log::Take(), {WM_CHAR}));
+  EXPECT_TRUE(
+      SameSequence({{inner, WM_CHAR}, {box, WM_CHAR}, {main, WM_CHAR}}, Log::Take(), {WM_CHAR}));
   // A disabled owner (the frame under a modal dialog) is not handed keys.
-  HWND dialog = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 10, 10, main, HWND_TOP, 7, nullptr, nullptr);
+  HWND dialog = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 10, 10, main,
+                                HWND_TOP, 7, nullptr, nullptr);
   WinEnableWindow(main, FALSE);
   Log::Take();
   WinSendMsg(dialog, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_F10));
@@ -121,8 +130,9 @@ TEST_F(Messages, UnhandledKeysTravelToTheOwner) {
 
 TEST_F(Messages, ControlPointerAnswersTheProposal) {
   HWND w = MakeTop(0);
-  EXPECT_EQ((uintptr_t)WinSendMsg(w, WM_CONTROLPOINTER, MPFROMSHORT(1), (MPARAM)(uintptr_t)SPTR_WAIT),
-            (uintptr_t)SPTR_WAIT);
+  EXPECT_EQ(
+      (uintptr_t)WinSendMsg(w, WM_CONTROLPOINTER, MPFROMSHORT(1), (MPARAM)(uintptr_t)SPTR_WAIT),
+      (uintptr_t)SPTR_WAIT);
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(w, WM_HITTEST, 0, 0)), HT_NORMAL);
 }
 
@@ -133,7 +143,7 @@ TEST_F(Messages, TimersComeWhenNothingElseWaits) {
   WinPostMsg(w, WM_USER, 0, 0);
   QMSG q;
   ASSERT_TRUE(WinGetMsg(hab_, &q, w, 0, 0));
-  EXPECT_EQ(q.msg, (ULONG)WM_USER);   // posted messages come before the timer
+  EXPECT_EQ(q.msg, (ULONG)WM_USER);  // posted messages come before the timer
   ASSERT_TRUE(WinGetMsg(hab_, &q, w, 0, 0));
   EXPECT_EQ(q.msg, (ULONG)WM_TIMER);
   EXPECT_EQ(SHORT1FROMMP(q.mp1), 5);
@@ -164,7 +174,9 @@ TEST(NoQueue, CallsThatNeedAQueueFail) {
   std::thread t([] {
     HAB hab = WinInitialize(0);
     QMSG q;
-    EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, kRecording, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr, nullptr), 0u);
+    EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, kRecording, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr,
+                              nullptr),
+              0u);
     EXPECT_FALSE(WinGetMsg(hab, &q, 0, 0, 0));
     EXPECT_FALSE(WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE));
     EXPECT_EQ(WinCreateMsgQueue(hab + 1000, 0), 0u);
@@ -187,7 +199,7 @@ TEST_F(Messages, BroadcastReachesChildrenAndOnRequestTheirDescendants) {
   ASSERT_TRUE(WinBroadcastMsg(top, WM_USER + 9, 0, 0, BMSG_SEND | BMSG_DESCENDANTS));
   EXPECT_TRUE(SameSequence({{a, WM_USER + 9}, {deep, WM_USER + 9}}, Log::Take(), {WM_USER + 9}));
   ASSERT_TRUE(WinBroadcastMsg(top, WM_USER + 9, 0, 0, BMSG_POST | BMSG_DESCENDANTS));
-  EXPECT_TRUE(Log::Take().empty());   // posted: nothing until the loop takes them
+  EXPECT_TRUE(Log::Take().empty());  // posted: nothing until the loop takes them
   Drain();
   EXPECT_TRUE(SameSequence({{a, WM_USER + 9}, {deep, WM_USER + 9}}, Log::Take(), {WM_USER + 9}));
   EXPECT_FALSE(WinBroadcastMsg(0x12345678, WM_USER, 0, 0, BMSG_SEND));

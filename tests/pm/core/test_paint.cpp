@@ -29,7 +29,7 @@ MRESULT FillProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT IgnorePaint(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_PAINT) {
     Log::Add(hwnd, msg, mp1, mp2);
-    return nullptr;   // neither paints nor validates
+    return nullptr;  // neither paints nor validates
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -46,7 +46,8 @@ class Paint : public CoreTest {
   }
   HWND Fill(HWND parent, LONG x, LONG y, LONG cx, LONG cy, LONG colour, ULONG style = WS_VISIBLE,
             PCSZ cls = "Fill") {
-    HWND w = WinCreateWindow(parent, cls, "", style, x, y, cx, cy, parent, HWND_TOP, 1, nullptr, nullptr);
+    HWND w = WinCreateWindow(parent, cls, "", style, x, y, cx, cy, parent, HWND_TOP, 1, nullptr,
+                             nullptr);
     WinSetWindowULong(w, 0, (ULONG)colour);
     return w;
   }
@@ -96,7 +97,7 @@ TEST_F(Paint, PaintComesAfterPostedMessages) {
 TEST_F(Paint, ParentsPaintBeforeChildrenAndLowerSiblingsFirst) {
   HWND top = Fill(HWND_DESKTOP, 0, 0, 100, 100, CLR_WHITE);
   HWND low = Fill(top, 0, 0, 50, 50, CLR_RED);
-  HWND high = Fill(top, 25, 25, 50, 50, CLR_BLUE);   // created last: on top
+  HWND high = Fill(top, 25, 25, 50, 50, CLR_BLUE);  // created last: on top
   Drain();
   EXPECT_EQ(PaintOrder(), (std::vector<HWND>{top, low, high}));
   // The one on top wins where they overlap.
@@ -140,7 +141,7 @@ TEST_F(Paint, ClipSiblingsKeepsTheSiblingAboveIntact) {
   WinSetWindowULong(low, 0, (ULONG)CLR_GREEN);
   WinInvalidateRect(low, nullptr, FALSE);
   Drain();
-  EXPECT_EQ(PixelOf(top, 50, 50), 0x0000FFu);   // the sibling above is not painted over
+  EXPECT_EQ(PixelOf(top, 50, 50), 0x0000FFu);  // the sibling above is not painted over
   EXPECT_EQ(PixelOf(top, 10, 10), 0x00FF00u);
   // A child never draws outside its parent.
   HWND wide = Fill(low, 50, 0, 100, 10, CLR_YELLOW);
@@ -189,7 +190,7 @@ TEST_F(Paint, SyncPaintPaintsAtOnce) {
   Drain();
   g_painted.clear();
   WinInvalidateRect(top, nullptr, FALSE);
-  EXPECT_EQ(g_painted.size(), 1u);   // without taking any message
+  EXPECT_EQ(g_painted.size(), 1u);  // without taking any message
 }
 
 TEST_F(Paint, UpdateWindowPaintsNowAndPresents) {
@@ -208,7 +209,8 @@ TEST_F(Paint, UpdateWindowPaintsNowAndPresents) {
 
 TEST_F(Paint, AWindowThatIgnoresPaintIsNotPaintedForEver) {
   Watchdog dog(20, "ignored paint");
-  HWND top = WinCreateWindow(HWND_DESKTOP, "IgnorePaint", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, "IgnorePaint", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP,
+                             1, nullptr, nullptr);
   Drain();
   EXPECT_TRUE(SameSequence({{top, WM_PAINT}}, Log::Take(), {WM_PAINT}));
 }

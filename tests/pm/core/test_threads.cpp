@@ -21,7 +21,7 @@ struct Side {
   std::atomic<ULONG> posts{0};
   std::atomic<ULONG> sends{0};
   std::atomic<bool> outOfOrder{false};
-  std::atomic<bool> done{false};   // the other side posted its last message
+  std::atomic<bool> done{false};  // the other side posted its last message
 };
 Side g_sides[2];
 
@@ -33,12 +33,8 @@ MRESULT ExchangeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (LONGFROMMP(mp1) != me.posts.load()) me.outOfOrder = true;
       me.posts++;
       return nullptr;
-    case kSend:
-      me.sends++;
-      return MRFROMLONG(LONGFROMMP(mp1) + 1);
-    case kDone:
-      me.done = true;
-      return nullptr;
+    case kSend: me.sends++; return MRFROMLONG(LONGFROMMP(mp1) + 1);
+    case kDone: me.done = true; return nullptr;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -47,14 +43,15 @@ MRESULT ExchangeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // both directions at once. Nothing may deadlock, get lost or change order.
 TEST(Threads, TwoThreadsExchangeAHundredThousandMessages) {
   Watchdog dog(240, "message exchange");
-  constexpr ULONG kEach = 25000;   // per thread: 25,000 posts and 25,000 sends
+  constexpr ULONG kEach = 25000;  // per thread: 25,000 posts and 25,000 sends
   std::atomic<int> ready{0};
   std::atomic<bool> badAnswer{false};
   auto run = [&](int self) {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "Exchange", ExchangeProc, 0, 4);
-    HWND w = WinCreateWindow(HWND_OBJECT, "Exchange", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+    HWND w = WinCreateWindow(HWND_OBJECT, "Exchange", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr,
+                             nullptr);
     WinSetWindowULong(w, 0, self);
     g_sides[self].hwnd = w;
     ready++;
@@ -85,8 +82,10 @@ TEST(Threads, TwoThreadsExchangeAHundredThousandMessages) {
     // The other side may still wait for our last posts to be taken; they are queued there.
     ready++;
     while (ready.load() < 4) {
-      if (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
-      else std::this_thread::yield();
+      if (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE))
+        WinDispatchMsg(hab, &q);
+      else
+        std::this_thread::yield();
     }
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
@@ -113,7 +112,8 @@ class ServingThread {
       HMQ hmq = WinCreateMsgQueue(hab_, 0);
       hmq_ = hmq;
       WinRegisterClass(hab_, cls, proc, 0, 0);
-      HWND w = WinCreateWindow(HWND_OBJECT, cls, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+      HWND w =
+          WinCreateWindow(HWND_OBJECT, cls, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
       made.set_value(w);
       QMSG q;
       while (WinGetMsg(hab_, &q, 0, 0, 0)) WinDispatchMsg(hab_, &q);
@@ -178,7 +178,8 @@ TEST_F(CrossThread, SendToAWindowWhoseThreadEndedFails) {
   std::thread t([&] {
     HAB hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
-    w = WinCreateWindow(HWND_OBJECT, kRecording, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+    w = WinCreateWindow(HWND_OBJECT, kRecording, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr,
+                        nullptr);
     // Ends without destroying its queue: the queue dies with the thread.
   });
   t.join();
@@ -194,13 +195,17 @@ TEST_F(CrossThread, ASendWaitingWhenTheThreadEndsGetsZero) {
   std::thread t([&] {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "Answers", [](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT {
-      return m == kSend ? MRFROMLONG(7) : WinDefWindowProc(h, m, a, b);
-    }, 0, 0);
-    w = WinCreateWindow(HWND_OBJECT, "Answers", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+    WinRegisterClass(
+        hab, "Answers",
+        [](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT {
+          return m == kSend ? MRFROMLONG(7) : WinDefWindowProc(h, m, a, b);
+        },
+        0, 0);
+    w = WinCreateWindow(HWND_OBJECT, "Answers", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr,
+                        nullptr);
     while (!sending) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    WinDestroyMsgQueue(hmq);   // never serves the send
+    WinDestroyMsgQueue(hmq);  // never serves the send
   });
   while (!w) std::this_thread::yield();
   sending = true;
@@ -220,12 +225,16 @@ TEST_F(CrossThread, WorkerWaitsForOneMessageWhileRequestsStayQueued) {
   std::thread worker([&] {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "Object Class", [](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT {
-      if (m == 1011) return MRFROMLONG(55);
-      if (m >= 2000 && m <= 3002) handled.push_back(m * 100 + LONGFROMMP(a));
-      return WinDefWindowProc(h, m, a, b);
-    }, 0, 0);
-    HWND obj = WinCreateWindow(HWND_OBJECT, "Object Class", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1002, nullptr, nullptr);
+    WinRegisterClass(
+        hab, "Object Class",
+        [](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT {
+          if (m == 1011) return MRFROMLONG(55);
+          if (m >= 2000 && m <= 3002) handled.push_back(m * 100 + LONGFROMMP(a));
+          return WinDefWindowProc(h, m, a, b);
+        },
+        0, 0);
+    HWND obj = WinCreateWindow(HWND_OBJECT, "Object Class", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1002,
+                               nullptr, nullptr);
     made.set_value(obj);
     QMSG q;
     waiting = true;
@@ -250,10 +259,12 @@ TEST_F(CrossThread, WorkerWaitsForOneMessageWhileRequestsStayQueued) {
 TEST_F(CrossThread, DestroyFromAnotherThreadRunsOnTheOwner) {
   Watchdog dog(30, "foreign destroy");
   static std::atomic<std::thread::id> destroyedOn;
-  ServingThread other([](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT {
-    if (m == WM_DESTROY) destroyedOn = std::this_thread::get_id();
-    return WinDefWindowProc(h, m, a, b);
-  }, "ForeignDestroy");
+  ServingThread other(
+      [](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT {
+        if (m == WM_DESTROY) destroyedOn = std::this_thread::get_id();
+        return WinDefWindowProc(h, m, a, b);
+      },
+      "ForeignDestroy");
   HWND w = other.hwnd();
   ASSERT_TRUE(WinDestroyWindow(w));
   EXPECT_FALSE(WinIsWindow(0, w));
@@ -264,7 +275,8 @@ TEST_F(CrossThread, RunOnWindowThreadAndIdle) {
   Watchdog dog(30, "run on thread");
   ServingThread other(WinDefWindowProc, "Plain");
   std::thread::id ranOn;
-  ASSERT_TRUE(korvane::pm::RunOnWindowThread(other.hwnd(), [&] { ranOn = std::this_thread::get_id(); }));
+  ASSERT_TRUE(
+      korvane::pm::RunOnWindowThread(other.hwnd(), [&] { ranOn = std::this_thread::get_id(); }));
   EXPECT_NE(ranOn, std::this_thread::get_id());
   // This test's own thread has a queue but is not waiting in WinGetMsg: not idle.
   EXPECT_FALSE(korvane::pm::IsIdle());
@@ -307,7 +319,8 @@ TEST_F(CrossThread, NestingBeyondTheLimitFailsInsteadOfHanging) {
 TEST_F(CrossThread, ActivationReturnsToTheOwner) {
   HWND frame = MakeTop();
   HWND other = MakeTop();
-  HWND dialog = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 10, 10, frame, HWND_TOP, 1, nullptr, nullptr);
+  HWND dialog = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 10, 10, frame,
+                                HWND_TOP, 1, nullptr, nullptr);
   WinEnableWindow(frame, FALSE);
   WinSetActiveWindow(HWND_DESKTOP, other);
   WinSetActiveWindow(HWND_DESKTOP, dialog);
@@ -330,7 +343,8 @@ TEST_F(CrossThread, PositionChangesFromAnotherThreadRunOnTheOwner) {
     }
   };
   WinRegisterClass(hab_, "SizedHere", P::Proc, 0, 0);
-  HWND w = WinCreateWindow(HWND_DESKTOP, "SizedHere", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND w = WinCreateWindow(HWND_DESKTOP, "SizedHere", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 1,
+                           nullptr, nullptr);
   std::atomic<bool> done{false};
   std::atomic<BOOL> ok{FALSE};
   std::thread worker([&] {
@@ -342,8 +356,10 @@ TEST_F(CrossThread, PositionChangesFromAnotherThreadRunOnTheOwner) {
   // This thread serves the worker's calls while it waits in its message loop.
   QMSG q;
   while (!done) {
-    if (WinPeekMsg(hab_, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab_, &q);
-    else std::this_thread::yield();
+    if (WinPeekMsg(hab_, &q, 0, 0, 0, PM_REMOVE))
+      WinDispatchMsg(hab_, &q);
+    else
+      std::this_thread::yield();
   }
   worker.join();
   EXPECT_TRUE(ok);

@@ -16,10 +16,16 @@ TEST_F(Windows, CreateSendsCreateThenSizeAndDestroyTellsParentFirst) {
   HWND top = MakeTop();
   HWND a = MakeChild(top, 1, 0, 0, 50, 20);
   HWND b = MakeChild(a, 2, 1, 1, 10, 10);
-  EXPECT_TRUE(SameSequence({{top, WM_CREATE}, {top, WM_SIZE}, {a, WM_CREATE}, {a, WM_SIZE}, {b, WM_CREATE}, {b, WM_SIZE}},
+  EXPECT_TRUE(SameSequence({{top, WM_CREATE},
+                            {top, WM_SIZE},
+                            {a, WM_CREATE},
+                            {a, WM_SIZE},
+                            {b, WM_CREATE},
+                            {b, WM_SIZE}},
                            Log::Take(), kLifeMessages));
   ASSERT_TRUE(WinDestroyWindow(top));
-  EXPECT_TRUE(SameSequence({{top, WM_DESTROY}, {a, WM_DESTROY}, {b, WM_DESTROY}}, Log::Take(), kLifeMessages));
+  EXPECT_TRUE(SameSequence({{top, WM_DESTROY}, {a, WM_DESTROY}, {b, WM_DESTROY}}, Log::Take(),
+                           kLifeMessages));
   for (HWND h : {top, a, b}) EXPECT_FALSE(WinIsWindow(hab_, h));
 }
 
@@ -48,7 +54,9 @@ MRESULT RefuseCreate(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 TEST_F(Windows, TrueFromCreateCancelsTheWindow) {
   WinRegisterClass(hab_, "Refuse", RefuseCreate, 0, 0);
   EXPECT_EQ(MakeTop(WS_VISIBLE, 10, 10, "Refuse"), 0u);
-  EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "NoSuchClass", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "NoSuchClass", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr,
+                            nullptr),
+            0u);
 }
 
 CREATESTRUCT g_cs;
@@ -65,7 +73,8 @@ TEST_F(Windows, CreateStructCarriesWhatWasAskedFor) {
   WinRegisterClass(hab_, "KeepCreate", KeepCreate, 0, 0);
   HWND top = MakeTop();
   int data = 5;
-  HWND w = WinCreateWindow(top, "KeepCreate", "hello", WS_VISIBLE, 3, 4, 30, 40, top, HWND_TOP, 77, &data, nullptr);
+  HWND w = WinCreateWindow(top, "KeepCreate", "hello", WS_VISIBLE, 3, 4, 30, 40, top, HWND_TOP, 77,
+                           &data, nullptr);
   ASSERT_NE(w, 0u);
   EXPECT_EQ(g_cs.id, 77u);
   EXPECT_EQ(g_cs.x, 3);
@@ -120,7 +129,7 @@ TEST_F(Windows, StaleHandlesFailEverywhere) {
 }
 
 TEST_F(Windows, WindowWordsStayInsideTheClassData) {
-  HWND top = MakeTop();   // kRecording has 8 bytes of window data
+  HWND top = MakeTop();  // kRecording has 8 bytes of window data
   EXPECT_TRUE(WinSetWindowULong(top, 0, 0xDEADBEEF));
   EXPECT_EQ(WinQueryWindowULong(top, 0), 0xDEADBEEFu);
   EXPECT_TRUE(WinSetWindowUShort(top, 6, 0x1234));
@@ -128,7 +137,7 @@ TEST_F(Windows, WindowWordsStayInsideTheClassData) {
   int x;
   EXPECT_TRUE(WinSetWindowPtr(top, QWL_USER, &x));
   EXPECT_EQ(WinQueryWindowPtr(top, QWL_USER), &x);
-  EXPECT_FALSE(WinSetWindowULong(top, 6, 1));    // would run past the 8 bytes
+  EXPECT_FALSE(WinSetWindowULong(top, 6, 1));  // would run past the 8 bytes
   EXPECT_FALSE(WinSetWindowPtr(top, 4, &x));
   EXPECT_EQ(WinQueryWindowULong(top, 100), 0u);
   EXPECT_EQ(WinQueryWindowUShort(top, QWS_ID), 1);
@@ -147,7 +156,9 @@ TEST_F(Windows, TextsGoThroughTheProcedureAndAreKept) {
   EXPECT_EQ(WinQueryWindowText(top, sizeof small, small), 3);
   EXPECT_STREQ(small, "Kor");
   EXPECT_EQ(korvane::pm::StoredWindowText(top), "Korvane");
-  EXPECT_TRUE(SameSequence({{top, WM_SETWINDOWPARAMS}, {top, WM_QUERYWINDOWPARAMS}, {top, WM_QUERYWINDOWPARAMS},
+  EXPECT_TRUE(SameSequence({{top, WM_SETWINDOWPARAMS},
+                            {top, WM_QUERYWINDOWPARAMS},
+                            {top, WM_QUERYWINDOWPARAMS},
                             {top, WM_QUERYWINDOWPARAMS}},
                            Log::Take(), {WM_SETWINDOWPARAMS, WM_QUERYWINDOWPARAMS}));
   EXPECT_TRUE(WinSetWindowText(top, nullptr));
@@ -157,8 +168,9 @@ TEST_F(Windows, TextsGoThroughTheProcedureAndAreKept) {
 TEST_F(Windows, FamilyQueriesAndIds) {
   HWND top = MakeTop();
   HWND a = MakeChild(top, 10, 0, 0, 10, 10);
-  HWND b = MakeChild(top, 20, 0, 0, 10, 10);   // created last: on top
-  HWND owned = WinCreateWindow(HWND_DESKTOP, kRecording, "", 0, 0, 0, 5, 5, top, HWND_TOP, 5, nullptr, nullptr);
+  HWND b = MakeChild(top, 20, 0, 0, 10, 10);  // created last: on top
+  HWND owned = WinCreateWindow(HWND_DESKTOP, kRecording, "", 0, 0, 0, 5, 5, top, HWND_TOP, 5,
+                               nullptr, nullptr);
   EXPECT_EQ(WinWindowFromID(top, 10), a);
   EXPECT_EQ(WinWindowFromID(top, 20), b);
   EXPECT_EQ(WinWindowFromID(top, 30), 0u);
@@ -175,7 +187,8 @@ TEST_F(Windows, FamilyQueriesAndIds) {
   EXPECT_TRUE(WinSetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER));
   EXPECT_EQ(WinQueryWindow(top, QW_TOP), a);
   char name[16];
-  EXPECT_EQ(WinQueryClassName(a, sizeof name, name), (BOOL)strlen(kRecording) > 15 ? 15 : (BOOL)strlen(kRecording));
+  EXPECT_EQ(WinQueryClassName(a, sizeof name, name),
+            (BOOL)strlen(kRecording) > 15 ? 15 : (BOOL)strlen(kRecording));
   EXPECT_EQ(korvane::pm::WindowClassName(a), kRecording);
   // Destroying the owner leaves the owned window without one.
   WinDestroyWindow(top);
@@ -186,7 +199,8 @@ TEST_F(Windows, FamilyQueriesAndIds) {
 TEST_F(Windows, StandardClassesReportTheirWcNames) {
   korvane::pm::RegisterStandardClass(WC_NOTEBOOK, RecordingProc, 0, 0);
   HWND top = MakeTop();
-  HWND nb = WinCreateWindow(top, WC_NOTEBOOK, "", 0, 0, 0, 5, 5, top, HWND_TOP, 9, nullptr, nullptr);
+  HWND nb =
+      WinCreateWindow(top, WC_NOTEBOOK, "", 0, 0, 0, 5, 5, top, HWND_TOP, 9, nullptr, nullptr);
   ASSERT_NE(nb, 0u);
   EXPECT_EQ(korvane::pm::WindowClassName(nb), "WC_NOTEBOOK");
   EXPECT_EQ(korvane::pm::WindowClassId(nb), "#40");
@@ -197,8 +211,8 @@ struct PosCase {
   const char* name;
   ULONG fl;
   LONG x, y, cx, cy;
-  std::vector<ULONG> messages;   // what the window hears, among WM_SIZE, WM_MOVE, WM_SHOW
-  long oldSize;                  // mp1 of WM_SIZE: old cx | cy << 16 (-1 none)
+  std::vector<ULONG> messages;  // what the window hears, among WM_SIZE, WM_MOVE, WM_SHOW
+  long oldSize;                 // mp1 of WM_SIZE: old cx | cy << 16 (-1 none)
 };
 
 class SetWindowPos : public CoreTest, public ::testing::WithParamInterface<PosCase> {};
@@ -239,13 +253,28 @@ INSTANTIATE_TEST_SUITE_P(
                       PosCase{"same size", SWP_SIZE, 0, 0, 30, 40, {}, -1},
                       PosCase{"move", SWP_MOVE, 5, 6, 0, 0, {WM_MOVE}, -1},
                       PosCase{"same place", SWP_MOVE, 10, 20, 0, 0, {}, -1},
-                      PosCase{"move and size", SWP_MOVE | SWP_SIZE, 1, 2, 3, 4, {WM_SIZE, WM_MOVE}, (long)(30 | 40 << 16)},
+                      PosCase{"move and size",
+                              SWP_MOVE | SWP_SIZE,
+                              1,
+                              2,
+                              3,
+                              4,
+                              {WM_SIZE, WM_MOVE},
+                              (long)(30 | 40 << 16)},
                       PosCase{"show", SWP_SHOW, 0, 0, 0, 0, {WM_SHOW}, -1},
-                      PosCase{"all", SWP_SHOW | SWP_MOVE | SWP_SIZE, 7, 8, 9, 10, {WM_SIZE, WM_MOVE, WM_SHOW}, (long)(30 | 40 << 16)},
+                      PosCase{"all",
+                              SWP_SHOW | SWP_MOVE | SWP_SIZE,
+                              7,
+                              8,
+                              9,
+                              10,
+                              {WM_SIZE, WM_MOVE, WM_SHOW},
+                              (long)(30 | 40 << 16)},
                       PosCase{"nothing", 0, 0, 0, 0, 0, {}, -1}),
     [](const ::testing::TestParamInfo<PosCase>& i) {
       std::string n = i.param.name;
-      for (char& ch : n) if (ch == ' ') ch = '_';
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
       return n;
     });
 
@@ -261,7 +290,8 @@ MRESULT MinMaxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 TEST_F(Windows, MaximiseAndRestoreKeepTheRestoreRectangle) {
   WinRegisterClass(hab_, "MinMax", MinMaxProc, 0, 0);
-  HWND top = WinCreateWindow(HWND_DESKTOP, "MinMax", "", WS_VISIBLE, 100, 50, 400, 300, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, "MinMax", "", WS_VISIBLE, 100, 50, 400, 300, 0, HWND_TOP,
+                             1, nullptr, nullptr);
   Log::Take();
   ASSERT_TRUE(WinSetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE));
   EXPECT_EQ(g_minmaxCount, 1);
@@ -303,18 +333,19 @@ TEST_F(Windows, MaximiseAndRestoreKeepTheRestoreRectangle) {
 TEST_F(Windows, ShowEnableAndVisibilityFollowTheParents) {
   HWND top = MakeTop(0);
   HWND c = MakeChild(top, 1, 0, 0, 10, 10);
-  EXPECT_FALSE(WinIsWindowVisible(c));   // the parent is hidden
+  EXPECT_FALSE(WinIsWindowVisible(c));  // the parent is hidden
   WinShowWindow(top, TRUE);
   EXPECT_TRUE(WinIsWindowVisible(c));
   Log::Take();
   EXPECT_TRUE(WinEnableWindow(top, FALSE));
   EXPECT_FALSE(WinIsWindowEnabled(top));
-  EXPECT_TRUE(WinIsWindowEnabled(c));   // its own state; input is what the parent stops
+  EXPECT_TRUE(WinIsWindowEnabled(c));  // its own state; input is what the parent stops
   EXPECT_TRUE(SameSequence({{top, WM_ENABLE, FALSE}}, Log::Take(), {WM_ENABLE}));
-  EXPECT_TRUE(WinEnableWindow(top, FALSE));   // no change: nothing heard
+  EXPECT_TRUE(WinEnableWindow(top, FALSE));  // no change: nothing heard
   EXPECT_TRUE(SameSequence({}, Log::Take(), {WM_ENABLE}));
   // Object windows are never shown.
-  HWND obj = WinCreateWindow(HWND_OBJECT, kRecording, "", WS_VISIBLE, 0, 0, 0, 0, 0, HWND_TOP, 1002, nullptr, nullptr);
+  HWND obj = WinCreateWindow(HWND_OBJECT, kRecording, "", WS_VISIBLE, 0, 0, 0, 0, 0, HWND_TOP, 1002,
+                             nullptr, nullptr);
   ASSERT_NE(obj, 0u);
   EXPECT_FALSE(WinIsWindowVisible(obj));
   WinShowWindow(obj, TRUE);
@@ -323,7 +354,8 @@ TEST_F(Windows, ShowEnableAndVisibilityFollowTheParents) {
 }
 
 TEST_F(Windows, MapPointsAndWindowFromPoint) {
-  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 100, 200, 300, 300, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 100, 200, 300, 300, 0,
+                             HWND_TOP, 1, nullptr, nullptr);
   HWND c = MakeChild(top, 1, 10, 20, 50, 50);
   HWND g = MakeChild(c, 2, 5, 5, 10, 10);
   POINTL p{1, 2};
@@ -352,7 +384,8 @@ TEST_F(Windows, PresParamsInheritAndAnnounceChanges) {
   const char font[] = "10.System VIO";
   ASSERT_TRUE(WinSetPresParam(client, PP_FONTNAMESIZE, sizeof font, (PVOID)font));
   // Parents first; among siblings the top of the z-order (created last) first.
-  EXPECT_TRUE(SameSequence({{client, WM_PRESPARAMCHANGED, PP_FONTNAMESIZE}, {own, WM_PRESPARAMCHANGED},
+  EXPECT_TRUE(SameSequence({{client, WM_PRESPARAMCHANGED, PP_FONTNAMESIZE},
+                            {own, WM_PRESPARAMCHANGED},
                             {list, WM_PRESPARAMCHANGED}},
                            Log::Take(), {WM_PRESPARAMCHANGED}));
   char buf[32] = {};
@@ -360,20 +393,23 @@ TEST_F(Windows, PresParamsInheritAndAnnounceChanges) {
   EXPECT_EQ(WinQueryPresParam(list, PP_FONTNAMESIZE, 0, &found, sizeof buf, buf, 0), sizeof font);
   EXPECT_STREQ(buf, font);
   EXPECT_EQ(found, (ULONG)PP_FONTNAMESIZE);
-  EXPECT_EQ(WinQueryPresParam(list, PP_FONTNAMESIZE, 0, &found, sizeof buf, buf, QPF_NOINHERIT), 0u);
+  EXPECT_EQ(WinQueryPresParam(list, PP_FONTNAMESIZE, 0, &found, sizeof buf, buf, QPF_NOINHERIT),
+            0u);
   EXPECT_EQ(WinQueryPresParam(top, PP_FONTNAMESIZE, 0, &found, sizeof buf, buf, 0), 0u);
 
   // A window that sets the id itself is not told when its parent changes it.
   LONG blue = CLR_BLUE;
   WinSetPresParam(client, PP_FOREGROUNDCOLORINDEX, sizeof blue, &blue);
-  EXPECT_TRUE(SameSequence({{client, WM_PRESPARAMCHANGED}, {list, WM_PRESPARAMCHANGED}}, Log::Take(),
-                           {WM_PRESPARAMCHANGED}));
+  EXPECT_TRUE(SameSequence({{client, WM_PRESPARAMCHANGED}, {list, WM_PRESPARAMCHANGED}},
+                           Log::Take(), {WM_PRESPARAMCHANGED}));
   LONG got = 0;
-  EXPECT_EQ(WinQueryPresParam(own, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, &found, 4, &got, 0), 4u);
+  EXPECT_EQ(WinQueryPresParam(own, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, &found, 4, &got, 0),
+            4u);
   EXPECT_EQ(found, (ULONG)PP_FOREGROUNDCOLORINDEX);
   EXPECT_EQ(got, CLR_RED);
-  EXPECT_EQ(WinQueryPresParam(list, PP_FOREGROUNDCOLORINDEX, 0, &found, 4, &got, QPF_ID1COLORINDEX), 4u);
-  EXPECT_EQ(got, 0x0000FF);   // blue as RGB
+  EXPECT_EQ(WinQueryPresParam(list, PP_FOREGROUNDCOLORINDEX, 0, &found, 4, &got, QPF_ID1COLORINDEX),
+            4u);
+  EXPECT_EQ(got, 0x0000FF);  // blue as RGB
   EXPECT_TRUE(WinRemovePresParam(client, PP_FOREGROUNDCOLORINDEX));
   EXPECT_EQ(WinQueryPresParam(list, PP_FOREGROUNDCOLORINDEX, 0, &found, 4, &got, 0), 0u);
   EXPECT_FALSE(WinRemovePresParam(client, PP_FOREGROUNDCOLORINDEX));
@@ -397,7 +433,8 @@ TEST_F(Windows, PresParamsFromCreation) {
   put(PP_FONTNAMESIZE, "8.Helv", 7);
   ULONG total = off - 4;
   memcpy(block, &total, 4);
-  HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", 0, 0, 0, 5, 5, 0, HWND_TOP, 1, nullptr, block);
+  HWND top =
+      WinCreateWindow(HWND_DESKTOP, kRecording, "", 0, 0, 0, 5, 5, 0, HWND_TOP, 1, nullptr, block);
   ASSERT_NE(top, 0u);
   LONG got = 0;
   char font[16];
@@ -407,7 +444,8 @@ TEST_F(Windows, PresParamsFromCreation) {
   EXPECT_STREQ(font, "8.Helv");
   // A list whose record runs past its end is cut there.
   ULONG bad[4] = {12, PP_FONTNAMESIZE, 1000, 0};
-  HWND w = WinCreateWindow(HWND_DESKTOP, kRecording, "", 0, 0, 0, 5, 5, 0, HWND_TOP, 1, nullptr, bad);
+  HWND w =
+      WinCreateWindow(HWND_DESKTOP, kRecording, "", 0, 0, 0, 5, 5, 0, HWND_TOP, 1, nullptr, bad);
   ASSERT_NE(w, 0u);
   EXPECT_EQ(WinQueryPresParam(w, PP_FONTNAMESIZE, 0, nullptr, sizeof font, font, 0), 0u);
 }
@@ -416,7 +454,8 @@ TEST_F(Windows, SnapshotListsParentsBeforeChildren) {
   HWND top = MakeTop();
   WinSetWindowText(top, "Main");
   HWND c = MakeChild(top, 42, 3, 4, 10, 10);
-  HWND obj = WinCreateWindow(HWND_OBJECT, kRecording, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1002, nullptr, nullptr);
+  HWND obj = WinCreateWindow(HWND_OBJECT, kRecording, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1002, nullptr,
+                             nullptr);
   auto tree = korvane::pm::SnapshotWindowTree();
   int iTop = -1, iChild = -1, iObj = -1;
   for (size_t i = 0; i < tree.size(); ++i) {
@@ -444,9 +483,10 @@ namespace {
 
 TEST_F(Windows, AskingForTheCurrentStateChangesNothing) {
   WinRegisterClass(hab_, "MinMax", MinMaxProc, 0, 0);
-  HWND top = WinCreateWindow(HWND_DESKTOP, "MinMax", "", WS_VISIBLE, 100, 50, 400, 300, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND top = WinCreateWindow(HWND_DESKTOP, "MinMax", "", WS_VISIBLE, 100, 50, 400, 300, 0, HWND_TOP,
+                             1, nullptr, nullptr);
   g_minmaxCount = 0;
-  WinSetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE);   // neither minimised nor maximised
+  WinSetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE);  // neither minimised nor maximised
   EXPECT_EQ(g_minmaxCount, 0);
   WinSetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE);
   WinSetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE);
@@ -463,7 +503,7 @@ TEST_F(Windows, TheFirstWindowShownBecomesActive) {
   WinShowWindow(a, TRUE);
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), a);
-  WinShowWindow(b, TRUE);   // something is active already
+  WinShowWindow(b, TRUE);  // something is active already
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a);
   // Hiding the active window hands the activation on.
   WinShowWindow(a, FALSE);

@@ -63,6 +63,7 @@ std::vector<Heard>& HeardLog() { return heardLog; }
 
 std::string MessageName(ULONG msg) {
   switch (msg) {
+// clang-format off
 #define NAME(m) case m: return #m;
     NAME(WM_CREATE) NAME(WM_DESTROY) NAME(WM_ENABLE) NAME(WM_SHOW) NAME(WM_MOVE) NAME(WM_SIZE)
     NAME(WM_ADJUSTWINDOWPOS) NAME(WM_WINDOWPOSCHANGED) NAME(WM_ACTIVATE) NAME(WM_SETFOCUS)
@@ -70,7 +71,8 @@ std::string MessageName(ULONG msg) {
     NAME(WM_INITDLG) NAME(WM_CHAR) NAME(WM_PRESPARAMCHANGED) NAME(WM_SYSCOMMAND)
     NAME(WM_QUERYWINDOWPARAMS) NAME(WM_SETWINDOWPARAMS)
 #undef NAME
-    case kStartScript: return "kStartScript";
+        // clang-format on
+        case kStartScript : return "kStartScript";
     default: {
       char text[16];
       std::snprintf(text, sizeof text, "0x%04lx", static_cast<unsigned long>(msg));
@@ -79,7 +81,8 @@ std::string MessageName(ULONG msg) {
   }
 }
 
-::testing::AssertionResult SameMessages(const std::vector<Heard>& expected, const std::vector<Heard>& heard,
+::testing::AssertionResult SameMessages(const std::vector<Heard>& expected,
+                                        const std::vector<Heard>& heard,
                                         const std::vector<ULONG>& only) {
   std::vector<Heard> filtered;
   for (const Heard& h : heard) {
@@ -89,7 +92,8 @@ std::string MessageName(ULONG msg) {
   }
   bool same = filtered.size() == expected.size();
   for (size_t i = 0; same && i < filtered.size(); ++i) {
-    same = filtered[i].msg == expected[i].msg && (expected[i].mp1 == ~uintptr_t(0) || expected[i].mp1 == filtered[i].mp1);
+    same = filtered[i].msg == expected[i].msg &&
+           (expected[i].mp1 == ~uintptr_t(0) || expected[i].mp1 == filtered[i].mp1);
   }
   if (same) return ::testing::AssertionSuccess();
   std::ostringstream out;
@@ -110,7 +114,8 @@ void PressKey(USHORT vk, USHORT flags, USHORT character) {
 
 void PressChar(char c, USHORT flags) {
   HWND focus = WinQueryFocus(HWND_DESKTOP);
-  WinSendMsg(focus, WM_CHAR, MPFROMSH2CH(flags | KC_CHAR, 1, 0), MPFROM2SHORT(static_cast<UCHAR>(c), 0));
+  WinSendMsg(focus, WM_CHAR, MPFROMSH2CH(flags | KC_CHAR, 1, 0),
+             MPFROM2SHORT(static_cast<UCHAR>(c), 0));
 }
 
 ULONG FocusId() {
@@ -128,7 +133,8 @@ std::thread DriveWindow(ULONG id, std::function<void(HWND)> act) {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     HWND window = NULLHANDLE;
-    while ((window = WinWindowFromID(HWND_DESKTOP, id)) == NULLHANDLE || !WinIsWindowVisible(window)) {
+    while ((window = WinWindowFromID(HWND_DESKTOP, id)) == NULLHANDLE ||
+           !WinIsWindowVisible(window)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     act(window);

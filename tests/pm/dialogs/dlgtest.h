@@ -39,7 +39,8 @@ std::vector<Heard>& HeardLog();
 std::string MessageName(ULONG msg);
 // Compares the messages heard, restricted to the numbers in `only`, and prints both lists
 // when they differ.
-::testing::AssertionResult SameMessages(const std::vector<Heard>& expected, const std::vector<Heard>& heard,
+::testing::AssertionResult SameMessages(const std::vector<Heard>& expected,
+                                        const std::vector<Heard>& heard,
                                         const std::vector<ULONG>& only);
 
 // A WM_CHAR to the window with the focus, as a key press arrives there.
@@ -51,7 +52,8 @@ ULONG FocusId();
 
 // Runs the dialog modally; `script` runs once inside the modal loop (on the dialog's thread)
 // after start-up, with the dialog's handle. Answers WinDlgBox's result.
-ULONG RunScripted(ULONG dialogId, HWND owner, std::function<void(HWND)> script, PFNWP extraProc = nullptr);
+ULONG RunScripted(ULONG dialogId, HWND owner, std::function<void(HWND)> script,
+                  PFNWP extraProc = nullptr);
 
 // A thread with its own queue that waits until a top-level window with `id` is shown, then
 // runs `act` on it (sending to it as input would arrive). Join it after the dialog ended.

@@ -30,7 +30,8 @@ class DemoTest : public ::testing::Test {
   }
   // A top-level window (child of the desktop) with this id, shown.
   std::optional<WindowEntry> TopLevel(uint32_t id) {
-    return ui().Find([&](const WindowEntry& w) { return w.id == id && w.parent == 1 && w.visible; });
+    return ui().Find(
+        [&](const WindowEntry& w) { return w.id == id && w.parent == 1 && w.visible; });
   }
   korvane::uitest::ProgramUnderTest program_;
   WindowEntry frame_;
@@ -103,7 +104,8 @@ TEST_F(DemoTest, KeysReachTheMenuAndEscKeepsThePage) {
   auto focused = ui().Find([](const WindowEntry& w) { return w.focus; });
   ASSERT_TRUE(focused);
   EXPECT_TRUE(focused->visible) << focused->className << " " << focused->id;
-  auto menu = ui().Find([&](const WindowEntry& w) { return w.parent == frame_.hwnd && w.id == FID_MENU; });
+  auto menu =
+      ui().Find([&](const WindowEntry& w) { return w.parent == frame_.hwnd && w.id == FID_MENU; });
   ASSERT_TRUE(menu);
   ASSERT_TRUE(ui().Key("F10"));
   ASSERT_TRUE(ui().WaitIdle());
@@ -116,7 +118,8 @@ TEST_F(DemoTest, KeysReachTheMenuAndEscKeepsThePage) {
   ASSERT_TRUE(ui().ClickCentre(*field));
   ASSERT_TRUE(ui().Key("Esc"));
   ASSERT_TRUE(ui().WaitIdle());
-  auto page = ui().Find([](const WindowEntry& w) { return w.id == 2100 && w.className == "WC_FRAME"; });
+  auto page =
+      ui().Find([](const WindowEntry& w) { return w.id == 2100 && w.className == "WC_FRAME"; });
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->visible);
 }

@@ -22,7 +22,8 @@ class FileDialogTest : public DialogTest {
     char pattern[] = "/tmp/kv-fdlg-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
-    for (const char* name : {"a.exe", "b.EXE", "c.txt", ".hidden.exe"}) std::ofstream(root_ + "/" + name) << "x";
+    for (const char* name : {"a.exe", "b.EXE", "c.txt", ".hidden.exe"})
+      std::ofstream(root_ + "/" + name) << "x";
     fs::create_directory(root_ + "/sub");
     fs::create_directory(root_ + "/Another");
     std::ofstream(root_ + "/sub/d.exe") << "x";
@@ -37,7 +38,8 @@ class FileDialogTest : public DialogTest {
     DialogTest::TearDown();
   }
   // Runs the dialog from `spec` while `act` drives it; answers the structure afterwards.
-  FILEDLG Run(const char* spec, std::function<void(HWND)> act, ULONG flags = FDS_OPEN_DIALOG | FDS_CENTER) {
+  FILEDLG Run(const char* spec, std::function<void(HWND)> act,
+              ULONG flags = FDS_OPEN_DIALOG | FDS_CENTER) {
     FILEDLG fileDlg{};
     fileDlg.cbSize = sizeof fileDlg;
     fileDlg.fl = flags;
@@ -52,8 +54,12 @@ class FileDialogTest : public DialogTest {
   HWND shown_ = NULLHANDLE;
 };
 
-std::vector<std::string> Files(HWND dialog) { return ListItems(WinWindowFromID(dialog, DID_FILES_LB)); }
-std::vector<std::string> Directories(HWND dialog) { return ListItems(WinWindowFromID(dialog, DID_DIRECTORY_LB)); }
+std::vector<std::string> Files(HWND dialog) {
+  return ListItems(WinWindowFromID(dialog, DID_FILES_LB));
+}
+std::vector<std::string> Directories(HWND dialog) {
+  return ListItems(WinWindowFromID(dialog, DID_DIRECTORY_LB));
+}
 
 std::string Text(HWND dialog, ULONG id) {
   char text[CCHMAXPATH] = "";
@@ -61,9 +67,15 @@ std::string Text(HWND dialog, ULONG id) {
   return text;
 }
 
-void Type(HWND dialog, const char* text) { WinSetWindowText(WinWindowFromID(dialog, DID_FILENAME_ED), text); }
-void Ok(HWND dialog) { WinSendMsg(WinWindowFromID(dialog, DID_OK), BM_CLICK, MPFROMSHORT(TRUE), MPVOID); }
-void Cancel(HWND dialog) { WinSendMsg(WinWindowFromID(dialog, DID_CANCEL), BM_CLICK, MPFROMSHORT(TRUE), MPVOID); }
+void Type(HWND dialog, const char* text) {
+  WinSetWindowText(WinWindowFromID(dialog, DID_FILENAME_ED), text);
+}
+void Ok(HWND dialog) {
+  WinSendMsg(WinWindowFromID(dialog, DID_OK), BM_CLICK, MPFROMSHORT(TRUE), MPVOID);
+}
+void Cancel(HWND dialog) {
+  WinSendMsg(WinWindowFromID(dialog, DID_CANCEL), BM_CLICK, MPFROMSHORT(TRUE), MPVOID);
+}
 
 // The posted command of a click has been handled once a send to the dialog comes back after it.
 void Settle(HWND dialog) { WinSendMsg(dialog, WM_NULL, MPVOID, MPVOID); }
@@ -82,8 +94,9 @@ TEST_F(FileDialogTest, StartsFromAPatternAndAnswersADrivePath) {
     Ok(dialog);
   });
   EXPECT_NE(shown_, NULLHANDLE);
-  EXPECT_EQ(files, (std::vector<std::string>{"a.exe", "b.EXE"}));   // letters match in either case; no hidden
-  EXPECT_EQ(directories, (std::vector<std::string>{"Another", "sub"}));   // the root has no ".."
+  EXPECT_EQ(files, (std::vector<std::string>{"a.exe",
+                                             "b.EXE"}));  // letters match in either case; no hidden
+  EXPECT_EQ(directories, (std::vector<std::string>{"Another", "sub"}));  // the root has no ".."
   ASSERT_EQ(drives.size(), 2u);
   EXPECT_EQ(drives[0].substr(0, 2), "C:");
   EXPECT_EQ(drives[1].substr(0, 2), "K:");
@@ -98,12 +111,14 @@ TEST_F(FileDialogTest, EntersDirectoriesAndPicksFromTheList) {
   std::vector<std::string> filesInSub, directoriesInSub;
   FILEDLG result = Run("K:\\*", [&](HWND dialog) {
     HWND directories = WinWindowFromID(dialog, DID_DIRECTORY_LB);
-    WinSendMsg(directories, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));   // "sub"
+    WinSendMsg(directories, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));  // "sub"
     WinSetFocus(HWND_DESKTOP, directories);
-    WinSendMsg(directories, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 28), MPFROM2SHORT(0, VK_NEWLINE));
+    WinSendMsg(directories, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 28),
+               MPFROM2SHORT(0, VK_NEWLINE));
     filesInSub = Files(dialog);
     directoriesInSub = Directories(dialog);
-    WinSendMsg(WinWindowFromID(dialog, DID_FILES_LB), LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+    WinSendMsg(WinWindowFromID(dialog, DID_FILES_LB), LM_SELECTITEM, MPFROMSHORT(0),
+               MPFROMSHORT(TRUE));
     Settle(dialog);
     Ok(dialog);
   });
@@ -134,10 +149,10 @@ TEST_F(FileDialogTest, TypedPatternsAndDirectoriesKeepItOpen) {
   });
   (void)before;
   EXPECT_EQ(txt, (std::vector<std::string>{"c.txt"}));
-  EXPECT_EQ(sub, (std::vector<std::string>{}));   // the pattern stays *.txt
+  EXPECT_EQ(sub, (std::vector<std::string>{}));  // the pattern stays *.txt
   EXPECT_EQ(up, (std::vector<std::string>{"Another", "sub"}));
   EXPECT_EQ(result.lReturn, DID_CANCEL);
-  EXPECT_STREQ(result.szFullFile, "K:\\*.exe");   // Cancel leaves it alone
+  EXPECT_STREQ(result.szFullFile, "K:\\*.exe");  // Cancel leaves it alone
 }
 
 // An open dialog asks for a file that exists: a message says so and the dialog stays.
@@ -149,8 +164,10 @@ TEST_F(FileDialogTest, AMissingFileIsRefusedByAnOpenDialog) {
     HWND box = NULLHANDLE;
     for (int i = 0; i < 5000 && box == NULLHANDLE; ++i) {
       HWND active = WinQueryActiveWindow(HWND_DESKTOP);
-      if (active != NULLHANDLE && active != dialog && WinQueryWindow(active, QW_OWNER) == dialog) box = active;
-      else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (active != NULLHANDLE && active != dialog && WinQueryWindow(active, QW_OWNER) == dialog)
+        box = active;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_NE(box, NULLHANDLE);
     WinPostMsg(box, WM_CLOSE, MPVOID, MPVOID);
@@ -168,11 +185,11 @@ TEST_F(FileDialogTest, AnotherDriveFromTheDropDown) {
   std::vector<std::string> directoriesOnC;
   FILEDLG result = Run("K:\\*", [&](HWND dialog) {
     HWND drives = WinWindowFromID(dialog, DID_DRIVE_CB);
-    WinSendMsg(drives, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));   // C:
+    WinSendMsg(drives, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));  // C:
     Settle(dialog);
     onC = Text(dialog, DID_CURRENTDIR_TXT);
     directoriesOnC = Directories(dialog);
-    WinSendMsg(drives, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));   // K: again
+    WinSendMsg(drives, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));  // K: again
     Settle(dialog);
     backOnK = Text(dialog, DID_CURRENTDIR_TXT);
     Cancel(dialog);
@@ -185,11 +202,14 @@ TEST_F(FileDialogTest, AnotherDriveFromTheDropDown) {
 
 // A save-as dialog takes a new name.
 TEST_F(FileDialogTest, ASaveAsDialogTakesANewName) {
-  FILEDLG result = Run("K:\\sub\\d.exe", [&](HWND dialog) {
-    EXPECT_EQ(Text(dialog, DID_FILENAME_ED), "d.exe");   // a file name starts in its directory
-    Type(dialog, "new.txt");
-    Ok(dialog);
-  }, FDS_SAVEAS_DIALOG | FDS_CENTER);
+  FILEDLG result = Run(
+      "K:\\sub\\d.exe",
+      [&](HWND dialog) {
+        EXPECT_EQ(Text(dialog, DID_FILENAME_ED), "d.exe");  // a file name starts in its directory
+        Type(dialog, "new.txt");
+        Ok(dialog);
+      },
+      FDS_SAVEAS_DIALOG | FDS_CENTER);
   EXPECT_EQ(result.lReturn, DID_OK);
   EXPECT_STREQ(result.szFullFile, "K:\\sub\\new.txt");
 }

@@ -13,7 +13,8 @@ using namespace dlgtest;
 
 class FontDialogTest : public DialogTest {
  protected:
-  FONTDLG Run(const char* family, LONG points, ULONG flags, std::function<void(HWND)> act, USHORT familyRoom = 32) {
+  FONTDLG Run(const char* family, LONG points, ULONG flags, std::function<void(HWND)> act,
+              USHORT familyRoom = 32) {
     std::snprintf(family_, sizeof family_, "%s", family);
     FONTDLG fontDlg{};
     fontDlg.cbSize = sizeof fontDlg;
@@ -37,22 +38,27 @@ class FontDialogTest : public DialogTest {
 std::string PreviewFont(HWND dialog) {
   char font[64] = "";
   ULONG found = 0;
-  WinQueryPresParam(WinWindowFromID(dialog, DID_SAMPLE), PP_FONTNAMESIZE, 0, &found, sizeof font, font, QPF_NOINHERIT);
+  WinQueryPresParam(WinWindowFromID(dialog, DID_SAMPLE), PP_FONTNAMESIZE, 0, &found, sizeof font,
+                    font, QPF_NOINHERIT);
   return font;
 }
 
 LONG Selected(HWND dialog, ULONG id) {
-  return static_cast<SHORT>(SHORT1FROMMR(WinSendDlgItemMsg(dialog, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
+  return static_cast<SHORT>(SHORT1FROMMR(
+      WinSendDlgItemMsg(dialog, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
 }
 
 void Pick(HWND dialog, ULONG id, const std::string& text) {
   std::vector<std::string> items = ListItems(WinWindowFromID(dialog, id));
   auto found = std::find(items.begin(), items.end(), text);
   ASSERT_NE(found, items.end()) << text;
-  WinSendDlgItemMsg(dialog, id, LM_SELECTITEM, MPFROMSHORT(found - items.begin()), MPFROMSHORT(TRUE));
+  WinSendDlgItemMsg(dialog, id, LM_SELECTITEM, MPFROMSHORT(found - items.begin()),
+                    MPFROMSHORT(TRUE));
 }
 
-void Press(HWND dialog, ULONG id) { WinSendMsg(WinWindowFromID(dialog, id), BM_CLICK, MPFROMSHORT(TRUE), MPVOID); }
+void Press(HWND dialog, ULONG id) {
+  WinSendMsg(WinWindowFromID(dialog, id), BM_CLICK, MPFROMSHORT(TRUE), MPVOID);
+}
 
 TEST_F(FontDialogTest, ChoosesAFamilyAndASize) {
   std::vector<std::string> sizes, families;
@@ -92,7 +98,7 @@ TEST_F(FontDialogTest, ChoosesAFamilyAndASize) {
 
 TEST_F(FontDialogTest, CancelChangesNothing) {
   FONTDLG result = Run("Helv", 8, FNTS_CENTER, [&](HWND dialog) {
-    EXPECT_FALSE(WinIsWindowVisible(WinWindowFromID(dialog, DID_RESET_BUTTON)));   // not asked for
+    EXPECT_FALSE(WinIsWindowVisible(WinWindowFromID(dialog, DID_RESET_BUTTON)));  // not asked for
     Pick(dialog, DID_SIZE, "14");
     WinPostMsg(dialog, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 1), MPFROM2SHORT(0, VK_ESC));
   });
@@ -122,12 +128,15 @@ TEST_F(FontDialogTest, ResetReturnsToTheStart) {
 TEST_F(FontDialogTest, KeepsWhatTheCallerHadAndRespectsTheBuffer) {
   std::vector<std::string> sizes;
   std::string startFont;
-  FONTDLG result = Run("NoSuchFace", 7, 0, [&](HWND dialog) {
-    sizes = ListItems(WinWindowFromID(dialog, DID_SIZE));
-    startFont = PreviewFont(dialog);
-    Pick(dialog, DID_NAME, "System VIO");
-    Press(dialog, DID_OK);
-  }, 5);
+  FONTDLG result = Run(
+      "NoSuchFace", 7, 0,
+      [&](HWND dialog) {
+        sizes = ListItems(WinWindowFromID(dialog, DID_SIZE));
+        startFont = PreviewFont(dialog);
+        Pick(dialog, DID_NAME, "System VIO");
+        Press(dialog, DID_OK);
+      },
+      5);
   EXPECT_EQ(sizes, (std::vector<std::string>{"6", "7", "8", "10", "12", "14"}));
   EXPECT_EQ(startFont, "7.NoSuchFace");
   EXPECT_STREQ(family_, "Syst");

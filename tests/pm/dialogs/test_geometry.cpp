@@ -30,10 +30,12 @@ TEST_P(DialogUnitsTest, ConvertsBothLayouts) {
   EXPECT_EQ(DialogUnitsToPixelsY(c.units), c.largeY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DialogUnitsTest, ::testing::Values(
-    UnitCase{0, 0, 0, 0, 0}, UnitCase{1, 1, 2, 2, 2}, UnitCase{2, 3, 4, 4, 5},
-    UnitCase{3, 4, 6, 6, 7}, UnitCase{57, 85, 114, 114, 142}, UnitCase{85, 127, 170, 170, 212},
-    UnitCase{250, 375, 500, 500, 625}, UnitCase{-1, -2, -2, -2, -3}, UnitCase{-3, -5, -6, -6, -8}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogUnitsTest,
+    ::testing::Values(UnitCase{0, 0, 0, 0, 0}, UnitCase{1, 1, 2, 2, 2}, UnitCase{2, 3, 4, 4, 5},
+                      UnitCase{3, 4, 6, 6, 7}, UnitCase{57, 85, 114, 114, 142},
+                      UnitCase{85, 127, 170, 170, 212}, UnitCase{250, 375, 500, 500, 625},
+                      UnitCase{-1, -2, -2, -2, -3}, UnitCase{-3, -5, -6, -6, -8}));
 
 struct Box {
   LONG x, y, cx, cy;
@@ -68,13 +70,15 @@ const PlacedControl kPlaced[] = {
 };
 
 // Inside means on or within the box's lines.
-::testing::AssertionResult Inside(const char* what, bool large, LONG x, LONG y, LONG cx, LONG cy, const Box& box) {
+::testing::AssertionResult Inside(const char* what, bool large, LONG x, LONG y, LONG cx, LONG cy,
+                                  const Box& box) {
   if (x >= box.x && y >= box.y && x + cx <= box.x + box.cx && y + cy <= box.y + box.cy) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << what << (large ? " (large)" : " (normal)") << " at (" << x << ", "
-                                       << y << ") " << cx << " x " << cy << " leaves the box (" << box.x << ", "
-                                       << box.y << ") " << box.cx << " x " << box.cy;
+  return ::testing::AssertionFailure()
+         << what << (large ? " (large)" : " (normal)") << " at (" << x << ", " << y << ") " << cx
+         << " x " << cy << " leaves the box (" << box.x << ", " << box.y << ") " << box.cx << " x "
+         << box.cy;
 }
 
 TEST(TemplateGeometry, ControlsLandInsideTheBoxesOfBothLayouts) {

@@ -22,13 +22,23 @@ namespace {
 using namespace korvane::pm;
 
 const DialogTemplate kAboutBox = {
-    1001, "Korvane general information", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, 71, 119, 250, 85, nullptr,
+    1001,
+    "Korvane general information",
+    FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
+    0,
+    71,
+    119,
+    250,
+    85,
+    nullptr,
     {
-        {WC_BUTTON, "Ok", 1, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT, 65, 2, 120, 14},
+        {WC_BUTTON, "Ok", 1, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT, 65, 2,
+         120, 14},
         {WC_STATIC, "Version:\nCopyright:\nRelease date:\nCompile time:", 1003,
          WS_VISIBLE | SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK, 11, 43, 60, 33, "10.Helv"},
         {WC_STATIC, "1.00", 1005, WS_VISIBLE | SS_TEXT, 74, 68, 70, 8, "10.Helv", CLR_BLACK},
-        {WC_STATIC, "The Korvane developers", 1006, WS_VISIBLE | SS_TEXT, 74, 60, 165, 8, "10.Helv", CLR_BLACK},
+        {WC_STATIC, "The Korvane developers", 1006, WS_VISIBLE | SS_TEXT, 74, 60, 165, 8, "10.Helv",
+         CLR_BLACK},
         {WC_STATIC, "Mar  6 1994", 1007, WS_VISIBLE | SS_TEXT, 74, 52, 70, 8, "10.Helv", CLR_BLACK},
         {WC_STATIC, "02:04:14", 1008, WS_VISIBLE | SS_TEXT, 74, 44, 70, 8, "10.Helv", CLR_BLACK},
     }};
@@ -62,8 +72,10 @@ MRESULT AboutProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   WinQueryWindowPos(hwnd, &swp);
   bool large = LargeDialogUnits();
   Draw3DBox(hwnd, 0, 0, swp.cx - 1, swp.cy - (large ? 23 : 19), true);
-  if (large) Draw3DBox(hwnd, 13, 106, 471, 88, false);
-  else Draw3DBox(hwnd, 10, 85, 354, 70, false);
+  if (large)
+    Draw3DBox(hwnd, 13, 106, 471, 88, false);
+  else
+    Draw3DBox(hwnd, 10, 85, 354, 70, false);
   return 0;
 }
 
@@ -103,18 +115,23 @@ TEST_P(ScreenshotTest, AboutBoxWithThreeDBoxes) {
   bool haveReference = gfx::ReadPng(reference, expected);
   long differing = 0;
   if (haveReference && expected.width == shot.width && expected.height == shot.height) {
-    for (size_t i = 0; i < shot.pixels.size(); ++i) differing += (shot.pixels[i] & 0xFFFFFF) != (expected.pixels[i] & 0xFFFFFF);
+    for (size_t i = 0; i < shot.pixels.size(); ++i)
+      differing += (shot.pixels[i] & 0xFFFFFF) != (expected.pixels[i] & 0xFFFFFF);
   }
-  if (!haveReference || expected.width != shot.width || expected.height != shot.height || differing != 0) {
+  if (!haveReference || expected.width != shot.width || expected.height != shot.height ||
+      differing != 0) {
     std::string out = std::filesystem::temp_directory_path() / ("kv-" + name);
     gfx::WritePng(shot, out);
-    ADD_FAILURE() << name << ": " << (haveReference ? "" : "no reference; ") << shot.width << " x " << shot.height
-                  << " against " << expected.width << " x " << expected.height << ", " << differing
-                  << " pixels differ. This run: " << out << ", reference: " << reference;
+    ADD_FAILURE() << name << ": " << (haveReference ? "" : "no reference; ") << shot.width << " x "
+                  << shot.height << " against " << expected.width << " x " << expected.height
+                  << ", " << differing << " pixels differ. This run: " << out
+                  << ", reference: " << reference;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScreenshotTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Large" : "Normal"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Large" : "Normal";
+                         });
 
 }  // namespace

@@ -16,8 +16,8 @@ struct Canvas {
   HPS hps = NULLHANDLE;
 
   // A window of cx x cy at (x, y) on a surface of width x height, clipped to the window.
-  Canvas(LONG cx, LONG cy, Rgb fill = 0xFFFFFF, LONG x = 0, LONG y = 0, LONG width = 0, LONG height = 0,
-         std::string font = "") {
+  Canvas(LONG cx, LONG cy, Rgb fill = 0xFFFFFF, LONG x = 0, LONG y = 0, LONG width = 0,
+         LONG height = 0, std::string font = "") {
     surface.Resize(width ? width : cx + x, height ? height : cy + y, fill);
     korvane::pm::gfx::PresSpaceInit init;
     init.surface = &surface;
@@ -68,8 +68,8 @@ struct Canvas {
 };
 
 inline std::string Show(const RECTL& r) {
-  return "(" + std::to_string(r.xLeft) + "," + std::to_string(r.yBottom) + ")-(" + std::to_string(r.xRight) +
-         "," + std::to_string(r.yTop) + ")";
+  return "(" + std::to_string(r.xLeft) + "," + std::to_string(r.yBottom) + ")-(" +
+         std::to_string(r.xRight) + "," + std::to_string(r.yTop) + ")";
 }
 
 }  // namespace gfxtest

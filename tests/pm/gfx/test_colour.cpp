@@ -16,12 +16,16 @@ struct PaletteCase {
 };
 
 const PaletteCase kPalette[] = {
-    {CLR_WHITE, 0xFFFFFF},     {CLR_BLACK, 0x000000},     {CLR_BACKGROUND, 0xFFFFFF}, {CLR_BLUE, 0x0000FF},
-    {CLR_RED, 0xFF0000},       {CLR_PINK, 0xFF00FF},      {CLR_GREEN, 0x00FF00},      {CLR_CYAN, 0x00FFFF},
-    {CLR_YELLOW, 0xFFFF00},    {CLR_NEUTRAL, 0x000000},   {CLR_DARKGRAY, 0x808080},   {CLR_DARKBLUE, 0x000080},
-    {CLR_DARKRED, 0x800000},   {CLR_DARKPINK, 0x800080},  {CLR_DARKGREEN, 0x008000},  {CLR_DARKCYAN, 0x008080},
-    {CLR_BROWN, 0x808000},     {CLR_PALEGRAY, 0xCCCCCC},  {SYSCLR_WINDOW, 0xFFFFFF},
-    {SYSCLR_DIALOGBACKGROUND, 0xCCCCCC},
+    {CLR_WHITE, 0xFFFFFF},      {CLR_BLACK, 0x000000},
+    {CLR_BACKGROUND, 0xFFFFFF}, {CLR_BLUE, 0x0000FF},
+    {CLR_RED, 0xFF0000},        {CLR_PINK, 0xFF00FF},
+    {CLR_GREEN, 0x00FF00},      {CLR_CYAN, 0x00FFFF},
+    {CLR_YELLOW, 0xFFFF00},     {CLR_NEUTRAL, 0x000000},
+    {CLR_DARKGRAY, 0x808080},   {CLR_DARKBLUE, 0x000080},
+    {CLR_DARKRED, 0x800000},    {CLR_DARKPINK, 0x800080},
+    {CLR_DARKGREEN, 0x008000},  {CLR_DARKCYAN, 0x008080},
+    {CLR_BROWN, 0x808000},      {CLR_PALEGRAY, 0xCCCCCC},
+    {SYSCLR_WINDOW, 0xFFFFFF},  {SYSCLR_DIALOGBACKGROUND, 0xCCCCCC},
 };
 
 class Palette : public ::testing::TestWithParam<PaletteCase> {};
@@ -29,7 +33,8 @@ class Palette : public ::testing::TestWithParam<PaletteCase> {};
 TEST_P(Palette, IndexGivesItsRgbAndFillsWithIt) {
   const PaletteCase& c = GetParam();
   EXPECT_EQ(ResolveColour(c.index, false), c.rgb) << c.index;
-  EXPECT_EQ(ResolveColour(c.index, true), c.index < 0 ? c.rgb : c.index) << "in RGB mode only negatives are indices";
+  EXPECT_EQ(ResolveColour(c.index, true), c.index < 0 ? c.rgb : c.index)
+      << "in RGB mode only negatives are indices";
   Canvas canvas(2, 2, 0x123456);
   RECTL r{0, 0, 2, 2};
   ASSERT_TRUE(WinFillRect(canvas.hps, &r, c.index));
@@ -39,7 +44,8 @@ TEST_P(Palette, IndexGivesItsRgbAndFillsWithIt) {
 INSTANTIATE_TEST_SUITE_P(Colours, Palette, ::testing::ValuesIn(kPalette));
 
 TEST(Colours, ValuesThatAreNoColour) {
-  for (LONG bad : {16, 100, -4, -19, -22, (int)CLR_ERROR}) EXPECT_EQ(ResolveColour(bad, false), CLR_ERROR) << bad;
+  for (LONG bad : {16, 100, -4, -19, -22, (int)CLR_ERROR})
+    EXPECT_EQ(ResolveColour(bad, false), CLR_ERROR) << bad;
   EXPECT_EQ(ResolveColour(CLR_DEFAULT, false), CLR_ERROR);
   EXPECT_EQ(ResolveColour(0x1000000, true), CLR_ERROR);
   Canvas canvas(2, 2);
@@ -79,7 +85,8 @@ TEST(Colours, RgbModeTakesRgbValues) {
   EXPECT_EQ(canvas.At(0, 0), 0x00AB12u);
   EXPECT_EQ(GpiQueryPel(canvas.hps, &p), 0x00AB12);
   EXPECT_EQ(GpiQueryRGBColor(canvas.hps, 0, CLR_RED), 0x000002) << "2 is an RGB value in RGB mode";
-  EXPECT_EQ(GpiQueryRGBColor(canvas.hps, 0, CLR_WHITE), 0xFFFFFF) << "negative indices keep their meaning";
+  EXPECT_EQ(GpiQueryRGBColor(canvas.hps, 0, CLR_WHITE), 0xFFFFFF)
+      << "negative indices keep their meaning";
 }
 
 TEST(Colours, LogicalColourTables) {

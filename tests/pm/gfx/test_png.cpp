@@ -9,10 +9,10 @@
 
 #include "canvas.h"
 
+using gfxtest::Rgb;
 using korvane::pm::gfx::ReadPng;
 using korvane::pm::gfx::Surface;
 using korvane::pm::gfx::WritePng;
-using gfxtest::Rgb;
 
 namespace {
 
@@ -23,8 +23,9 @@ std::string ScratchPath(const char* name) {
 TEST(Png, RoundTripKeepsEveryPixelAndTheOrientation) {
   Surface surface(37, 23);
   for (LONG y = 0; y < 23; ++y)
-    for (LONG x = 0; x < 37; ++x) surface.SetPixel(x, y, (Rgb)((x * 7) << 16 | (y * 11) << 8 | ((x ^ y) & 0xFF)));
-  surface.SetPixel(0, 0, 0xFF0000);   // lower left
+    for (LONG x = 0; x < 37; ++x)
+      surface.SetPixel(x, y, (Rgb)((x * 7) << 16 | (y * 11) << 8 | ((x ^ y) & 0xFF)));
+  surface.SetPixel(0, 0, 0xFF0000);  // lower left
   std::string path = ScratchPath("round.png");
   ASSERT_TRUE(WritePng(surface, path));
   Surface back;

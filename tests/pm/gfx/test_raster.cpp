@@ -17,7 +17,7 @@ constexpr Rgb kRed = 0xFF0000;
 struct LineCase {
   const char* name;
   POINTL from, to;
-  const char* picture;   // 6 x 4 surface, top row first
+  const char* picture;  // 6 x 4 surface, top row first
 };
 
 // Both end points belong to the line, whichever way it is drawn.
@@ -31,7 +31,10 @@ const LineCase kLines[] = {
     {"shallow", {0, 0}, {5, 2}, "......\n....##\n..##..\n##....\n"},
     {"steep", {1, 3}, {2, 0}, ".#....\n.#....\n..#...\n..#...\n"},
     {"leaving the window", {-3, 1}, {10, 1}, "......\n......\n######\n......\n"},
-    {"crossing the window from far away", {-1000000000, 0}, {1000000000, 3}, "......\n######\n......\n......\n"},
+    {"crossing the window from far away",
+     {-1000000000, 0},
+     {1000000000, 3},
+     "......\n######\n......\n......\n"},
     {"steep from far away", {4, -2000000000}, {1, 2000000000}, "..#...\n..#...\n..#...\n..#...\n"},
     {"extreme coordinates", {INT32_MIN, 3}, {INT32_MAX, 3}, "######\n......\n......\n......\n"},
     {"entering the window", {-4, -4}, {2, 2}, "......\n..#...\n.#....\n#.....\n"},
@@ -77,15 +80,23 @@ struct BoxCase {
   const char* name;
   LONG control;
   POINTL from, corner;
-  const char* picture;   // 6 x 5
+  const char* picture;  // 6 x 5
 };
 
 // The box runs from the current position to the corner, both included.
 const BoxCase kBoxes[] = {
     {"outline", DRO_OUTLINE, {1, 0}, {4, 3}, "......\n.####.\n.#..#.\n.#..#.\n.####.\n"},
-    {"outline from the upper corner", DRO_OUTLINE, {4, 3}, {1, 0}, "......\n.####.\n.#..#.\n.#..#.\n.####.\n"},
+    {"outline from the upper corner",
+     DRO_OUTLINE,
+     {4, 3},
+     {1, 0},
+     "......\n.####.\n.#..#.\n.#..#.\n.####.\n"},
     {"fill", DRO_FILL, {1, 1}, {3, 2}, "......\n......\n.###..\n.###..\n......\n"},
-    {"outline and fill", DRO_OUTLINEFILL, {0, 0}, {1, 4}, "##....\n##....\n##....\n##....\n##....\n"},
+    {"outline and fill",
+     DRO_OUTLINEFILL,
+     {0, 0},
+     {1, 4},
+     "##....\n##....\n##....\n##....\n##....\n"},
     {"one pixel", DRO_OUTLINE, {2, 2}, {2, 2}, "......\n......\n..#...\n......\n......\n"},
     {"one row", DRO_OUTLINE, {0, 1}, {5, 1}, "......\n......\n......\n######\n......\n"},
     {"clipped", DRO_FILL, {-2, -2}, {1, 1}, "......\n......\n......\n##....\n##....\n"},
@@ -127,7 +138,7 @@ TEST(Raster, ClipRegionWithAHole) {
   init.surface = &surface;
   init.cx = init.cy = 8;
   init.clip = korvane::pm::gfx::Region(RECTL{0, 0, 8, 8});
-  init.clip.Subtract(RECTL{2, 2, 6, 6});   // a child window that is clipped out
+  init.clip.Subtract(RECTL{2, 2, 6, 6});  // a child window that is clipped out
   HPS hps = korvane::pm::gfx::CreatePresSpace(init);
   RECTL all{0, 0, 8, 8};
   WinFillRect(hps, &all, CLR_RED);
@@ -161,17 +172,19 @@ TEST(Raster, MixesInvertAndXor) {
 // A surface whose every row holds its own value, so moved rows can be recognised.
 void Stripe(Canvas& canvas) {
   for (LONG y = 0; y < canvas.surface.height; ++y)
-    for (LONG x = 0; x < canvas.surface.width; ++x) canvas.surface.SetPixel(x, y, (Rgb)(y * 256 + x));
+    for (LONG x = 0; x < canvas.surface.width; ++x)
+      canvas.surface.SetPixel(x, y, (Rgb)(y * 256 + x));
 }
 
 struct BlitCase {
   const char* name;
-  LONG dx, dy;   // where the block moves
+  LONG dx, dy;  // where the block moves
 };
 
 // Scrolling a list moves its rows up or down by a row; sideways moves cover the other direction
 // of overlap within a line.
-const BlitCase kBlits[] = {{"up", 0, 12}, {"down", 0, -12}, {"right", 3, 0}, {"left", -3, 0}, {"diagonal", 2, -5}};
+const BlitCase kBlits[] = {
+    {"up", 0, 12}, {"down", 0, -12}, {"right", 3, 0}, {"left", -3, 0}, {"diagonal", 2, -5}};
 
 class BitBltOverlap : public ::testing::TestWithParam<BlitCase> {};
 
@@ -181,7 +194,8 @@ TEST_P(BitBltOverlap, CopiesTheSourceAsItWasBefore) {
   Stripe(canvas);
   korvane::pm::gfx::Surface before = canvas.surface;
   RECTL source{5, 10, 30, 50};
-  POINTL points[3] = {{source.xLeft + c.dx, source.yBottom + c.dy}, {source.xRight + c.dx, source.yTop + c.dy},
+  POINTL points[3] = {{source.xLeft + c.dx, source.yBottom + c.dy},
+                      {source.xRight + c.dx, source.yTop + c.dy},
                       {source.xLeft, source.yBottom}};
   EXPECT_EQ(GpiBitBlt(canvas.hps, canvas.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
   for (LONG y = 0; y < 60; ++y)
@@ -236,8 +250,10 @@ TEST(Raster, BitBltStaysInsideTheTargetClip) {
 }
 
 TEST(Raster, BitBltRasterOperationsOnTheTarget) {
-  struct { LONG rop; Rgb want; } cases[] = {
-      {ROP_DSTINVERT, 0x123456u ^ 0xFFFFFFu}, {ROP_ZERO, 0x000000}, {ROP_ONE, 0xFFFFFF}};
+  struct {
+    LONG rop;
+    Rgb want;
+  } cases[] = {{ROP_DSTINVERT, 0x123456u ^ 0xFFFFFFu}, {ROP_ZERO, 0x000000}, {ROP_ONE, 0xFFFFFF}};
   for (auto& c : cases) {
     Canvas canvas(4, 4, 0x123456);
     POINTL points[2] = {{1, 1}, {3, 3}};
@@ -250,7 +266,8 @@ TEST(Raster, BitBltRasterOperationsOnTheTarget) {
   Canvas canvas(4, 4);
   POINTL points[3] = {{0, 0}, {2, 2}, {1, 1}};
   EXPECT_EQ(GpiBitBlt(canvas.hps, canvas.hps, 3, points, 0x1234, 0), GPI_ERROR);
-  EXPECT_EQ(GpiBitBlt(canvas.hps, canvas.hps, 2, points, ROP_SRCCOPY, 0), GPI_ERROR) << "no source point";
+  EXPECT_EQ(GpiBitBlt(canvas.hps, canvas.hps, 2, points, ROP_SRCCOPY, 0), GPI_ERROR)
+      << "no source point";
 }
 
 TEST(Raster, StaleAndMadeUpHandlesFailQuietly) {
@@ -361,12 +378,15 @@ TEST(Raster, ExtremeCoordinatesAreHarmless) {
   RECTL huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
   EXPECT_TRUE(WinFillRect(canvas.hps, &huge, CLR_RED));
   EXPECT_EQ(Show(canvas.InkBox(kWhite)), Show(RECTL{4, 4, 12, 12}));
-  EXPECT_TRUE(WinDrawBorder(canvas.hps, &huge, INT32_MAX, INT32_MAX, CLR_BLUE, CLR_BLUE, DB_INTERIOR));
+  EXPECT_TRUE(
+      WinDrawBorder(canvas.hps, &huge, INT32_MAX, INT32_MAX, CLR_BLUE, CLR_BLUE, DB_INTERIOR));
   EXPECT_TRUE(WinDrawBorder(canvas.hps, &huge, 3, 3, 0, CLR_BLUE, DB_RAISED | DB_INTERIOR));
   RECTL text = huge;
-  WinDrawText(canvas.hps, -1, "centred far away", &text, CLR_BLACK, CLR_WHITE, DT_CENTER | DT_VCENTER | DT_ERASERECT);
+  WinDrawText(canvas.hps, -1, "centred far away", &text, CLR_BLACK, CLR_WHITE,
+              DT_CENTER | DT_VCENTER | DT_ERASERECT);
   text = huge;
-  WinDrawText(canvas.hps, -1, "right", &text, CLR_BLACK, CLR_WHITE, DT_RIGHT | DT_BOTTOM | DT_QUERYEXTENT);
+  WinDrawText(canvas.hps, -1, "right", &text, CLR_BLACK, CLR_WHITE,
+              DT_RIGHT | DT_BOTTOM | DT_QUERYEXTENT);
   POINTL corners[] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}};
   GpiMove(canvas.hps, &corners[0]);
   GpiSetColor(canvas.hps, CLR_GREEN);

@@ -35,8 +35,8 @@ void ExpectLooksLike(const Surface& actual, const std::string& name) {
       if (expected.Pixel(x, y) != actual.Pixel(x, y)) {
         WritePng(actual, actualPath);
         FAIL() << name << " differs first at (" << x << "," << y << "): expected " << std::hex
-               << expected.Pixel(x, y) << ", drew " << actual.Pixel(x, y) << "; reference " << reference
-               << ", this run " << actualPath;
+               << expected.Pixel(x, y) << ", drew " << actual.Pixel(x, y) << "; reference "
+               << reference << ", this run " << actualPath;
       }
 }
 
@@ -50,9 +50,12 @@ TEST(Reference, DialogPieces) {
   WinDrawBorder(hps, &sunken, 1, 1, 0, CLR_PALEGRAY, DB_DEPRESSED);
   // List rows: a directory, a selected file, a file.
   GpiSetFontNameSize(hps, "10.System VIO");
-  struct { const char* text; LONG fg, bg; } rows[] = {{"OS2          <DIR>", CLR_BLUE, CLR_PALEGRAY},
-                                                      {"CONFIG.SYS     1234", CLR_WHITE, CLR_DARKGRAY},
-                                                      {"STARTUP.CMD      56", CLR_BLACK, CLR_PALEGRAY}};
+  struct {
+    const char* text;
+    LONG fg, bg;
+  } rows[] = {{"OS2          <DIR>", CLR_BLUE, CLR_PALEGRAY},
+              {"CONFIG.SYS     1234", CLR_WHITE, CLR_DARKGRAY},
+              {"STARTUP.CMD      56", CLR_BLACK, CLR_PALEGRAY}};
   LONG top = 108;
   for (auto& row : rows) {
     RECTL band{10, top - 12, 230, top};
@@ -67,7 +70,8 @@ TEST(Reference, DialogPieces) {
   WinDrawBorder(hps, &button, 1, 1, CLR_BLACK, CLR_PALEGRAY, 0);
   RECTL face{9, 9, 87, 31};
   WinDrawBorder(hps, &face, 2, 2, 0, CLR_PALEGRAY, DB_RAISED | DB_INTERIOR);
-  WinDrawText(hps, -1, "~Cancel", &face, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER | DT_MNEMONIC);
+  WinDrawText(hps, -1, "~Cancel", &face, CLR_BLACK, CLR_PALEGRAY,
+              DT_CENTER | DT_VCENTER | DT_MNEMONIC);
   // Disabled text and a line.
   RECTL disabled{96, 8, 232, 32};
   WinDrawText(hps, -1, "Disabled ~text", &disabled, CLR_BLACK, CLR_PALEGRAY,

@@ -6,8 +6,8 @@
 
 #include "canvas.h"
 
-using korvane::pm::gfx::Region;
 using gfxtest::Show;
+using korvane::pm::gfx::Region;
 
 namespace {
 
@@ -24,7 +24,8 @@ Pixels Of(const Region& region) {
   Pixels p;
   for (const RECTL& r : region.Rects()) {
     Pixels q = Of(r);
-    for (auto& xy : q) EXPECT_TRUE(p.insert(xy).second) << "rectangles overlap at " << xy.first << "," << xy.second;
+    for (auto& xy : q)
+      EXPECT_TRUE(p.insert(xy).second) << "rectangles overlap at " << xy.first << "," << xy.second;
   }
   return p;
 }
@@ -65,11 +66,13 @@ TEST_P(RegionOps, MatchThePixelModel) {
         break;
       case Op::Intersect:
         r.Intersect(c.b);
-        for (auto& p : a) if (b.count(p)) want.insert(p);
+        for (auto& p : a)
+          if (b.count(p)) want.insert(p);
         break;
       case Op::Subtract:
         r.Subtract(c.b);
-        for (auto& p : a) if (!b.count(p)) want.insert(p);
+        for (auto& p : a)
+          if (!b.count(p)) want.insert(p);
         break;
     }
     EXPECT_EQ(Of(r), want) << c.name << " op " << (int)op;

@@ -36,8 +36,10 @@ TEST(SystemVio, CellsAreEightByTwelve) {
 }
 
 TEST(SystemVio, OtherSizesKeepWholeCellsOfTheirOwn) {
-  struct { const char* name; LONG width, height; } sizes[] = {
-      {"8.System VIO", 6, 10}, {"12.System VIO", 10, 14}, {"11.System VIO", 9, 13}};
+  struct {
+    const char* name;
+    LONG width, height;
+  } sizes[] = {{"8.System VIO", 6, 10}, {"12.System VIO", 10, 14}, {"11.System VIO", 9, 13}};
   for (auto& size : sizes) {
     const Font* font = FindFont(size.name);
     EXPECT_EQ(font->cellWidth, size.width) << size.name;
@@ -82,7 +84,8 @@ TEST(SystemVio, GlyphsStayInTheirCellsAndAreCrisp) {
   const Font* vio = FindFont("10.System VIO");
   std::vector<std::string> characters;
   for (char c = 0x21; c < 0x7F; ++c) characters.push_back(std::string(1, c));
-  for (const char* s : {"\xC3\xA4", "\xC3\x9F", "\xC3\x89", "\xE2\x94\x80", "\xE2\x94\x82", "\xE2\x94\x8C", "\xE2\x96\x88"})
+  for (const char* s : {"\xC3\xA4", "\xC3\x9F", "\xC3\x89", "\xE2\x94\x80", "\xE2\x94\x82",
+                        "\xE2\x94\x8C", "\xE2\x96\x88"})
     characters.push_back(s);
   for (const std::string& c : characters) {
     Canvas canvas(24, 36, kWhite);
@@ -94,7 +97,8 @@ TEST(SystemVio, GlyphsStayInTheirCellsAndAreCrisp) {
     EXPECT_LE(ink.xRight, 16) << c;
     EXPECT_GE(ink.yBottom, 12) << c;
     EXPECT_LE(ink.yTop, 24) << c;
-    for (Rgb p : canvas.surface.pixels) ASSERT_TRUE(p == kWhite || p == kBlack) << "grey pixel in " << c;
+    for (Rgb p : canvas.surface.pixels)
+      ASSERT_TRUE(p == kWhite || p == kBlack) << "grey pixel in " << c;
   }
 }
 
@@ -134,18 +138,20 @@ TEST(Text, OverpaintFillsTheTextCellWithTheBackColour) {
   GpiSetColor(canvas.hps, CLR_BLACK);
   GpiSetBackColor(canvas.hps, CLR_YELLOW);
   POINTL at{10, 10};
-  GpiCharStringAt(canvas.hps, &at, 2, "ab");   // transparent by default
-  for (Rgb p : canvas.surface.pixels) ASSERT_NE(p, 0xFFFF00u) << "nothing behind the text without overpaint";
+  GpiCharStringAt(canvas.hps, &at, 2, "ab");  // transparent by default
+  for (Rgb p : canvas.surface.pixels)
+    ASSERT_NE(p, 0xFFFF00u) << "nothing behind the text without overpaint";
   GpiSetBackMix(canvas.hps, BM_OVERPAINT);
   GpiCharStringAt(canvas.hps, &at, 2, "  ");
   const Font* vio = FindFont("10.System VIO");
-  EXPECT_EQ(Show(canvas.InkBox(kWhite)), Show(RECTL{10, 10 - vio->descender, 26, 10 + vio->ascender}));
+  EXPECT_EQ(Show(canvas.InkBox(kWhite)),
+            Show(RECTL{10, 10 - vio->descender, 26, 10 + vio->ascender}));
 }
 
 struct PlaceCase {
   const char* name;
   ULONG flags;
-  LONG x, y;   // expected lower-left of the extent in the 100 x 40 rectangle at (10, 20)
+  LONG x, y;  // expected lower-left of the extent in the 100 x 40 rectangle at (10, 20)
 };
 
 // "Ab" in System VIO is 16 x 12.
@@ -165,7 +171,8 @@ TEST_P(Placement, ExtentAndInkAgree) {
   const PlaceCase& c = GetParam();
   Canvas canvas(130, 80, kWhite, 0, 0, 0, 0, "10.System VIO");
   RECTL query{10, 20, 110, 60};
-  EXPECT_EQ(WinDrawText(canvas.hps, -1, "Ab", &query, CLR_BLACK, CLR_WHITE, c.flags | DT_QUERYEXTENT), 2);
+  EXPECT_EQ(
+      WinDrawText(canvas.hps, -1, "Ab", &query, CLR_BLACK, CLR_WHITE, c.flags | DT_QUERYEXTENT), 2);
   EXPECT_EQ(Show(query), Show(RECTL{c.x, c.y, c.x + 16, c.y + 12})) << c.name;
   EXPECT_EQ(canvas.Inked(RECTL{0, 0, 130, 80}, kWhite), 0) << "a query draws nothing";
   RECTL rect{10, 20, 110, 60};
@@ -183,9 +190,9 @@ INSTANTIATE_TEST_SUITE_P(WinDrawText, Placement, ::testing::ValuesIn(kPlaces));
 struct BreakCase {
   const char* name;
   const char* text;
-  LONG columns;                   // rectangle width in System VIO cells
-  std::vector<std::string> lines; // what each call draws
-  std::vector<LONG> used;         // what each call answers
+  LONG columns;                    // rectangle width in System VIO cells
+  std::vector<std::string> lines;  // what each call draws
+  std::vector<LONG> used;          // what each call answers
 };
 
 const BreakCase kBreaks[] = {
@@ -209,8 +216,8 @@ TEST_P(WordBreak, ACallerCanLoopOverTheLines) {
   std::vector<LONG> used;
   while (at < text.size() && used.size() < 10) {
     RECTL rect{0, 0, c.columns * 8, 12};
-    LONG n = WinDrawText(canvas.hps, (LONG)(text.size() - at), text.c_str() + at, &rect, CLR_BLACK, CLR_WHITE,
-                         DT_WORDBREAK | DT_QUERYEXTENT);
+    LONG n = WinDrawText(canvas.hps, (LONG)(text.size() - at), text.c_str() + at, &rect, CLR_BLACK,
+                         CLR_WHITE, DT_WORDBREAK | DT_QUERYEXTENT);
     ASSERT_GT(n, 0) << c.name;
     lines.push_back(std::string(1, '?'));
     used.push_back(n);
@@ -228,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(WinDrawText, WordBreak, ::testing::ValuesIn(kBreaks));
 TEST(WinDrawText, WordBreakDrawsOnlyTheFirstLine) {
   Canvas canvas(200, 40, kWhite, 0, 0, 0, 0, "10.System VIO");
   RECTL rect{0, 0, 80, 40};
-  EXPECT_EQ(WinDrawText(canvas.hps, -1, "The quick brown fox", &rect, CLR_BLACK, CLR_WHITE, DT_WORDBREAK), 10);
+  EXPECT_EQ(
+      WinDrawText(canvas.hps, -1, "The quick brown fox", &rect, CLR_BLACK, CLR_WHITE, DT_WORDBREAK),
+      10);
   RECTL ink = canvas.InkBox(kWhite);
   EXPECT_LE(ink.xRight, 72) << "\"The quick\" is 9 cells";
   EXPECT_GE(ink.yBottom, 28) << "one line at the top";
@@ -282,7 +291,8 @@ TEST(WinDrawText, EraseRectHalftoneAndCounts) {
   int half = canvas.Inked(RECTL{0, 0, 100, 20}, 0xCCCCCC);
   EXPECT_EQ(half, full) << "the disabled look keeps every pixel of the letters";
   for (Rgb p : canvas.surface.pixels)
-    EXPECT_TRUE(p == 0xCCCCCC || p == 0x666666) << std::hex << p << ": half way from pale grey to black";
+    EXPECT_TRUE(p == 0xCCCCCC || p == 0x666666)
+        << std::hex << p << ": half way from pale grey to black";
   // A count stops the text; so does a NUL inside the count.
   RECTL a{0, 0, 100, 20}, b{0, 0, 100, 20};
   EXPECT_EQ(WinDrawText(canvas.hps, 2, "Hello", &a, CLR_BLACK, CLR_WHITE, DT_QUERYEXTENT), 2);
@@ -304,17 +314,22 @@ TEST(WinDrawText, TextAttrsUseTheSpacesColours) {
 
 struct NameCase {
   const char* spec;
-  const char* name;    // the font it resolves to
+  const char* name;  // the font it resolves to
   bool bold;
 };
 
 // Malformed names fall back to the default "8.Helv" rather than failing.
 const NameCase kNames[] = {
-    {"10.System VIO", "10.System VIO", false}, {"8.Helv", "8.Helv", false},
-    {"10.Helv.Normal", "10.Helv", false},      {"8.Helv.Bold", "8.Helv.Bold", true},
-    {" 9.WarpSans ", "9.WarpSans", false},     {"", "8.Helv", false},
-    {"Helv", "8.Helv", false},                 {"0.Helv", "8.Helv", false},
-    {"x.Helv", "8.Helv", false},               {"12.", "8.Helv", false},
+    {"10.System VIO", "10.System VIO", false},
+    {"8.Helv", "8.Helv", false},
+    {"10.Helv.Normal", "10.Helv", false},
+    {"8.Helv.Bold", "8.Helv.Bold", true},
+    {" 9.WarpSans ", "9.WarpSans", false},
+    {"", "8.Helv", false},
+    {"Helv", "8.Helv", false},
+    {"0.Helv", "8.Helv", false},
+    {"x.Helv", "8.Helv", false},
+    {"12.", "8.Helv", false},
     {"99999.Helv", "8.Helv", false},
 };
 
@@ -390,18 +405,23 @@ struct Utf8Case {
 };
 
 const Utf8Case kUtf8[] = {
-    {"", 0}, {"abc", 3}, {"\xC3\xA4", 1}, {"\xE2\x82\xAC", 1}, {"\xF0\x9F\x98\x80", 1},
-    {"\xC3", 1},                 // cut short
-    {"\xC0\xAF", 2},             // overlong
-    {"\xED\xA0\x80", 3},         // a surrogate
-    {"\x80\x80", 2},             // stray continuation bytes
-    {"a\xE2\x82", 3},            // cut short after a letter
+    {"", 0},
+    {"abc", 3},
+    {"\xC3\xA4", 1},
+    {"\xE2\x82\xAC", 1},
+    {"\xF0\x9F\x98\x80", 1},
+    {"\xC3", 1},          // cut short
+    {"\xC0\xAF", 2},      // overlong
+    {"\xED\xA0\x80", 3},  // a surrogate
+    {"\x80\x80", 2},      // stray continuation bytes
+    {"a\xE2\x82", 3},     // cut short after a letter
 };
 
 class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8, CharactersAreCounted) {
-  EXPECT_EQ(korvane::pm::gfx::Utf8Length(GetParam().text), GetParam().characters) << GetParam().text;
+  EXPECT_EQ(korvane::pm::gfx::Utf8Length(GetParam().text), GetParam().characters)
+      << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Text, Utf8, ::testing::ValuesIn(kUtf8));
@@ -418,8 +438,10 @@ TEST(Fonts, TwoThreadsDrawWithTheSameFontsAtOnce) {
       for (const char* name : {"10.System VIO", "9.Helv", "11.Helv.Bold"}) {
         GpiSetFontNameSize(canvas.hps, name);
         RECTL rect{0, 0, 300, 20};
-        std::string text = "Round " + std::to_string(round) + " \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC \xCE\xA9";
-        WinDrawText(canvas.hps, -1, text.c_str(), &rect, CLR_BLACK, CLR_WHITE, DT_ERASERECT | DT_VCENTER);
+        std::string text =
+            "Round " + std::to_string(round) + " \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC \xCE\xA9";
+        WinDrawText(canvas.hps, -1, text.c_str(), &rect, CLR_BLACK, CLR_WHITE,
+                    DT_ERASERECT | DT_VCENTER);
       }
     }
   };
@@ -451,8 +473,10 @@ TEST(WinDrawText, UnderscoreAndStrikeoutSpanTheText) {
       found = true;
       EXPECT_EQ(canvas.Inked(RECTL{42, y, 100, y + 1}, kWhite), 0);
       EXPECT_EQ(canvas.Inked(RECTL{0, y, 10, y + 1}, kWhite), 0);
-      if (flag == DT_UNDERSCORE) EXPECT_LT(y, baseline);
-      else EXPECT_GE(y, baseline);
+      if (flag == DT_UNDERSCORE)
+        EXPECT_LT(y, baseline);
+      else
+        EXPECT_GE(y, baseline);
     }
     EXPECT_TRUE(found) << canvas.Picture(kBlack);
   }
@@ -479,8 +503,8 @@ struct DrawsWhenTheThreadEnds {
   LONG* drawn = nullptr;
   ~DrawsWhenTheThreadEnds() {
     RECTL r{0, 0, 80, 20};
-    *drawn = WinDrawText(canvas->hps, -1, "~The last line this thread draws", &r, CLR_BLACK, CLR_WHITE,
-                         DT_LEFT | DT_TOP | DT_MNEMONIC);
+    *drawn = WinDrawText(canvas->hps, -1, "~The last line this thread draws", &r, CLR_BLACK,
+                         CLR_WHITE, DT_LEFT | DT_TOP | DT_MNEMONIC);
   }
 };
 
@@ -493,8 +517,8 @@ TEST(Text, DrawingOnceTheThreadsOwnStateIsGone) {
     atEnd.canvas = &last;
     atEnd.drawn = &lastDrawn;
     RECTL r{0, 0, 80, 20};
-    firstDrawn = WinDrawText(first.hps, -1, "~The last line this thread draws", &r, CLR_BLACK, CLR_WHITE,
-                             DT_LEFT | DT_TOP | DT_MNEMONIC);
+    firstDrawn = WinDrawText(first.hps, -1, "~The last line this thread draws", &r, CLR_BLACK,
+                             CLR_WHITE, DT_LEFT | DT_TOP | DT_MNEMONIC);
   }).join();
   EXPECT_GT(firstDrawn, 0);
   EXPECT_EQ(lastDrawn, firstDrawn);

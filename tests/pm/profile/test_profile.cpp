@@ -58,7 +58,7 @@ TEST_F(ProfileTest, OpeningAMissingFileCreatesItEmpty) {
 
 TEST_F(ProfileTest, OpenFailsWhereNoFileCanBe) {
   EXPECT_EQ(PrfOpenProfile(NULLHANDLE, (dir_ + "/missing/Korvex.ini").c_str()), NULLHANDLE);
-  EXPECT_EQ(PrfOpenProfile(NULLHANDLE, dir_.c_str()), NULLHANDLE);   // a directory
+  EXPECT_EQ(PrfOpenProfile(NULLHANDLE, dir_.c_str()), NULLHANDLE);  // a directory
   EXPECT_EQ(PrfOpenProfile(NULLHANDLE, nullptr), NULLHANDLE);
   EXPECT_EQ(PrfOpenProfile(NULLHANDLE, ""), NULLHANDLE);
 }
@@ -103,17 +103,20 @@ class ProfileIntTest : public ProfileTest, public ::testing::WithParamInterface<
 TEST_P(ProfileIntTest, ParsesTheLeadingNumber) {
   HINI ini = PrfOpenProfile(NULLHANDLE, path_.c_str());
   ASSERT_TRUE(PrfWriteProfileString(ini, "Korvane", "N", GetParam().stored));
-  EXPECT_EQ(PrfQueryProfileInt(ini, "Korvane", "N", -77), GetParam().expected) << '"' << GetParam().stored << '"';
+  EXPECT_EQ(PrfQueryProfileInt(ini, "Korvane", "N", -77), GetParam().expected)
+      << '"' << GetParam().stored << '"';
   PrfCloseProfile(ini);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ProfileIntTest, ::testing::Values(
-    IntCase{"12", 12}, IntCase{"12abc", 12}, IntCase{" 7", 7}, IntCase{"\t4", 4},
-    IntCase{"-3", -3}, IntCase{"+5", 5}, IntCase{"0800", 800}, IntCase{"7 8", 7},
-    IntCase{"  -0012x", -12}, IntCase{"abc", -77}, IntCase{"", -77}, IntCase{"-", -77},
-    IntCase{" ", -77}, IntCase{"x12", -77}, IntCase{"- 3", -77},
-    IntCase{"2147483647", 2147483647}, IntCase{"99999999999", 2147483647},
-    IntCase{"-2147483648", -2147483647 - 1}, IntCase{"-99999999999", -2147483647 - 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, ProfileIntTest,
+    ::testing::Values(IntCase{"12", 12}, IntCase{"12abc", 12}, IntCase{" 7", 7}, IntCase{"\t4", 4},
+                      IntCase{"-3", -3}, IntCase{"+5", 5}, IntCase{"0800", 800}, IntCase{"7 8", 7},
+                      IntCase{"  -0012x", -12}, IntCase{"abc", -77}, IntCase{"", -77},
+                      IntCase{"-", -77}, IntCase{" ", -77}, IntCase{"x12", -77},
+                      IntCase{"- 3", -77}, IntCase{"2147483647", 2147483647},
+                      IntCase{"99999999999", 2147483647}, IntCase{"-2147483648", -2147483647 - 1},
+                      IntCase{"-99999999999", -2147483647 - 1}));
 
 // Every byte but NUL survives the file, among them the 03 04 and EA of the archiver idents.
 TEST_F(ProfileTest, EveryByteValueRoundTripsThroughTheFile) {
@@ -142,7 +145,7 @@ TEST_F(ProfileTest, WritesReachTheFileAtClose) {
   ASSERT_TRUE(PrfWriteProfileString(ini, "Korvane", "CX", "800"));
   ASSERT_TRUE(PrfWriteProfileString(ini, "Korvane", "CY", "600"));
   EXPECT_EQ(FileText(), "");
-  EXPECT_EQ(Query(ini, "CX"), "800");   // but the handle reads its own writes at once
+  EXPECT_EQ(Query(ini, "CX"), "800");  // but the handle reads its own writes at once
   ASSERT_TRUE(PrfCloseProfile(ini));
   EXPECT_EQ(FileText(), "[Korvane]\nCX=800\nCY=600\n");
 }
@@ -184,7 +187,7 @@ TEST_F(ProfileTest, NullValueRemovesTheKeyAndNullKeyTheApplication) {
   EXPECT_TRUE(PrfWriteProfileString(ini, "Korvane", "a", nullptr));
   EXPECT_EQ(Query(ini, "a", "gone"), "gone");
   EXPECT_TRUE(PrfWriteProfileString(ini, "Other", nullptr, nullptr));
-  EXPECT_TRUE(PrfWriteProfileString(ini, "Other", "never", nullptr));   // nothing to remove
+  EXPECT_TRUE(PrfWriteProfileString(ini, "Other", "never", nullptr));  // nothing to remove
   EXPECT_FALSE(PrfWriteProfileString(ini, nullptr, "a", "1"));
   EXPECT_FALSE(PrfWriteProfileString(ini, "", "a", "1"));
   EXPECT_FALSE(PrfWriteProfileString(ini, "Korvane", "", "1"));
@@ -225,7 +228,7 @@ TEST_F(ProfileTest, DataRoundTripsAndNulIsRefused) {
   EXPECT_EQ(cb, 4u);
   EXPECT_EQ(std::memcmp(back, data, 4), 0);
   cb = 2;
-  EXPECT_FALSE(PrfQueryProfileData(ini, "App", "bin", back, &cb));   // cut: answers FALSE
+  EXPECT_FALSE(PrfQueryProfileData(ini, "App", "bin", back, &cb));  // cut: answers FALSE
   EXPECT_EQ(cb, 2u);
   EXPECT_TRUE(PrfWriteProfileData(ini, "App", "bin", nullptr, 0));
   EXPECT_FALSE(PrfQueryProfileSize(ini, "App", "bin", &size));
@@ -276,7 +279,7 @@ TEST_F(ProfileTest, DrivePathsGoThroughTheDriveTable) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "[Korvane]\nCX=1024\nCY=768\n");
-  EXPECT_EQ(PrfOpenProfile(NULLHANDLE, "Q:\\Korvex.ini"), NULLHANDLE);   // not mapped
+  EXPECT_EQ(PrfOpenProfile(NULLHANDLE, "Q:\\Korvex.ini"), NULLHANDLE);  // not mapped
   unsetenv("KORVANE_DRIVES");
   korvane::platform::ReloadDriveTable();
 }

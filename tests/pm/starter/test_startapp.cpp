@@ -46,7 +46,8 @@ class StartAppTest : public ::testing::Test {
     hab_ = WinInitialize(0);
     hmq_ = WinCreateMsgQueue(hab_, 0);
     WinRegisterClass(hab_, "StartNotify", NotifyProc, 0, 0);
-    notify_ = WinCreateWindow(HWND_OBJECT, "StartNotify", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+    notify_ = WinCreateWindow(HWND_OBJECT, "StartNotify", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP,
+                              1, nullptr, nullptr);
     ASSERT_NE(notify_, NULLHANDLE);
     ended.clear();
     char pattern[] = "/tmp/kv-start-XXXXXX";
@@ -66,15 +67,17 @@ class StartAppTest : public ::testing::Test {
     QMSG qmsg;
     while (ended.size() < count) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      if (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab_, &qmsg);
-      else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE))
+        WinDispatchMsg(hab_, &qmsg);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
   }
   HAPP Start(PCSZ program, PCSZ parameters, PCSZ startupDir = "") {
     PROGDETAILS details{};
     details.Length = 72;
-    details.progt.progc = PROG_PM;   // runs as it is, never in a terminal
+    details.progt.progc = PROG_PM;  // runs as it is, never in a terminal
     details.progt.fbVisible = SHE_PROTECTED;
     details.pszTitle = const_cast<PSZ>("");
     details.pszExecutable = const_cast<PSZ>(program);
@@ -96,9 +99,12 @@ TEST_F(StartAppTest, TheEndIsPostedWithTheExitStatus) {
   EXPECT_NE(first, second);
   ASSERT_TRUE(WaitForEnds(2));
   for (const Ended& e : ended) {
-    if (e.app == first) EXPECT_EQ(e.status, 3u);
-    else if (e.app == second) EXPECT_EQ(e.status, 0u);
-    else ADD_FAILURE() << "an end of a program nobody started: " << e.app;
+    if (e.app == first)
+      EXPECT_EQ(e.status, 3u);
+    else if (e.app == second)
+      EXPECT_EQ(e.status, 0u);
+    else
+      ADD_FAILURE() << "an end of a program nobody started: " << e.app;
   }
 }
 
@@ -126,7 +132,7 @@ TEST_F(StartAppTest, RefusalsAnswerNoHandleAndTheReason) {
   EXPECT_EQ(Start("/bin/true", "", (dir_ + "/missing").c_str()), NULLHANDLE);
   EXPECT_EQ(WinGetLastError(hab_) & 0xFFFF, 3u);
   EXPECT_EQ(WinStartApp(notify_, nullptr, "", nullptr, 0), NULLHANDLE);
-  EXPECT_EQ(Start("Q:\\nothing.exe", ""), NULLHANDLE);   // a drive that is not mapped
+  EXPECT_EQ(Start("Q:\\nothing.exe", ""), NULLHANDLE);  // a drive that is not mapped
   EXPECT_TRUE(ended.empty());
 }
 
@@ -136,8 +142,8 @@ TEST_F(StartAppTest, TerminateEndsTheProgram) {
   EXPECT_TRUE(WinTerminateApp(app));
   ASSERT_TRUE(WaitForEnds(1));
   EXPECT_EQ(ended[0].app, app);
-  EXPECT_EQ(ended[0].status, 128u + 15u);   // SIGTERM
-  EXPECT_FALSE(WinTerminateApp(app));       // gone
+  EXPECT_EQ(ended[0].status, 128u + 15u);  // SIGTERM
+  EXPECT_FALSE(WinTerminateApp(app));      // gone
   EXPECT_FALSE(WinTerminateApp(NULLHANDLE));
 }
 
@@ -146,11 +152,12 @@ TEST_F(StartAppTest, ANotifyWindowThatIsGoneIsNoProblem) {
   PROGDETAILS details{};
   details.progt.progc = PROG_PM;
   details.pszExecutable = const_cast<PSZ>("/bin/true");
-  HWND gone = WinCreateWindow(HWND_OBJECT, "StartNotify", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 2, nullptr, nullptr);
+  HWND gone = WinCreateWindow(HWND_OBJECT, "StartNotify", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP,
+                              2, nullptr, nullptr);
   WinDestroyWindow(gone);
   EXPECT_NE(WinStartApp(gone, &details, nullptr, nullptr, 0), NULLHANDLE);
   EXPECT_NE(WinStartApp(NULLHANDLE, &details, nullptr, nullptr, 0), NULLHANDLE);
-  ASSERT_NE(Start("/bin/true", ""), NULLHANDLE);   // and this one is heard
+  ASSERT_NE(Start("/bin/true", ""), NULLHANDLE);  // and this one is heard
   ASSERT_TRUE(WaitForEnds(1));
 }
 

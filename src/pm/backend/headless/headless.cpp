@@ -34,7 +34,8 @@ bool ParseDesktopSize(const char* text, int32_t* width, int32_t* height) {
   const char* cross = std::strchr(text, 'x');
   if (cross == nullptr) return false;
   int32_t w = 0, h = 0;
-  if (!ParseSide(text, cross, &w) || !ParseSide(cross + 1, cross + std::strlen(cross), &h)) return false;
+  if (!ParseSide(text, cross, &w) || !ParseSide(cross + 1, cross + std::strlen(cross), &h))
+    return false;
   *width = w;
   *height = h;
   return true;
@@ -47,7 +48,8 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::FromEnvironment() {
   int32_t width = kDefaultWidth, height = kDefaultHeight;
   const char* setting = std::getenv("KORVANE_DESKTOP");
   if (setting != nullptr && *setting != '\0' && !ParseDesktopSize(setting, &width, &height)) {
-    std::fprintf(stderr, "korvane: KORVANE_DESKTOP=%s is not WIDTHxHEIGHT (1 to %d each); using %dx%d\n",
+    std::fprintf(stderr,
+                 "korvane: KORVANE_DESKTOP=%s is not WIDTHxHEIGHT (1 to %d each); using %dx%d\n",
                  setting, (int)kLargestSide, (int)kDefaultWidth, (int)kDefaultHeight);
   }
   return std::make_unique<HeadlessBackend>(width, height);
@@ -113,7 +115,8 @@ void HeadlessBackend::SetHitTester(HitTester tester) {
 
 // Keeps a copy the size of the surface. A surface of a new size starts a new copy (black
 // until presented), as a native window's buffer would after a resize.
-void HeadlessBackend::Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, int32_t y, int32_t cx, int32_t cy) {
+void HeadlessBackend::Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, int32_t y,
+                              int32_t cx, int32_t cy) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = windows_.find(hwnd);
   if (it == windows_.end()) return;
@@ -128,7 +131,8 @@ void HeadlessBackend::Present(uint32_t hwnd, const gfx::Surface& surface, int32_
   if (left >= right || bottom >= top) return;
   if (surface.pixels.size() < (size_t)surface.width * (size_t)surface.height) return;
   for (int32_t row = bottom; row < top; ++row) {
-    std::memcpy(copy.Row(row) + left, surface.Row(row) + left, (size_t)(right - left) * sizeof(gfx::Rgb));
+    std::memcpy(copy.Row(row) + left, surface.Row(row) + left,
+                (size_t)(right - left) * sizeof(gfx::Rgb));
   }
 }
 

@@ -24,10 +24,10 @@ class HeadlessBackend : public Backend {
  public:
   // What the virtual screen knows of one top-level window.
   struct TopLevel {
-    int32_t x = 0, y = 0, cx = 0, cy = 0;   // desktop pixels, lower-left corner
+    int32_t x = 0, y = 0, cx = 0, cy = 0;  // desktop pixels, lower-left corner
     bool visible = false;
     std::string title;
-    gfx::Surface pixels;                    // the last presented pixels, the surface's size
+    gfx::Surface pixels;  // the last presented pixels, the surface's size
   };
 
   HeadlessBackend(int32_t width, int32_t height);
@@ -47,7 +47,8 @@ class HeadlessBackend : public Backend {
   void Raise(uint32_t hwnd) override;
   void SetHitTester(HitTester tester) override;
 
-  void Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, int32_t y, int32_t cx, int32_t cy) override;
+  void Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, int32_t y, int32_t cx,
+               int32_t cy) override;
   void SetCursor(int systemPointer) override;
   void Beep(unsigned frequency, unsigned durationMs) override;
   void SetClipboardText(const std::string& utf8) override;
@@ -55,8 +56,8 @@ class HeadlessBackend : public Backend {
 
   // Looking at the virtual screen. Each answers a copy taken under the lock.
   bool QueryTopLevel(uint32_t hwnd, TopLevel* out) const;
-  std::vector<uint32_t> ZOrder() const;   // top first, hidden windows included
-  int Cursor() const;                     // the last SPTR_* set, SPTR_ARROW at first
+  std::vector<uint32_t> ZOrder() const;  // top first, hidden windows included
+  int Cursor() const;                    // the last SPTR_* set, SPTR_ARROW at first
   unsigned BeepCount() const;
   InputSink* Sink() const;
   HitTester Tester() const;
@@ -66,7 +67,7 @@ class HeadlessBackend : public Backend {
   const int32_t height_;
   mutable std::mutex mutex_;
   std::map<uint32_t, TopLevel> windows_;
-  std::vector<uint32_t> order_;           // top first
+  std::vector<uint32_t> order_;  // top first
   InputSink* sink_ = nullptr;
   HitTester tester_ = nullptr;
   int cursor_;

@@ -38,7 +38,7 @@ namespace korvane::pm {
 
 namespace {
 
-constexpr Uint8 kBackground = 204;   // pale grey behind a window's pixels until they come
+constexpr Uint8 kBackground = 204;  // pale grey behind a window's pixels until they come
 constexpr auto kClipboardWait = std::chrono::seconds(2);
 
 int32_t FloorDiv(int32_t value, int32_t by) {
@@ -59,11 +59,20 @@ char32_t SingleCharacter(const char* utf8) {
   const unsigned char* p = (const unsigned char*)utf8;
   char32_t code;
   size_t length;
-  if (p[0] < 0x80) { code = p[0]; length = 1; }
-  else if ((p[0] >> 5) == 0x6) { code = p[0] & 0x1F; length = 2; }
-  else if ((p[0] >> 4) == 0xE) { code = p[0] & 0x0F; length = 3; }
-  else if ((p[0] >> 3) == 0x1E) { code = p[0] & 0x07; length = 4; }
-  else return 0;
+  if (p[0] < 0x80) {
+    code = p[0];
+    length = 1;
+  } else if ((p[0] >> 5) == 0x6) {
+    code = p[0] & 0x1F;
+    length = 2;
+  } else if ((p[0] >> 4) == 0xE) {
+    code = p[0] & 0x0F;
+    length = 3;
+  } else if ((p[0] >> 3) == 0x1E) {
+    code = p[0] & 0x07;
+    length = 4;
+  } else
+    return 0;
   for (size_t i = 1; i < length; ++i) {
     if ((p[i] & 0xC0) != 0x80) return 0;
     code = (code << 6) | (p[i] & 0x3F);
@@ -92,7 +101,8 @@ class SdlBackend final : public Backend {
   void Raise(uint32_t hwnd) override;
   void SetHitTester(HitTester tester) override { tester_.store(tester); }
 
-  void Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, int32_t y, int32_t cx, int32_t cy) override;
+  void Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, int32_t y, int32_t cx,
+               int32_t cy) override;
   void SetCursor(int systemPointer) override;
   void Beep(unsigned frequency, unsigned durationMs) override;
   void SetClipboardText(const std::string& utf8) override;
@@ -107,8 +117,8 @@ class SdlBackend final : public Backend {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int32_t textureWidth = 0, textureHeight = 0;
-    std::vector<uint32_t> pixels;   // what the texture holds, for a renderer that loses it
-    int32_t x = 0, y = 0, cx = 1, cy = 1;   // desktop pixels, as last set or reported
+    std::vector<uint32_t> pixels;          // what the texture holds, for a renderer that loses it
+    int32_t x = 0, y = 0, cx = 1, cy = 1;  // desktop pixels, as last set or reported
     // Geometries reported to the window system that it has not yet set back. While the user
     // drags, the window system's answers trail the window manager's moves; an answer that
     // only repeats what was reported must not pull the window back.
@@ -119,7 +129,7 @@ class SdlBackend final : public Backend {
   struct PresentCommand {
     uint32_t hwnd;
     int32_t surfaceWidth, surfaceHeight;
-    int32_t left, top, width, height;   // in texture rows: top is counted from the top
+    int32_t left, top, width, height;  // in texture rows: top is counted from the top
     std::vector<uint32_t> pixels;
   };
 
@@ -152,11 +162,11 @@ class SdlBackend final : public Backend {
   std::atomic<bool> quit_{false};
   Uint32 wakeEvent_ = (Uint32)-1;
 
-  std::mutex mutex_;                         // guards what follows
+  std::mutex mutex_;  // guards what follows
   std::vector<std::function<void()>> commands_;
   bool wakePending_ = false;
-  bool sdlGone_ = false;                     // the display thread has begun taking SDL down
-  std::string clipboard_;                    // what we last put there, if reading fails
+  bool sdlGone_ = false;   // the display thread has begun taking SDL down
+  std::string clipboard_;  // what we last put there, if reading fails
 
   // Display thread only.
   int scale_ = 1;
@@ -200,18 +210,18 @@ void SdlBackend::Post(std::function<void()> command) {
   SDL_Event event;
   SDL_zero(event);
   event.type = wakeEvent_;
-  SDL_PushEvent(&event);   // SDL allows this from any thread
+  SDL_PushEvent(&event);  // SDL allows this from any thread
 }
 
 bool SdlBackend::InitVideo(std::string* why) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");   // the first click on a window counts
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click on a window counts
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_APP_NAME, "Korvane");
-  SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");   // named so by newer SDL versions
+  SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");  // named so by newer SDL versions
   // The pixels are made in software; a software renderer spares loading a GL stack (the
   // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION environment variables still win) ...
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
@@ -226,7 +236,8 @@ bool SdlBackend::InitVideo(std::string* why) {
   // us, unless somebody asked for such a driver by name.
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+  if (driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       (asked == nullptr || std::strstr(asked, driver) == nullptr)) {
     *why = std::string("no display (SDL offers only its ") + driver + " driver)";
     SDL_Quit();
@@ -247,18 +258,20 @@ bool SdlBackend::InitVideo(std::string* why) {
   if (scale_ == 0) scale_ = ScaleSetting("GDK_SCALE");
   if (scale_ == 0) {
     float dpi = 0;
-    scale_ = (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0) ? std::max(1, (int)std::floor(dpi / 96.0f + 0.1f)) : 1;
+    scale_ = (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0)
+                 ? std::max(1, (int)std::floor(dpi / 96.0f + 0.1f))
+                 : 1;
     scale_ = std::min(scale_, 4);
   }
   width_.store(std::max(1, bounds_.w / scale_));
   height_.store(std::max(1, bounds_.h / scale_));
 
   const std::pair<int, SDL_SystemCursor> shapes[] = {
-      {SPTR_ARROW, SDL_SYSTEM_CURSOR_ARROW},        {SPTR_TEXT, SDL_SYSTEM_CURSOR_IBEAM},
-      {SPTR_WAIT, SDL_SYSTEM_CURSOR_WAIT},          {SPTR_SIZE, SDL_SYSTEM_CURSOR_SIZEALL},
-      {SPTR_MOVE, SDL_SYSTEM_CURSOR_SIZEALL},       {SPTR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENWSE},
-      {SPTR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENESW},  {SPTR_SIZEWE, SDL_SYSTEM_CURSOR_SIZEWE},
-      {SPTR_SIZENS, SDL_SYSTEM_CURSOR_SIZENS},      {SPTR_ILLEGAL, SDL_SYSTEM_CURSOR_NO},
+      {SPTR_ARROW, SDL_SYSTEM_CURSOR_ARROW},       {SPTR_TEXT, SDL_SYSTEM_CURSOR_IBEAM},
+      {SPTR_WAIT, SDL_SYSTEM_CURSOR_WAIT},         {SPTR_SIZE, SDL_SYSTEM_CURSOR_SIZEALL},
+      {SPTR_MOVE, SDL_SYSTEM_CURSOR_SIZEALL},      {SPTR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENWSE},
+      {SPTR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENESW}, {SPTR_SIZEWE, SDL_SYSTEM_CURSOR_SIZEWE},
+      {SPTR_SIZENS, SDL_SYSTEM_CURSOR_SIZENS},     {SPTR_ILLEGAL, SDL_SYSTEM_CURSOR_NO},
   };
   for (const auto& [pointer, shape] : shapes) {
     if (SDL_Cursor* cursor = SDL_CreateSystemCursor(shape)) cursors_[pointer] = cursor;
@@ -274,7 +287,7 @@ void SdlBackend::Run(std::promise<std::string>* started) {
     started->set_value(why.empty() ? "SDL's video does not start" : why);
     return;
   }
-  started->set_value(std::string());   // `started` is gone after this
+  started->set_value(std::string());  // `started` is gone after this
 
   while (!quit_.load()) {
     SDL_Event event;
@@ -326,7 +339,8 @@ void SdlBackend::RenderDirty() {
     SDL_RenderClear(native.renderer);
     if (native.texture != nullptr) {
       // The window system's pixels hang from the lower-left corner, as its coordinates do.
-      SDL_Rect target{0, height - native.textureHeight * scale_, native.textureWidth * scale_, native.textureHeight * scale_};
+      SDL_Rect target{0, height - native.textureHeight * scale_, native.textureWidth * scale_,
+                      native.textureHeight * scale_};
       SDL_RenderCopy(native.renderer, native.texture, nullptr, &target);
     }
     SDL_RenderPresent(native.renderer);
@@ -343,15 +357,18 @@ SdlBackend::Native* SdlBackend::FindByWindowId(Uint32 windowId) {
   return it == byWindowId_.end() ? nullptr : it->second;
 }
 
-void SdlBackend::ToDesktop(const Native& native, int32_t px, int32_t py, int32_t* x, int32_t* y) const {
+void SdlBackend::ToDesktop(const Native& native, int32_t px, int32_t py, int32_t* x,
+                           int32_t* y) const {
   *x = native.x + FloorDiv(px, scale_);
   *y = native.y + native.cy - 1 - FloorDiv(py, scale_);
 }
 
 void SdlBackend::PlaceNative(Native& native) {
   int32_t height = height_.load();
-  SDL_SetWindowSize(native.window, std::max(1, native.cx) * scale_, std::max(1, native.cy) * scale_);
-  SDL_SetWindowPosition(native.window, bounds_.x + native.x * scale_, bounds_.y + (height - native.y - native.cy) * scale_);
+  SDL_SetWindowSize(native.window, std::max(1, native.cx) * scale_,
+                    std::max(1, native.cy) * scale_);
+  SDL_SetWindowPosition(native.window, bounds_.x + native.x * scale_,
+                        bounds_.y + (height - native.y - native.cy) * scale_);
 }
 
 void SdlBackend::DestroyNative(Native& native) {
@@ -383,9 +400,10 @@ void SdlBackend::CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx,
     native->cx = std::max(1, cx);
     native->cy = std::max(1, cy);
     int32_t height = height_.load();
-    native->window = SDL_CreateWindow("", bounds_.x + x * scale_, bounds_.y + (height - y - native->cy) * scale_,
-                                      native->cx * scale_, native->cy * scale_,
-                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    native->window =
+        SDL_CreateWindow("", bounds_.x + x * scale_, bounds_.y + (height - y - native->cy) * scale_,
+                         native->cx * scale_, native->cy * scale_,
+                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (native->window == nullptr) {
       SDL_Log("korvane: no native window: %s", SDL_GetError());
       return;
@@ -435,7 +453,7 @@ void SdlBackend::SetVisible(uint32_t hwnd, bool visible) {
     native->visible = visible;
     if (visible) {
       SDL_ShowWindow(native->window);
-      PlaceNative(*native);   // some window managers place a window anew when it is mapped
+      PlaceNative(*native);  // some window managers place a window anew when it is mapped
       native->dirty = true;
     } else {
       SDL_HideWindow(native->window);
@@ -446,18 +464,21 @@ void SdlBackend::SetVisible(uint32_t hwnd, bool visible) {
 void SdlBackend::SetTitle(uint32_t hwnd, const std::string& title) {
   Post([this, hwnd, title] {
     Native* native = Find(hwnd);
-    if (native != nullptr && native->window != nullptr) SDL_SetWindowTitle(native->window, title.c_str());
+    if (native != nullptr && native->window != nullptr)
+      SDL_SetWindowTitle(native->window, title.c_str());
   });
 }
 
 void SdlBackend::Raise(uint32_t hwnd) {
   Post([this, hwnd] {
     Native* native = Find(hwnd);
-    if (native != nullptr && native->window != nullptr && native->visible) SDL_RaiseWindow(native->window);
+    if (native != nullptr && native->window != nullptr && native->visible)
+      SDL_RaiseWindow(native->window);
   });
 }
 
-void SdlBackend::Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, int32_t y, int32_t cx, int32_t cy) {
+void SdlBackend::Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, int32_t y,
+                         int32_t cx, int32_t cy) {
   int32_t left = std::max(x, 0), bottom = std::max(y, 0);
   int32_t right = std::min(x + cx, surface.width), top = std::min(y + cy, surface.height);
   if (left >= right || bottom >= top) return;
@@ -473,7 +494,8 @@ void SdlBackend::Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, 
   command->pixels.resize((size_t)command->width * (size_t)command->height);
   for (int32_t row = 0; row < command->height; ++row) {
     const gfx::Rgb* from = surface.Row(top - 1 - row) + left;
-    std::memcpy(command->pixels.data() + (size_t)row * (size_t)command->width, from, (size_t)command->width * sizeof(uint32_t));
+    std::memcpy(command->pixels.data() + (size_t)row * (size_t)command->width, from,
+                (size_t)command->width * sizeof(uint32_t));
   }
   Post([this, command] { ApplyPresent(*command); });
 }
@@ -481,10 +503,12 @@ void SdlBackend::Present(uint32_t hwnd, const gfx::Surface& surface, int32_t x, 
 void SdlBackend::ApplyPresent(const PresentCommand& command) {
   Native* native = Find(command.hwnd);
   if (native == nullptr || native->renderer == nullptr) return;
-  if (native->texture == nullptr || native->textureWidth != command.surfaceWidth || native->textureHeight != command.surfaceHeight) {
+  if (native->texture == nullptr || native->textureWidth != command.surfaceWidth ||
+      native->textureHeight != command.surfaceHeight) {
     if (native->texture) SDL_DestroyTexture(native->texture);
-    native->texture = SDL_CreateTexture(native->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                        command.surfaceWidth, command.surfaceHeight);
+    native->texture =
+        SDL_CreateTexture(native->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                          command.surfaceWidth, command.surfaceHeight);
     native->textureWidth = command.surfaceWidth;
     native->textureHeight = command.surfaceHeight;
     native->pixels.assign((size_t)command.surfaceWidth * (size_t)command.surfaceHeight, 0xCCCCCC);
@@ -492,13 +516,16 @@ void SdlBackend::ApplyPresent(const PresentCommand& command) {
     SDL_UpdateTexture(native->texture, nullptr, native->pixels.data(), command.surfaceWidth * 4);
   }
   for (int32_t row = 0; row < command.height; ++row) {
-    std::memcpy(native->pixels.data() + (size_t)(command.top + row) * (size_t)native->textureWidth + command.left,
-                command.pixels.data() + (size_t)row * (size_t)command.width, (size_t)command.width * sizeof(uint32_t));
+    std::memcpy(native->pixels.data() + (size_t)(command.top + row) * (size_t)native->textureWidth +
+                    command.left,
+                command.pixels.data() + (size_t)row * (size_t)command.width,
+                (size_t)command.width * sizeof(uint32_t));
   }
   SDL_Rect rect{command.left, command.top, command.width, command.height};
-  SDL_UpdateTexture(native->texture, &rect,
-                    native->pixels.data() + (size_t)command.top * (size_t)native->textureWidth + command.left,
-                    native->textureWidth * 4);
+  SDL_UpdateTexture(
+      native->texture, &rect,
+      native->pixels.data() + (size_t)command.top * (size_t)native->textureWidth + command.left,
+      native->textureWidth * 4);
   native->dirty = true;
 }
 
@@ -586,15 +613,15 @@ SDL_HitTestResult SdlBackend::HitTest(SDL_Window* window, const SDL_Point* area,
   int32_t x = FloorDiv(area->x, scale);
   int32_t y = native->cy - 1 - FloorDiv(area->y, scale);
   switch (tester(native->hwnd, x, y)) {
-    case FrameHit::Client:      return SDL_HITTEST_NORMAL;
-    case FrameHit::Caption:     return SDL_HITTEST_DRAGGABLE;
-    case FrameHit::Left:        return SDL_HITTEST_RESIZE_LEFT;
-    case FrameHit::Right:       return SDL_HITTEST_RESIZE_RIGHT;
-    case FrameHit::Top:         return SDL_HITTEST_RESIZE_TOP;
-    case FrameHit::Bottom:      return SDL_HITTEST_RESIZE_BOTTOM;
-    case FrameHit::TopLeft:     return SDL_HITTEST_RESIZE_TOPLEFT;
-    case FrameHit::TopRight:    return SDL_HITTEST_RESIZE_TOPRIGHT;
-    case FrameHit::BottomLeft:  return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    case FrameHit::Client: return SDL_HITTEST_NORMAL;
+    case FrameHit::Caption: return SDL_HITTEST_DRAGGABLE;
+    case FrameHit::Left: return SDL_HITTEST_RESIZE_LEFT;
+    case FrameHit::Right: return SDL_HITTEST_RESIZE_RIGHT;
+    case FrameHit::Top: return SDL_HITTEST_RESIZE_TOP;
+    case FrameHit::Bottom: return SDL_HITTEST_RESIZE_BOTTOM;
+    case FrameHit::TopLeft: return SDL_HITTEST_RESIZE_TOPLEFT;
+    case FrameHit::TopRight: return SDL_HITTEST_RESIZE_TOPRIGHT;
+    case FrameHit::BottomLeft: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
     case FrameHit::BottomRight: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
   }
   return SDL_HITTEST_NORMAL;
@@ -616,12 +643,16 @@ void SdlBackend::HandleEvent(SDL_Event& event) {
       Native* native = FindByWindowId(event.button.windowID);
       if (native == nullptr || sink == nullptr) break;
       // Button 2 of the window system is the right button, 3 the middle one.
-      int button = event.button.button == SDL_BUTTON_LEFT ? 1 : event.button.button == SDL_BUTTON_RIGHT ? 2
-                 : event.button.button == SDL_BUTTON_MIDDLE ? 3 : 0;
+      int button = event.button.button == SDL_BUTTON_LEFT     ? 1
+                   : event.button.button == SDL_BUTTON_RIGHT  ? 2
+                   : event.button.button == SDL_BUTTON_MIDDLE ? 3
+                                                              : 0;
       if (button == 0) break;
       int32_t x, y;
       ToDesktop(*native, event.button.x, event.button.y, &x, &y);
-      sink->Mouse(x, y, event.type == SDL_MOUSEBUTTONDOWN ? InputSink::MouseAction::Down : InputSink::MouseAction::Up,
+      sink->Mouse(x, y,
+                  event.type == SDL_MOUSEBUTTONDOWN ? InputSink::MouseAction::Down
+                                                    : InputSink::MouseAction::Up,
                   button, SdlModifiers(SDL_GetModState()));
       break;
     }
@@ -635,22 +666,15 @@ void SdlBackend::HandleEvent(SDL_Event& event) {
       break;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      HandleKey(event.key);
-      break;
+    case SDL_KEYUP: HandleKey(event.key); break;
     case SDL_TEXTINPUT:
       // Text no key press took for its own: composed by an input method.
       if (sink != nullptr && event.text.text[0] != '\0') sink->Text(event.text.text);
       break;
-    case SDL_WINDOWEVENT:
-      HandleWindowEvent(event.window);
-      break;
+    case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      UploadAll();
-      break;
-    default:
-      break;   // the wake-up event and whatever else: the commands run after the events
+    case SDL_RENDER_DEVICE_RESET: UploadAll(); break;
+    default: break;  // the wake-up event and whatever else: the commands run after the events
   }
 }
 
@@ -674,12 +698,14 @@ void SdlBackend::HandleKey(const SDL_KeyboardEvent& event) {
       character = it->second.second;
       pressedKeys_.erase(it);
     }
-    if (key.vk != 0 || key.scancode != 0 || character != 0) sink->Key(key.vk, key.scancode, character, true, modifiers);
+    if (key.vk != 0 || key.scancode != 0 || character != 0)
+      sink->Key(key.vk, key.scancode, character, true, modifiers);
     return;
   }
   char32_t character = key.character;
   SDL_Event next;
-  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+      next.type == SDL_TEXTINPUT) {
     if (char32_t typed = SingleCharacter(next.text.text)) {
       SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
       character = typed;
@@ -687,7 +713,7 @@ void SdlBackend::HandleKey(const SDL_KeyboardEvent& event) {
   } else if (key.printable && (modifiers & (KC_CTRL | KC_ALT)) != 0) {
     character = ControlledCharacter(event.keysym.sym, modifiers);
   } else if (key.printable) {
-    character = 0;   // the text, if any, comes by itself
+    character = 0;  // the text, if any, comes by itself
   }
   if (key.vk == 0 && key.scancode == 0 && character == 0) return;
   pressedKeys_[code] = {key.vk, character};
@@ -705,9 +731,7 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
       native->dirty = true;
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SHOWN:
-      native->dirty = true;
-      break;
+    case SDL_WINDOWEVENT_SHOWN: native->dirty = true; break;
     case SDL_WINDOWEVENT_CLOSE:
       if (sink != nullptr) sink->NativeClose(native->hwnd);
       break;
@@ -717,8 +741,7 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       if (sink != nullptr) sink->NativeActivate(native->hwnd, false);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -8,10 +8,10 @@
 namespace korvane::pm {
 
 struct SdlKey {
-  unsigned vk = 0;          // VK_* or 0
-  unsigned scancode = 0;    // PC set-1, 0 for keys it has no code for
-  char32_t character = 0;   // for keys whose character SDL sends no text for (Enter, Tab ...)
-  bool printable = false;   // the key types a character that comes as SDL text
+  unsigned vk = 0;         // VK_* or 0
+  unsigned scancode = 0;   // PC set-1, 0 for keys it has no code for
+  char32_t character = 0;  // for keys whose character SDL sends no text for (Enter, Tab ...)
+  bool printable = false;  // the key types a character that comes as SDL text
 };
 
 // numLock: whether the keypad types digits (else it moves, as Home, Up ...).

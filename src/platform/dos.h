@@ -316,6 +316,27 @@ std::string ProgramHomeHostDir();
 // KORVANE_HOME is set; this is where the program's directory is derived from.
 std::string ProgramPathAsDrivePath();
 
+// Literal names. A drive path reads ":" after a first letter as a drive, "\" and "/" as
+// separators, "*" and "?" as wildcards of a search, and a name that is not there as written
+// without regard to case. A Linux name may hold any byte but "/" and NUL, so a name taken from
+// a listing and passed on as it stands can mean another entry ("s:victim" is drive S:'s
+// "victim"). The literal form names exactly one entry, whatever bytes its name holds. Every
+// service that takes a path (DosCopy, DosMove, DosDelete, DosDeleteDir, DosCreateDir,
+// DosQueryPathInfo, DosSetPathInfo, DosFindFirst, DosSetCurrentDir, DosOpen, DosQueryAppType,
+// DosEditName's source, HostPathFromDrivePath) takes the name after the mark byte for byte:
+// no drive, no separators, no wildcards, no case-blind match. An entry that is not there under
+// exactly that name is missing (ERROR_FILE_NOT_FOUND for a source; a target is made under
+// exactly that name). An empty name, or one holding "/", answers ERROR_INVALID_NAME; a name
+// longer than the file system allows answers ERROR_FILENAME_EXCED_RANGE; nothing is touched
+// then. "." and ".." keep their meaning (the directory itself, its parent).
+//
+// LiteralName: a bare entry of the current directory of the current drive.
+// LiteralPath: an entry of a directory given as a drive path ("D:\dir", "D:\", "\dir", or
+// another literal form, so LiteralPath(LiteralPath(dir, "a\b"), "c:d") names dir/a\b/c:d).
+// The forms are for the services only; show the plain name to the user.
+std::string LiteralName(const std::string& name);
+std::string LiteralPath(const std::string& directory, const std::string& name);
+
 // Drive path -> host path ("\dir" and bare names resolve against the current drive and
 // directory; each component not found as written is matched without regard to case). A
 // missing last component is kept as written. Answers 0, 2, 3, 15, 21, 206.

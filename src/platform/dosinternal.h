@@ -30,14 +30,23 @@ struct ResolvedPath {
   std::string host;                     // the full host path
   std::string parentHost;               // host path of the directory holding the last component
   std::string name;                     // the last component as found (or as written if missing)
+  std::string written;                  // the last component as the caller wrote it
+  std::string driveRoot;                // host directory of the drive
   bool exists = false;                  // the last component exists (a dangling link exists)
   bool isRoot = false;                  // the path is the drive's root
   struct stat status {};                // lstat of the last component when it exists
 };
 
 // Resolves a drive path. The directories on the way must exist (else 3); the last component
-// may be missing, then exists is false. Answers 0, 3, 5, 15, 21, 206.
+// may be missing, then exists is false. Answers 0, 3, 5, 15, 21, 123 (an empty or impossible
+// literal name), 206.
 APIRET ResolvePath(const char* drivePath, ResolvedPath& out);
+
+// Takes a literal form (see LiteralPath) apart into its directory part (empty: the current
+// directory) and its name; false when the path is not one.
+bool SplitLiteral(const std::string& path, std::string& directory, std::string& name);
+// Resolves the literal name in the directory part, matching the name exactly.
+APIRET ResolveLiteral(const std::string& directory, const std::string& name, ResolvedPath& out);
 
 // Host path of a drive's root plus components.
 std::string JoinHost(const std::string& root, const std::vector<std::string>& components);

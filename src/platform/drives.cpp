@@ -303,6 +303,9 @@ std::string JoinHost(const std::string& root, const std::vector<std::string>& co
 APIRET ResolvePath(const char* drivePath, ResolvedPath& out) {
   if (!drivePath || !*drivePath) return ERROR_PATH_NOT_FOUND;
   std::string path = drivePath;
+  std::string literalDirectory, literalName;
+  if (SplitLiteral(path, literalDirectory, literalName))
+    return ResolveLiteral(literalDirectory, literalName, out);
 
   int drive;
   std::vector<std::string> components;
@@ -345,6 +348,7 @@ APIRET ResolvePath(const char* drivePath, ResolvedPath& out) {
   // are found one by one.
   out = ResolvedPath();
   out.drive = drive;
+  out.driveRoot = root;
   std::string host = JoinHost(root, components);
   std::vector<std::string> resolved = components;
   bool lastExists = true;
@@ -389,6 +393,7 @@ APIRET ResolvePath(const char* drivePath, ResolvedPath& out) {
   out.isRoot = resolved.empty();
   out.exists = lastExists;
   out.status = lastStatus;
+  if (!written.empty()) out.written = written.back();
   if (resolved.empty()) {
     out.parentHost = host;
     out.name.clear();

@@ -71,7 +71,9 @@ APIRET DosEditName(ULONG metaLevel, PCSZ source, PCSZ edit, PBYTE target, ULONG 
   if (!source || !edit || !target) return ERROR_INVALID_PARAMETER;
   std::string pattern = edit;
   std::string sourceDirectory, sourceName, patternDirectory, patternName;
-  korvane::platform::internal::SplitLastComponent(source, sourceDirectory, sourceName);
+  // A literal source is one name, whatever it holds; a plain one may carry a directory.
+  if (!korvane::platform::internal::SplitLiteral(source, sourceDirectory, sourceName))
+    korvane::platform::internal::SplitLastComponent(source, sourceDirectory, sourceName);
   korvane::platform::internal::SplitLastComponent(pattern, patternDirectory, patternName);
   std::string result = korvane::platform::internal::HasWildcards(patternName)
                            ? patternDirectory + EditName(sourceName, patternName)

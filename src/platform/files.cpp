@@ -99,8 +99,7 @@ APIRET DosMove(PCSZ oldName, PCSZ newName) {
         to.status.st_ino == from.status.st_ino && to.status.st_dev == from.status.st_dev;
     if (!sameEntry) return ERROR_ACCESS_DENIED;
     // Only the case of the name changes.
-    std::string directoryPart, written;
-    internal::SplitLastComponent(newName, directoryPart, written);
+    const std::string& written = to.written;
     if (written == from.name || written.empty()) return NO_ERROR;
     std::string target = internal::Join(to.parentHost, written);
     internal::NoteDirectoryChanged(from.parentHost);

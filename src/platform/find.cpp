@@ -121,7 +121,24 @@ APIRET Next(Search& search, PVOID result, ULONG resultLength) {
 APIRET Start(PCSZ specification, ULONG mask, Search& search) {
   if (!specification || !*specification) return ERROR_PATH_NOT_FOUND;
   std::string directoryPart, pattern;
-  internal::SplitLastComponent(specification, directoryPart, pattern);
+  bool literal = internal::SplitLiteral(specification, directoryPart, pattern);
+  if (literal) {
+    // A literal name is never a pattern; the directory part is read as a drive path.
+    if (pattern != "." && pattern != "..") {
+      internal::ResolvedPath resolved;
+      APIRET rc = internal::ResolvePath(specification, resolved);
+      if (rc != NO_ERROR) return rc;
+      if (!resolved.exists) return ERROR_FILE_NOT_FOUND;
+      search = Search();
+      search.mask = mask;
+      search.directory = resolved.parentHost;
+      search.names.push_back(resolved.name);
+      return NO_ERROR;
+    }
+    if (directoryPart.empty()) directoryPart = ".";
+  } else {
+    internal::SplitLastComponent(specification, directoryPart, pattern);
+  }
   if (pattern.empty()) return ERROR_FILE_NOT_FOUND;
 
   search = Search();
@@ -197,7 +214,10 @@ APIRET DosFindFirst(PCSZ specification, PHDIR handle, ULONG attributeMask, PVOID
   auto search = std::make_unique<Search>();
   APIRET rc = Start(specification, attributeMask, *search);
   if (rc == NO_ERROR) rc = Next(*search, result, resultLength);
-  if (rc == ERROR_NO_MORE_FILES && specification && !internal::HasWildcards(specification))
+  std::string literalDirectory, literalName;
+  if (rc == ERROR_NO_MORE_FILES && specification &&
+      (internal::SplitLiteral(specification, literalDirectory, literalName) ||
+       !internal::HasWildcards(specification)))
     rc = ERROR_FILE_NOT_FOUND;
   *count = rc == NO_ERROR ? 1 : 0;
 

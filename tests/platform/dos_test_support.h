@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,47 @@ APIRET AsNobody(Call call) {
   int status;
   waitpid(child, &status, 0);
   return rc;
+}
+
+// A tree as (relative path -> kind, permissions, write time, content or link text).
+struct Node {
+  char kind;
+  mode_t mode;
+  time_t mtime;
+  std::string content;
+  bool operator==(const Node& other) const {
+    return kind == other.kind && mode == other.mode && mtime == other.mtime &&
+           content == other.content;
+  }
+};
+
+inline void Describe(const std::string& host, const std::string& relative,
+                     std::map<std::string, Node>& out) {
+  for (const std::string& name : List(host)) {
+    std::string path = host + "/" + name;
+    std::string rel = relative.empty() ? name : relative + "/" + name;
+    struct stat status;
+    lstat(path.c_str(), &status);
+    Node node{'f', status.st_mode & 07777, status.st_mtime, {}};
+    if (S_ISDIR(status.st_mode)) {
+      node.kind = 'd';
+      Describe(path, rel, out);
+    } else if (S_ISLNK(status.st_mode)) {
+      node.kind = 'l';
+      char text[256] = {};
+      node.content = std::string(text, static_cast<size_t>(readlink(path.c_str(), text, 255)));
+      node.mode = 0;
+    } else {
+      node.content = ReadFile(path);
+    }
+    out[rel] = node;
+  }
+}
+
+inline std::map<std::string, Node> Describe(const std::string& host) {
+  std::map<std::string, Node> out;
+  Describe(host, "", out);
+  return out;
 }
 
 class ScratchDrive : public ::testing::Test {

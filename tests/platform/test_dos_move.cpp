@@ -2,9 +2,8 @@
 // of one drive, with links and with failures half-way.
 #include "dos_test_support.h"
 
-#include <map>
-
 using dostest::AsNobody;
+using dostest::Describe;
 using dostest::Exists;
 using dostest::List;
 using dostest::Pattern;
@@ -13,47 +12,6 @@ using dostest::ScratchDrive;
 using dostest::WriteFile;
 
 namespace {
-
-// A tree as (relative path -> kind, permissions, write time, content or link text).
-struct Node {
-  char kind;
-  mode_t mode;
-  time_t mtime;
-  std::string content;
-  bool operator==(const Node& other) const {
-    return kind == other.kind && mode == other.mode && mtime == other.mtime &&
-           content == other.content;
-  }
-};
-
-void Describe(const std::string& host, const std::string& relative,
-              std::map<std::string, Node>& out) {
-  for (const std::string& name : List(host)) {
-    std::string path = host + "/" + name;
-    std::string rel = relative.empty() ? name : relative + "/" + name;
-    struct stat status;
-    lstat(path.c_str(), &status);
-    Node node{'f', status.st_mode & 07777, status.st_mtime, {}};
-    if (S_ISDIR(status.st_mode)) {
-      node.kind = 'd';
-      Describe(path, rel, out);
-    } else if (S_ISLNK(status.st_mode)) {
-      node.kind = 'l';
-      char text[256] = {};
-      node.content = std::string(text, static_cast<size_t>(readlink(path.c_str(), text, 255)));
-      node.mode = 0;
-    } else {
-      node.content = ReadFile(path);
-    }
-    out[rel] = node;
-  }
-}
-
-std::map<std::string, Node> Describe(const std::string& host) {
-  std::map<std::string, Node> out;
-  Describe(host, "", out);
-  return out;
-}
 
 class Moves : public ScratchDrive {
  protected:

@@ -1,0 +1,198 @@
+// Literal names: every service that takes a path acts on exactly the entry a listing gave,
+// whatever bytes its name holds, and refuses what cannot be reached without touching anything.
+#include "dos_test_support.h"
+
+using dostest::Describe;
+using dostest::Exists;
+using dostest::ReadFile;
+using dostest::ScratchDrive;
+using dostest::WriteFile;
+using korvane::platform::LiteralName;
+using korvane::platform::LiteralPath;
+
+namespace {
+
+// Names the drive-path syntax would read as something else: a drive, separators, wildcards,
+// a parent, an option, blanks and dots that other systems strip, bytes that are not UTF-8.
+const char* const kHostileNames[] = {
+    "s:victim", "S:\\victim", "c:",    "a\\b",        "..\\victim", "\\",     "name\\",
+    "*",        "?",          "*.*",   "-rf",         "-",          "trail ", "trail.",
+    "dots...",  "...",        " lead", "line\nbreak", "tab\there",  "case",   "\xff\xfe\x80",
+};
+
+// The entries a misreading of those names would reach, in the drive's root and in the current
+// directory S:\work.
+class LiteralNames : public ScratchDrive, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    ScratchDrive::SetUp();
+    for (const std::string& base : {root, Host("work")}) {
+      mkdir(base.c_str(), 0755);
+      mkdir((base + "/a").c_str(), 0755);
+      WriteFile(base + "/a/b", "decoy a/b");
+      WriteFile(base + "/victim", "decoy victim");
+      WriteFile(base + "/CASE", "decoy CASE");
+      WriteFile(base + "/name", "decoy name");
+      WriteFile(base + "/trail", "decoy trail");
+      WriteFile(base + "/lead", "decoy lead");
+    }
+    mkdir(Host("dest").c_str(), 0755);
+    ASSERT_EQ(DosSetCurrentDir("S:\\work"), NO_ERROR);
+  }
+
+  // Everything but the entry under test and the copy target.
+  std::map<std::string, dostest::Node> Decoys(const std::string& name) {
+    auto tree = Describe(root);
+    for (auto it = tree.begin(); it != tree.end();) {
+      const std::string& key = it->first;
+      bool mine = key == "work" || key == "dest" || key.rfind("dest/", 0) == 0 ||
+                  key.rfind("work/" + name, 0) == 0 || key.rfind(".home", 0) == 0;
+      it = mine ? tree.erase(it) : std::next(it);
+    }
+    return tree;
+  }
+};
+
+TEST_P(LiteralNames, EveryServiceActsOnExactlyThatEntry) {
+  const std::string name = GetParam();
+  const std::string literal = LiteralName(name);
+  const std::string host = Host("work/" + name);
+  const std::string content = "the entry " + name;
+  WriteFile(host, content);
+  const auto decoys = Decoys(name);
+
+  FILESTATUS3 status;
+  ASSERT_EQ(DosQueryPathInfo(literal.c_str(), FIL_STANDARD, &status, sizeof status), NO_ERROR);
+  EXPECT_EQ(status.cbFile, content.size());
+  status.attrFile = FILE_READONLY;
+  ASSERT_EQ(DosSetPathInfo(literal.c_str(), FIL_STANDARD, &status, sizeof status, 0), NO_ERROR);
+  struct stat own;
+  ASSERT_EQ(lstat(host.c_str(), &own), 0);
+  EXPECT_EQ(own.st_mode & S_IWUSR, 0u);
+  status.attrFile = FILE_NORMAL;
+  ASSERT_EQ(DosSetPathInfo(literal.c_str(), FIL_STANDARD, &status, sizeof status, 0), NO_ERROR);
+
+  // A search finds the one entry, never a pattern's worth.
+  HDIR handle = HDIR_CREATE;
+  FILEFINDBUF3 found;
+  ULONG count = 1;
+  ASSERT_EQ(
+      DosFindFirst(literal.c_str(), &handle, 0x37, &found, sizeof found, &count, FIL_STANDARD),
+      NO_ERROR);
+  EXPECT_EQ(std::string(found.achName), name);
+  EXPECT_EQ(DosFindNext(handle, &found, sizeof found, &count), ERROR_NO_MORE_FILES);
+  DosFindClose(handle);
+
+  // Copy into another directory and back under the same name, move, delete.
+  const std::string inDest = LiteralPath("S:\\dest", name);
+  ASSERT_EQ(DosCopy(literal.c_str(), inDest.c_str(), DCPY_FAILEAS), NO_ERROR);
+  EXPECT_EQ(ReadFile(Host("dest/" + name)), content);
+  EXPECT_EQ(DosCopy(literal.c_str(), inDest.c_str(), DCPY_FAILEAS), ERROR_ACCESS_DENIED);
+  const std::string moved = LiteralPath("S:\\dest", name + "~");
+  ASSERT_EQ(DosMove(inDest.c_str(), moved.c_str()), NO_ERROR);
+  EXPECT_EQ(ReadFile(Host("dest/" + name + "~")), content);
+  EXPECT_FALSE(Exists(Host("dest/" + name)));
+  ASSERT_EQ(DosDelete(moved.c_str()), NO_ERROR);
+  ASSERT_EQ(DosDelete(literal.c_str()), NO_ERROR);
+  EXPECT_FALSE(Exists(host));
+  EXPECT_EQ(DosDelete(literal.c_str()), ERROR_FILE_NOT_FOUND);
+
+  // The same name as a directory: made, entered, left and removed.
+  ASSERT_EQ(DosCreateDir(literal.c_str(), nullptr), NO_ERROR);
+  struct stat made;
+  ASSERT_EQ(lstat(host.c_str(), &made), 0);
+  EXPECT_TRUE(S_ISDIR(made.st_mode));
+  ASSERT_EQ(DosSetCurrentDir(literal.c_str()), NO_ERROR);
+  WriteFile(host + "/inside", "x");
+  EXPECT_EQ(DosDelete(LiteralName("inside").c_str()), NO_ERROR);
+  ASSERT_EQ(DosSetCurrentDir("S:\\work"), NO_ERROR);
+  EXPECT_EQ(DosDeleteDir(literal.c_str()), NO_ERROR);
+  EXPECT_FALSE(Exists(host));
+
+  // The edit-name rules see the whole name, not a drive or a directory in it.
+  if (name.find('.') == std::string::npos) {
+    BYTE edited[CCHMAXPATH];
+    ASSERT_EQ(DosEditName(1, literal.c_str(), "*.bak", edited, sizeof edited), NO_ERROR);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(edited)), name + ".bak");
+  }
+
+  EXPECT_EQ(Decoys(name), decoys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LiteralNames, ::testing::ValuesIn(kHostileNames));
+
+// What no entry can be named, and what is not there under exactly that name, is refused with
+// a code of its own; nothing is made or removed.
+TEST_F(ScratchDrive, LiteralNamesThatReachNothingAreRefused) {
+  mkdir(Host("x").c_str(), 0755);
+  WriteFile(Host("x/y"), "keep");
+  WriteFile(Host("other"), "keep");
+  WriteFile(Host("case2"), "keep");
+  auto before = Describe(root);
+
+  struct Case {
+    std::string path;
+    APIRET deleting, querying;
+  };
+  const Case cases[] = {
+      {LiteralName(""), ERROR_INVALID_NAME, ERROR_INVALID_NAME},
+      {LiteralName("x/y"), ERROR_INVALID_NAME, ERROR_INVALID_NAME},
+      {LiteralPath("S:\\", "x/y"), ERROR_INVALID_NAME, ERROR_INVALID_NAME},
+      {LiteralName(std::string(256, 'n')), ERROR_FILENAME_EXCED_RANGE, ERROR_FILENAME_EXCED_RANGE},
+      // Another case of an existing name is another name.
+      {LiteralName("CASE2"), ERROR_FILE_NOT_FOUND, ERROR_FILE_NOT_FOUND},
+      {LiteralName("Other"), ERROR_FILE_NOT_FOUND, ERROR_FILE_NOT_FOUND},
+      {LiteralPath("S:\\no such dir", "other"), ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},
+      {LiteralPath("S:\\other", "y"), ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(DosDelete(c.path.c_str()), c.deleting);
+    EXPECT_EQ(DosDeleteDir(c.path.c_str()),
+              c.deleting == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : c.deleting);
+    FILESTATUS3 status;
+    EXPECT_EQ(DosQueryPathInfo(c.path.c_str(), FIL_STANDARD, &status, sizeof status), c.querying);
+    HDIR handle = HDIR_SYSTEM;
+    FILEFINDBUF3 found;
+    ULONG count = 1;
+    EXPECT_EQ(
+        DosFindFirst(c.path.c_str(), &handle, 0x37, &found, sizeof found, &count, FIL_STANDARD),
+        c.querying);
+    EXPECT_EQ(DosCopy(c.path.c_str(), "S:\\copy", DCPY_FAILEAS), c.querying);
+    EXPECT_EQ(DosMove(c.path.c_str(), "S:\\moved"), c.querying);
+    if (c.querying != ERROR_FILE_NOT_FOUND) {
+      EXPECT_EQ(DosCreateDir(c.path.c_str(), nullptr), c.querying);
+    }
+  }
+  EXPECT_EQ(Describe(root), before);
+}
+
+// Literal forms nest, so a walk can name entries below entries with any names.
+TEST_F(ScratchDrive, LiteralPathsNestAndKeepTheDirectoryEntries) {
+  mkdir(Host("a:b").c_str(), 0755);
+  mkdir(Host("a:b/c\\d").c_str(), 0755);
+  WriteFile(Host("a:b/c\\d/*"), "deep");
+  std::string deep = LiteralPath(LiteralPath(LiteralName("a:b"), "c\\d"), "*");
+  FILESTATUS3 status;
+  ASSERT_EQ(DosQueryPathInfo(deep.c_str(), FIL_STANDARD, &status, sizeof status), NO_ERROR);
+  EXPECT_EQ(status.cbFile, 4u);
+  std::string host;
+  ASSERT_EQ(korvane::platform::HostPathFromDrivePath(deep, host), NO_ERROR);
+  EXPECT_EQ(host, Host("a:b/c\\d/*"));
+  // "." and ".." are the directory and its parent, as in a listing.
+  std::string parent;
+  ASSERT_EQ(korvane::platform::HostPathFromDrivePath(
+                LiteralPath(LiteralPath(LiteralName("a:b"), "c\\d"), ".."), parent),
+            NO_ERROR);
+  EXPECT_EQ(parent, Host("a:b"));
+  ASSERT_EQ(DosSetCurrentDir(LiteralName("a:b").c_str()), NO_ERROR);
+  HDIR handle = HDIR_SYSTEM;
+  FILEFINDBUF3 found;
+  ULONG count = 1;
+  ASSERT_EQ(DosFindFirst(LiteralName("..").c_str(), &handle, 0x37, &found, sizeof found, &count,
+                         FIL_STANDARD),
+            NO_ERROR);
+  EXPECT_STREQ(found.achName, "..");
+}
+
+}  // namespace

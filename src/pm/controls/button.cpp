@@ -27,9 +27,7 @@ struct ButtonData {
 constexpr LONG kBoxSize = 12;  // the square of a check box, the circle of a radio button
 constexpr LONG kTextGap = 6;
 
-ButtonData* DataOf(HWND hwnd) {
-  return static_cast<ButtonData*>(WinQueryWindowPtr(hwnd, QWL_USER));
-}
+ButtonData* DataOf(HWND hwnd) { return WindowData<ButtonData>(hwnd); }
 ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
 ULONG KindOf(ULONG style) { return style & BS_PRIMARYSTYLES; }
 bool IsRadio(ULONG kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
@@ -282,14 +280,14 @@ void EndTracking(HWND hwnd, ButtonData* d) {
 
 MRESULT ButtonDown(HWND hwnd, ButtonData* d, ULONG msg, MPARAM mp1, MPARAM mp2) {
   WinDefWindowProc(hwnd, msg, mp1, mp2);  // activates the top-level window
-  if (!Alive(hwnd)) return (MRESULT)TRUE;
+  if (!Alive(hwnd)) return MRFROMLONG(TRUE);
   if (!(StyleOf(hwnd) & BS_NOPOINTERFOCUS)) WinSetFocus(HWND_DESKTOP, hwnd);
-  if (!Alive(hwnd)) return (MRESULT)TRUE;
+  if (!Alive(hwnd)) return MRFROMLONG(TRUE);
   WinSetCapture(HWND_DESKTOP, hwnd);
   d->tracking = true;
   d->pressed = true;
   Redraw(hwnd);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT MouseMove(HWND hwnd, ButtonData* d, MPARAM mp1, MPARAM mp2) {
@@ -304,11 +302,11 @@ MRESULT MouseMove(HWND hwnd, ButtonData* d, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT ButtonUp(HWND hwnd, ButtonData* d, MPARAM mp1) {
-  if (!d->tracking) return (MRESULT)TRUE;
+  if (!d->tracking) return MRFROMLONG(TRUE);
   bool inside = Inside(ClientRect(hwnd), MouseX(mp1), MouseY(mp1));
   EndTracking(hwnd, d);
   if (inside) Click(hwnd, true);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 // Button 2 and 3 belong to the owner: pass them on in its coordinates.
@@ -335,7 +333,7 @@ MRESULT Char(HWND hwnd, ButtonData* d, MPARAM mp1, MPARAM mp2) {
   if (plain && IsSpace(fs, mp2)) {
     if (!(fs & KC_VIRTUALKEY)) {
       if (!up) Click(hwnd, false);
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     }
     if (!up) {
       if (!d->spaceDown) {
@@ -349,13 +347,13 @@ MRESULT Char(HWND hwnd, ButtonData* d, MPARAM mp1, MPARAM mp2) {
       Redraw(hwnd);
       Click(hwnd, false);
     }
-    return (MRESULT)TRUE;
+    return MRFROMLONG(TRUE);
   }
   USHORT vk = (fs & KC_VIRTUALKEY) ? CHARMSG_VKEY(mp2) : 0;
   if (plain && !up && (vk == VK_NEWLINE || vk == VK_ENTER) &&
       KindOf(StyleOf(hwnd)) == BS_PUSHBUTTON) {
     Click(hwnd, false);
-    return (MRESULT)TRUE;
+    return MRFROMLONG(TRUE);
   }
   return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
 }
@@ -374,10 +372,9 @@ MRESULT SetFocus(HWND hwnd, ButtonData* d, MPARAM mp2) {
 MRESULT QueryDlgCode(HWND hwnd) {
   ULONG style = StyleOf(hwnd);
   ULONG kind = KindOf(style);
-  if (IsRadio(kind)) return (MRESULT)(DLGC_BUTTON | DLGC_RADIOBUTTON);
-  if (IsCheck(kind)) return (MRESULT)(DLGC_BUTTON | DLGC_CHECKBOX);
-  return (MRESULT)(uintptr_t)(DLGC_BUTTON | DLGC_PUSHBUTTON |
-                              ((style & BS_DEFAULT) ? DLGC_DEFAULT : 0));
+  if (IsRadio(kind)) return MRFROMLONG(DLGC_BUTTON | DLGC_RADIOBUTTON);
+  if (IsCheck(kind)) return MRFROMLONG(DLGC_BUTTON | DLGC_CHECKBOX);
+  return MRFROMLONG(DLGC_BUTTON | DLGC_PUSHBUTTON | ((style & BS_DEFAULT) ? DLGC_DEFAULT : 0));
 }
 
 // BM_SETHILITE: mp1 TRUE shows the button pressed, whatever the mouse does. Answers the old look.
@@ -385,7 +382,7 @@ MRESULT SetHilite(HWND hwnd, ButtonData* d, MPARAM mp1) {
   bool old = ShownPressed(d);
   d->hilite = SHORT1FROMMP(mp1) != 0;
   if (old != ShownPressed(d)) Redraw(hwnd);
-  return (MRESULT)(uintptr_t)old;
+  return MRFROMLONG(old);
 }
 
 // BM_SETDEFAULT: mp1 TRUE gives the button the default button's frame. Answers TRUE.
@@ -396,7 +393,7 @@ MRESULT SetDefault(HWND hwnd, MPARAM mp1) {
     WinSetWindowULong(hwnd, QWL_STYLE, wanted);
     Redraw(hwnd);
   }
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 // A new text is stored by the default procedure and shown at once.
@@ -407,13 +404,12 @@ MRESULT SetWindowParams(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT Create(HWND hwnd) {
-  WinSetWindowPtr(hwnd, QWL_USER, new ButtonData);
-  return (MRESULT)FALSE;
+  AttachWindowData(hwnd, new ButtonData);
+  return MRFROMLONG(FALSE);
 }
 
 MRESULT Destroy(HWND hwnd) {
-  delete DataOf(hwnd);
-  WinSetWindowPtr(hwnd, QWL_USER, nullptr);
+  FreeWindowData<ButtonData>(hwnd);
   return 0;
 }
 
@@ -452,16 +448,15 @@ MRESULT ButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETWINDOWPARAMS: return SetWindowParams(hwnd, mp1, mp2);
     case WM_PRESPARAMCHANGED: Redraw(hwnd); return 0;
     case WM_QUERYDLGCODE: return QueryDlgCode(hwnd);
-    case WM_MATCHMNEMONIC:
-      return (MRESULT)(uintptr_t)MatchesMnemonic(TextOf(hwnd), SHORT1FROMMP(mp1));
+    case WM_MATCHMNEMONIC: return MRFROMLONG(MatchesMnemonic(TextOf(hwnd), SHORT1FROMMP(mp1)));
     case BM_CLICK:  // answers TRUE; mp1 TRUE shows the press first (no delay)
       Click(hwnd, false);
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     case BM_QUERYCHECK: return MRFROMSHORT(d->check);
     case BM_SETCHECK:
       return MRFROMSHORT(SetCheck(hwnd, SHORT1FROMMP(mp1)));               // answers the old state
     case BM_QUERYCHECKINDEX: return MRFROMSHORT((SHORT)CheckIndex(hwnd));  // -1: none checked
-    case BM_QUERYHILITE: return (MRESULT)(uintptr_t)ShownPressed(d);
+    case BM_QUERYHILITE: return MRFROMLONG(ShownPressed(d));
     case BM_SETHILITE: return SetHilite(hwnd, d, mp1);  // answers the old look
     case BM_SETDEFAULT: return SetDefault(hwnd, mp1);   // TRUE
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -31,7 +31,7 @@ struct ComboData {
   bool showingItem = false;  // the field shows the selected item (no CBN_EFCHANGE)
 };
 
-ComboData* DataOf(HWND hwnd) { return static_cast<ComboData*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
+ComboData* DataOf(HWND hwnd) { return WindowData<ComboData>(hwnd); }
 ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
 bool Simple(HWND hwnd) { return StyleOf(hwnd) & CBS_SIMPLE; }
 bool ListOnly(HWND hwnd) { return StyleOf(hwnd) & CBS_DROPDOWNLIST; }
@@ -167,7 +167,7 @@ MRESULT DropListProc(HWND list, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DBLCLK: {
       if (!Inside(ClientRect(list), x, y)) {
         CloseList(combo, d);
-        return (MRESULT)TRUE;
+        return MRFROMLONG(TRUE);
       }
       HWND bar = WinWindowFromID(list, FID_VERTSCROLL);
       SWP swp;
@@ -182,10 +182,10 @@ MRESULT DropListProc(HWND list, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (Alive(combo) && msg == WM_BUTTON1DBLCLK) {
         CloseList(combo, d);
         Notify(combo, CBN_ENTER, MPFROMHWND(combo));
-        return (MRESULT)TRUE;
+        return MRFROMLONG(TRUE);
       }
       if (Alive(combo)) d->tracking = true;
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     }
     case WM_MOUSEMOVE:
       if (WinQueryCapture(HWND_DESKTOP) == NULLHANDLE) WinSetCapture(HWND_DESKTOP, list);
@@ -201,7 +201,7 @@ MRESULT DropListProc(HWND list, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(index), MPFROMSHORT(TRUE));
         if (Alive(combo)) CloseList(combo, d);
       }
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     }
     default: return ListBoxWindowProc(list, msg, mp1, mp2);
   }
@@ -225,7 +225,7 @@ MRESULT ListOnlyFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinDefWindowProc(field, WM_BUTTON1DOWN, mp1, mp2);
       WinSetFocus(HWND_DESKTOP, field);
       if (Alive(combo)) ToggleList(combo, d);
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     case WM_CHAR: {
       USHORT fs = CHARMSG_FS(mp1);
       if ((fs & KC_CHAR) && !(fs & (KC_CTRL | KC_ALT | KC_KEYUP)) && CHARMSG_CHR(mp2) > ' ' &&
@@ -300,20 +300,20 @@ MRESULT Char(HWND hwnd, ComboData* d, MPARAM mp1, MPARAM mp2) {
   bool alt = fs & KC_ALT;
   if ((vk == VK_DOWN && alt) || (vk == VK_F4 && !alt)) {
     ToggleList(hwnd, d);
-    return (MRESULT)TRUE;
+    return MRFROMLONG(TRUE);
   }
   if ((vk == VK_DOWN || vk == VK_UP) && !alt && !(fs & KC_CTRL)) {
     MoveSelection(hwnd, d, vk == VK_DOWN ? 1 : -1);
-    return (MRESULT)TRUE;
+    return MRFROMLONG(TRUE);
   }
   if (vk == VK_ESC && d->dropped) {
     CloseList(hwnd, d);
-    return (MRESULT)TRUE;
+    return MRFROMLONG(TRUE);
   }
   if ((vk == VK_NEWLINE || vk == VK_ENTER) && !alt) {
     bool wasDropped = d->dropped;
     CloseList(hwnd, d);
-    if (!Notify(hwnd, CBN_ENTER, MPFROMHWND(hwnd)) || wasDropped) return (MRESULT)TRUE;
+    if (!Notify(hwnd, CBN_ENTER, MPFROMHWND(hwnd)) || wasDropped) return MRFROMLONG(TRUE);
   }
   return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
 }
@@ -338,16 +338,16 @@ MRESULT Paint(HWND hwnd) {
 
 MRESULT ButtonDown(HWND hwnd, ComboData* d, MPARAM mp1, MPARAM mp2) {
   WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);
-  if (!Alive(hwnd)) return (MRESULT)TRUE;
-  if (!Inside(ButtonRect(hwnd), MouseX(mp1), MouseY(mp1))) return (MRESULT)TRUE;
+  if (!Alive(hwnd)) return MRFROMLONG(TRUE);
+  if (!Inside(ButtonRect(hwnd), MouseX(mp1), MouseY(mp1))) return MRFROMLONG(TRUE);
   WinSetFocus(HWND_DESKTOP, d->field);
   if (Alive(hwnd)) ToggleList(hwnd, d);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT Create(HWND hwnd, MPARAM mp2) {
   auto* d = new ComboData;
-  WinSetWindowPtr(hwnd, QWL_USER, d);
+  AttachWindowData(hwnd, d);
   auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
   LONG cx = cs ? cs->cx : 0, cy = cs ? cs->cy : 0;
   ULONG fieldStyle = WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL | (ListOnly(hwnd) ? ES_READONLY : 0);
@@ -363,12 +363,12 @@ MRESULT Create(HWND hwnd, MPARAM mp2) {
     WinSubclassWindow(d->list, DropListProc);
     d->dropHeight = cy;  // until the box has been fitted to its strip
   }
-  return (MRESULT)FALSE;
+  return MRFROMLONG(FALSE);
 }
 
 MRESULT Destroy(HWND hwnd) {
   ComboData* d = DataOf(hwnd);
-  WinSetWindowPtr(hwnd, QWL_USER, nullptr);
+  DetachWindowData(hwnd);
   if (d && !Simple(hwnd)) WinDestroyWindow(d->list);
   delete d;
   return 0;
@@ -430,29 +430,29 @@ MRESULT ComboBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             params->pszText
                 ? std::string(params->pszText, strnlen(params->pszText, params->cchText)).c_str()
                 : "");
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     }
     case WM_ENABLE:
       if (!SHORT1FROMMP(mp1)) CloseList(hwnd, d);
       WinInvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_PRESPARAMCHANGED: PresParamChanged(hwnd, d); return 0;
-    case WM_QUERYDLGCODE: return (MRESULT)DLGC_ENTRYFIELD;
+    case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_ENTRYFIELD);
     case CBM_SHOWLIST:  // mp1 TRUE drops the list, FALSE closes it; TRUE
       if (SHORT1FROMMP(mp1))
         DropList(hwnd, d);
       else
         CloseList(hwnd, d);
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     case kCheckFocus: {
       HWND focus = WinQueryFocus(HWND_DESKTOP);
       if (focus != d->field && focus != d->list) CloseList(hwnd, d);
       return 0;
     }
-    case CBM_ISLISTSHOWING: return (MRESULT)(uintptr_t)(Simple(hwnd) || d->dropped);
+    case CBM_ISLISTSHOWING: return MRFROMLONG(Simple(hwnd) || d->dropped);
     case CBM_HILITE:  // mp1 TRUE selects the field's text; answers the old state (FALSE)
       WinSendMsg(d->field, EM_SETSEL, MPFROM2SHORT(0, SHORT1FROMMP(mp1) ? 0x7FFF : 0), MPVOID);
-      return (MRESULT)FALSE;
+      return MRFROMLONG(FALSE);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

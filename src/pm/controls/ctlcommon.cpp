@@ -117,6 +117,8 @@ RECTL ClientRect(HWND hwnd) {
   return r;
 }
 
+bool ClassIs(HWND hwnd, PCSZ windowClass) { return WindowClassId(hwnd) == windowClass; }
+
 bool Alive(HWND hwnd) { return hwnd && WinIsWindow(WinQueryAnchorBlock(hwnd), hwnd); }
 
 USHORT WindowId(HWND hwnd) { return WinQueryWindowUShort(hwnd, QWS_ID); }
@@ -124,7 +126,7 @@ HWND Owner(HWND hwnd) { return WinQueryWindow(hwnd, QW_OWNER); }
 
 MRESULT AskOwnerForPointer(HWND hwnd, MPARAM proposed) {
   HWND owner = Owner(hwnd);
-  if (!owner) return (MRESULT)proposed;
+  if (!owner) return MRFROMP(proposed);
   return WinSendMsg(owner, WM_CONTROLPOINTER, MPFROMSHORT(WindowId(hwnd)), proposed);
 }
 

@@ -57,6 +57,36 @@ inline bool Inside(const RECTL& r, LONG x, LONG y) {
 }
 RECTL ClientRect(HWND hwnd);
 
+// Whether the window is of the class.
+bool ClassIs(HWND hwnd, PCSZ windowClass);
+
+// Each control keeps its data behind one pointer in its window words: at QWL_USER, or, for a
+// class whose QWL_USER is left to the program (the frame), at the word given. WindowData answers
+// nullptr before WM_CREATE attached the data and after WM_DESTROY freed it; WindowDataOfClass
+// also when the window is of another class, for handles that may be anything (a menu's owner).
+// Answers are written with MRFROMLONG, MRFROMSHORT, MRFROM2SHORT and MRFROMP; a message with
+// nothing to answer returns 0.
+template <class Data>
+Data* WindowData(HWND hwnd, LONG word = QWL_USER) {
+  return static_cast<Data*>(WinQueryWindowPtr(hwnd, word));
+}
+template <class Data>
+Data* WindowDataOfClass(HWND hwnd, PCSZ windowClass, LONG word = QWL_USER) {
+  return ClassIs(hwnd, windowClass) ? WindowData<Data>(hwnd, word) : nullptr;
+}
+template <class Data>
+Data* AttachWindowData(HWND hwnd, Data* data, LONG word = QWL_USER) {
+  WinSetWindowPtr(hwnd, word, data);
+  return data;
+}
+inline void DetachWindowData(HWND hwnd, LONG word = QWL_USER) {
+  WinSetWindowPtr(hwnd, word, nullptr);
+}
+template <class Data>
+void FreeWindowData(HWND hwnd, LONG word = QWL_USER) {
+  delete WindowData<Data>(hwnd, word);
+  DetachWindowData(hwnd, word);
+}
 // The window still exists (a control may be destroyed by its owner while it notifies).
 bool Alive(HWND hwnd);
 // Sends WM_CONTROL (id, code) with mp2 to the owner; false when the control is gone afterwards.

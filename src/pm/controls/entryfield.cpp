@@ -31,7 +31,7 @@ struct EntryData {
   bool selecting = false;  // button 1 is down and drags the selection
 };
 
-EntryData* DataOf(HWND hwnd) { return static_cast<EntryData*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
+EntryData* DataOf(HWND hwnd) { return WindowData<EntryData>(hwnd); }
 ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
 void Redraw(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
 
@@ -316,30 +316,30 @@ MRESULT Char(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
   USHORT fs = CHARMSG_FS(mp1);
   if (fs & KC_KEYUP) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
   if ((fs & KC_VIRTUALKEY) && !(fs & KC_ALT) && VirtualKey(hwnd, d, CHARMSG_VKEY(mp2), fs))
-    return (MRESULT)TRUE;
+    return MRFROMLONG(TRUE);
   if ((fs & KC_CHAR) && !(fs & KC_ALT)) {
     char32_t c = CHARMSG_CHR(mp2);
     if (fs & KC_CTRL) {
       switch (c) {
         case 'x':
         case 'X':
-        case 0x18: Cut(hwnd, d); return (MRESULT)TRUE;
+        case 0x18: Cut(hwnd, d); return MRFROMLONG(TRUE);
         case 'c':
         case 'C':
-        case 0x03: Copy(hwnd, d); return (MRESULT)TRUE;
+        case 0x03: Copy(hwnd, d); return MRFROMLONG(TRUE);
         case 'v':
         case 'V':
-        case 0x16: Paste(hwnd, d); return (MRESULT)TRUE;
+        case 0x16: Paste(hwnd, d); return MRFROMLONG(TRUE);
         default: return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
       }
     }
     if (c >= 0x20 && c != 0x7F) {
       if (d->readOnly) {
         WinAlarm(HWND_DESKTOP, 0);
-        return (MRESULT)TRUE;
+        return MRFROMLONG(TRUE);
       }
       ReplaceSelection(hwnd, d, Utf8Of(c), !d->insert);
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     }
   }
   return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
@@ -359,16 +359,16 @@ void ShowTextPointer(HWND hwnd) {
 
 MRESULT ButtonDown(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
   WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);  // activates the top-level window
-  if (!Alive(hwnd)) return (MRESULT)TRUE;
+  if (!Alive(hwnd)) return MRFROMLONG(TRUE);
   if (!d->focus) {
     WinSetFocus(HWND_DESKTOP, hwnd);
-    if (!Alive(hwnd)) return (MRESULT)TRUE;
+    if (!Alive(hwnd)) return MRFROMLONG(TRUE);
   }
   bool extend = SHORT2FROMMP(mp2) & KC_SHIFT;
   MoveCursor(hwnd, d, CharAt(hwnd, d, MouseX(mp1)), extend);
   d->selecting = true;
   WinSetCapture(HWND_DESKTOP, hwnd);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT DoubleClick(HWND hwnd, EntryData* d, MPARAM mp1) {
@@ -377,7 +377,7 @@ MRESULT DoubleClick(HWND hwnd, EntryData* d, MPARAM mp1) {
   size_t left = WordLeft(d, std::min(at + 1, Count(d)));
   d->anchor = std::min(left, at);
   MoveCursor(hwnd, d, right, true);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT MouseMove(HWND hwnd, EntryData* d, MPARAM mp1) {
@@ -386,7 +386,7 @@ MRESULT MouseMove(HWND hwnd, EntryData* d, MPARAM mp1) {
     if (at != d->cursor) MoveCursor(hwnd, d, at, true);
   }
   ShowTextPointer(hwnd);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT ButtonUp(HWND hwnd, EntryData* d) {
@@ -394,7 +394,7 @@ MRESULT ButtonUp(HWND hwnd, EntryData* d) {
     d->selecting = false;
     if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
   }
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT SetFocus(HWND hwnd, EntryData* d, MPARAM mp2) {
@@ -410,7 +410,7 @@ MRESULT SetFocus(HWND hwnd, EntryData* d, MPARAM mp2) {
 
 MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   auto* d = new EntryData;
-  WinSetWindowPtr(hwnd, QWL_USER, d);
+  AttachWindowData(hwnd, d);
   ULONG style = StyleOf(hwnd);
   d->readOnly = style & ES_READONLY;
   auto* data = static_cast<ENTRYFDATA*>(PVOIDFROMMP(mp1));
@@ -423,19 +423,18 @@ MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     d->anchor = std::min<size_t>(data->ichMinSel, Count(d));
     d->cursor = std::min<size_t>(data->ichMaxSel, Count(d));
   }
-  return (MRESULT)FALSE;
+  return MRFROMLONG(FALSE);
 }
 
 MRESULT Destroy(HWND hwnd) {
-  delete DataOf(hwnd);
-  WinSetWindowPtr(hwnd, QWL_USER, nullptr);
+  FreeWindowData<EntryData>(hwnd);
   return 0;
 }
 
 // The text part is ours (cut to the limit, EN_CHANGE); anything else the default procedure keeps.
 MRESULT SetWindowParams(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
   auto* params = static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1));
-  if (!params) return (MRESULT)FALSE;
+  if (!params) return MRFROMLONG(FALSE);
   WNDPARAMS rest = *params;
   rest.fsStatus &= ~(ULONG)WPM_TEXT;
   if (rest.fsStatus) WinDefWindowProc(hwnd, WM_SETWINDOWPARAMS, &rest, mp2);
@@ -444,7 +443,7 @@ MRESULT SetWindowParams(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
     if (params->pszText) text.assign(params->pszText, strnlen(params->pszText, params->cchText));
     SetText(hwnd, d, text);
   }
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT SetSel(HWND hwnd, EntryData* d, MPARAM mp1) {
@@ -453,7 +452,7 @@ MRESULT SetSel(HWND hwnd, EntryData* d, MPARAM mp1) {
   d->cursor = std::min<size_t>(SHORT2FROMMP(mp1), count);
   ScrollToCursor(hwnd, d);
   Redraw(hwnd);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT SetTextLimit(HWND hwnd, EntryData* d, MPARAM mp1) {
@@ -470,26 +469,26 @@ MRESULT SetTextLimit(HWND hwnd, EntryData* d, MPARAM mp1) {
     Redraw(hwnd);
     NotifyChange(hwnd);
   }
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT QueryChanged(EntryData* d) {
   bool changed = d->changed;
   d->changed = false;
-  return (MRESULT)(uintptr_t)changed;
+  return MRFROMLONG(changed);
 }
 
 MRESULT SetFirstChar(HWND hwnd, EntryData* d, MPARAM mp1) {
-  if (SHORT1FROMMP(mp1) > Count(d)) return (MRESULT)FALSE;
+  if (SHORT1FROMMP(mp1) > Count(d)) return MRFROMLONG(FALSE);
   d->first = SHORT1FROMMP(mp1);
   Redraw(hwnd);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT SetReadOnly(EntryData* d, MPARAM mp1) {
   bool old = d->readOnly;
   d->readOnly = SHORT1FROMMP(mp1) != 0;
-  return (MRESULT)(uintptr_t)old;
+  return MRFROMLONG(old);
 }
 
 // mp1 TRUE insert, FALSE overwrite.
@@ -497,7 +496,7 @@ MRESULT SetInsertMode(HWND hwnd, EntryData* d, MPARAM mp1) {
   bool old = d->insert;
   d->insert = SHORT1FROMMP(mp1) != 0;
   Redraw(hwnd);
-  return (MRESULT)(uintptr_t)old;
+  return MRFROMLONG(old);
 }
 
 std::string AutomationItems(HWND hwnd) {
@@ -527,18 +526,18 @@ MRESULT EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_ENABLE:
     case WM_PRESPARAMCHANGED: Redraw(hwnd); return 0;
-    case WM_QUERYDLGCODE: return (MRESULT)DLGC_ENTRYFIELD;
+    case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_ENTRYFIELD);
     case EM_SETTEXTLIMIT: return SetTextLimit(hwnd, d, mp1);       // TRUE
     case EM_QUERYSEL: return MRFROM2SHORT(SelLow(d), SelHigh(d));  // first, end (exclusive)
-    case EM_SETSEL: return SetSel(hwnd, d, mp1);           // TRUE; the cursor goes to `last`
-    case EM_CUT: return (MRESULT)(uintptr_t)Cut(hwnd, d);  // TRUE when something was cut
-    case EM_COPY: return (MRESULT)(uintptr_t)Copy(hwnd, d);
-    case EM_CLEAR: return (MRESULT)(uintptr_t)Clear(hwnd, d);
-    case EM_PASTE: return (MRESULT)(uintptr_t)Paste(hwnd, d);
+    case EM_SETSEL: return SetSel(hwnd, d, mp1);   // TRUE; the cursor goes to `last`
+    case EM_CUT: return MRFROMLONG(Cut(hwnd, d));  // TRUE when something was cut
+    case EM_COPY: return MRFROMLONG(Copy(hwnd, d));
+    case EM_CLEAR: return MRFROMLONG(Clear(hwnd, d));
+    case EM_PASTE: return MRFROMLONG(Paste(hwnd, d));
     case EM_QUERYCHANGED: return QueryChanged(d);  // TRUE when changed since the last query
     case EM_QUERYFIRSTCHAR: return MRFROMSHORT(d->first);
     case EM_SETFIRSTCHAR: return SetFirstChar(hwnd, d, mp1);  // TRUE; FALSE past the end
-    case EM_QUERYREADONLY: return (MRESULT)(uintptr_t)d->readOnly;
+    case EM_QUERYREADONLY: return MRFROMLONG(d->readOnly);
     case EM_SETREADONLY: return SetReadOnly(d, mp1);            // answers the old state
     case EM_SETINSERTMODE: return SetInsertMode(hwnd, d, mp1);  // answers the old mode
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);

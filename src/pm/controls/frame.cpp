@@ -54,9 +54,7 @@ struct FrameData {
   SWP restore{};
 };
 
-FrameData* DataOf(HWND hwnd) {
-  return static_cast<FrameData*>(WinQueryWindowPtr(hwnd, kFrameDataWord));
-}
+FrameData* DataOf(HWND hwnd) { return WindowData<FrameData>(hwnd, kFrameDataWord); }
 
 // Frames by handle, for finding a free parking place for a minimised one.
 struct PublishedFrame {
@@ -465,7 +463,7 @@ MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   if (f->flags & FCF_SIZEBORDER) style |= FS_SIZEBORDER;
   if (f->flags & FCF_BORDER) style |= FS_BORDER;
   WinSetWindowULong(hwnd, QWL_STYLE, style);
-  WinSetWindowPtr(hwnd, kFrameDataWord, f);
+  AttachWindowData(hwnd, f, kFrameDataWord);
   CreateParts(f, static_cast<const CREATESTRUCT*>(PVOIDFROMMP(mp2)), fcd);
   return MRFROMLONG(FALSE);
 }
@@ -475,7 +473,7 @@ void Destroy(HWND hwnd, FrameData* f) {
     std::lock_guard<std::mutex> lock(publishedLock);
     published.erase(hwnd);
   }
-  WinSetWindowPtr(hwnd, kFrameDataWord, nullptr);
+  DetachWindowData(hwnd, kFrameDataWord);
   delete f;
 }
 
@@ -507,89 +505,117 @@ MRESULT ButtonDown(FrameData* f, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return MRFROMLONG(TRUE);
 }
 
+// The state may have changed without a new size.
+MRESULT WindowPosChanged(FrameData* f, MPARAM mp1, MPARAM mp2) {
+  FormatFrame(f);
+  return WinDefWindowProc(f->hwnd, WM_WINDOWPOSCHANGED, mp1, mp2);
+}
+
+// mp1 PPOINTL; answers TRUE.
+MRESULT QueryBorderSize(FrameData* f, PPOINTL p) {
+  bool minimized = (WinQueryWindowULong(f->hwnd, QWL_STYLE) & WS_MINIMIZED) != 0;
+  if (p) p->x = p->y = BorderWidth(f->flags, minimized);
+  return MRFROMLONG(TRUE);
+}
+
+// The frame's text is its title bar's text.
+MRESULT SetWindowParams(FrameData* f, MPARAM mp1, MPARAM mp2) {
+  HWND hwnd = f->hwnd;
+  MRESULT r = WinDefWindowProc(hwnd, WM_SETWINDOWPARAMS, mp1, mp2);
+  auto* params = static_cast<PWNDPARAMS>(PVOIDFROMMP(mp1));
+  HWND title = Part(hwnd, FID_TITLEBAR);
+  if (params && (params->fsStatus & WPM_TEXT) && title)
+    WinSetWindowText(title, StoredWindowText(hwnd).c_str());
+  return r;
+}
+
+// The title bar shows whether the frame is active.
+MRESULT Activate(FrameData* f, MPARAM mp1, MPARAM mp2) {
+  HWND title = Part(f->hwnd, FID_TITLEBAR);
+  if (title) WinSendMsg(title, TBM_SETHILITE, MPFROMLONG(LONGFROMMP(mp1) ? TRUE : FALSE), 0);
+  return WinDefWindowProc(f->hwnd, WM_ACTIVATE, mp1, mp2);
+}
+
+// A frame given the focus hands it to its client.
+MRESULT SetFocus(FrameData* f, bool gaining) {
+  HWND client = Part(f->hwnd, FID_CLIENT);
+  if (gaining && client && WinIsWindowEnabled(client)) WinSetFocus(HWND_DESKTOP, client);
+  return 0;
+}
+
+// Commands and the menus' reports go to the client; the system menu is made ready for the
+// frame's state before it opens.
+MRESULT MenuMessage(FrameData* f, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HWND hwnd = f->hwnd;
+  if (msg == WM_INITMENU) {
+    HWND sys = Part(hwnd, FID_SYSMENU);
+    if (sys && HWNDFROMMP(mp2) != sys && WinQueryWindow(HWNDFROMMP(mp2), QW_OWNER) == sys) {
+      ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+      PrepareSystemMenu(sys, f->flags, style & WS_MINIMIZED, style & WS_MAXIMIZED);
+    }
+  }
+  return ToClient(hwnd, msg, mp1, mp2);
+}
+
+// mp1 PQMSG of a key on its way: TRUE when the frame took it.
+MRESULT TranslateAccel(FrameData* f, const QMSG* q) {
+  if (!q || q->msg != WM_CHAR) return MRFROMLONG(FALSE);
+  return MRFROMLONG(FrameKey(f, q->mp1, q->mp2) ? TRUE : FALSE);
+}
+
+MRESULT ButtonUp(FrameData* f, MPARAM mp1, MPARAM mp2) {
+  if (f->track && !f->trackUntilClick) {
+    EndTracking(f, false);
+    return MRFROMLONG(TRUE);
+  }
+  return WinDefWindowProc(f->hwnd, WM_BUTTON1UP, mp1, mp2);
+}
+
+// Double-clicking a minimised frame (outside its title) restores it too.
+MRESULT DoubleClick(FrameData* f, MPARAM mp1, MPARAM mp2) {
+  if (WinQueryWindowULong(f->hwnd, QWL_STYLE) & WS_MINIMIZED) {
+    WinPostMsg(f->hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+    return MRFROMLONG(TRUE);
+  }
+  return WinDefWindowProc(f->hwnd, WM_BUTTON1DBLCLK, mp1, mp2);
+}
+
 }  // namespace
 
 MRESULT FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) return Create(hwnd, mp1, mp2);  // mp1 FRAMECDATA (may be NULL); FALSE
   FrameData* f = DataOf(hwnd);
-  if (!f && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (!f) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_CREATE:  // mp1 FRAMECDATA (may be NULL); answers FALSE
-      return Create(hwnd, mp1, mp2);
     case WM_DESTROY: Destroy(hwnd, f); return 0;
     case WM_PAINT: Paint(f); return 0;
     case WM_SIZE:
     case WM_FORMATFRAME: FormatFrame(f); return 0;
-    case WM_WINDOWPOSCHANGED:  // the state may have changed without a new size
-      FormatFrame(f);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_WINDOWPOSCHANGED: return WindowPosChanged(f, mp1, mp2);
     case WM_MINMAXFRAME:  // mp1 PSWP; answers what the client answered
       return MinMaxFrame(f, mp1, mp2);
     case WM_QUERYFRAMEINFO: return MRFROMLONG(f->flags);
     case WM_CALCFRAMERECT:
       return CalcFrameRect(f, static_cast<PRECTL>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2) != 0);
-    case WM_QUERYBORDERSIZE: {  // mp1 PPOINTL; answers TRUE
-      auto* p = static_cast<PPOINTL>(PVOIDFROMMP(mp1));
-      bool minimized = (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) != 0;
-      if (p) p->x = p->y = BorderWidth(f->flags, minimized);
-      return MRFROMLONG(TRUE);
-    }
-    case WM_SETWINDOWPARAMS: {  // the frame's text is its title bar's text
-      MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
-      auto* params = static_cast<PWNDPARAMS>(PVOIDFROMMP(mp1));
-      HWND title = Part(hwnd, FID_TITLEBAR);
-      if (params && (params->fsStatus & WPM_TEXT) && title)
-        WinSetWindowText(title, StoredWindowText(hwnd).c_str());
-      return r;
-    }
-    case WM_ACTIVATE: {  // the title bar shows whether the frame is active
-      HWND title = Part(hwnd, FID_TITLEBAR);
-      if (title) WinSendMsg(title, TBM_SETHILITE, MPFROMLONG(LONGFROMMP(mp1) ? TRUE : FALSE), 0);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    }
-    case WM_SETFOCUS: {  // a frame given the focus hands it to its client
-      HWND client = Part(hwnd, FID_CLIENT);
-      if (SHORT1FROMMP(mp2) && client && WinIsWindowEnabled(client))
-        WinSetFocus(HWND_DESKTOP, client);
-      return 0;
-    }
+    case WM_QUERYBORDERSIZE: return QueryBorderSize(f, static_cast<PPOINTL>(PVOIDFROMMP(mp1)));
+    case WM_SETWINDOWPARAMS: return SetWindowParams(f, mp1, mp2);
+    case WM_ACTIVATE: return Activate(f, mp1, mp2);
+    case WM_SETFOCUS: return SetFocus(f, SHORT1FROMMP(mp2) != 0);
     case WM_COMMAND:
     case WM_INITMENU:
     case WM_MENUSELECT:
-    case WM_MENUEND:
-      if (msg == WM_INITMENU) {
-        HWND sys = Part(hwnd, FID_SYSMENU);
-        if (sys && HWNDFROMMP(mp2) != sys && WinQueryWindow(HWNDFROMMP(mp2), QW_OWNER) == sys) {
-          ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
-          PrepareSystemMenu(sys, f->flags, style & WS_MINIMIZED, style & WS_MAXIMIZED);
-        }
-      }
-      return ToClient(hwnd, msg, mp1, mp2);
+    case WM_MENUEND: return MenuMessage(f, msg, mp1, mp2);
     case WM_SYSCOMMAND: return SysCommand(f, SHORT1FROMMP(mp1));
     case WM_TRACKFRAME:  // mp1 the edges to track (all four: move); answers TRUE
       StartTracking(f, SHORT1FROMMP(mp1), false);
       return MRFROMLONG(TRUE);
-    case WM_TRANSLATEACCEL: {  // mp1 PQMSG of a key on its way: TRUE when the frame took it
-      auto* q = static_cast<PQMSG>(PVOIDFROMMP(mp1));
-      if (!q || q->msg != WM_CHAR) return MRFROMLONG(FALSE);
-      return MRFROMLONG(FrameKey(f, q->mp1, q->mp2) ? TRUE : FALSE);
-    }
+    case WM_TRANSLATEACCEL: return TranslateAccel(f, static_cast<PQMSG>(PVOIDFROMMP(mp1)));
     case WM_CHAR: return CharMessage(f, mp1, mp2);
     case WM_MOUSEMOVE: return MouseMove(f, mp1, mp2);
     case WM_BUTTON1DOWN:
     case WM_BUTTON2DOWN: return ButtonDown(f, msg, mp1, mp2);
-    case WM_BUTTON1UP:
-      if (f->track && !f->trackUntilClick) {
-        EndTracking(f, false);
-        return MRFROMLONG(TRUE);
-      }
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    case WM_BUTTON1DBLCLK:
-      // Double-clicking a minimised frame (outside its title) restores it too.
-      if (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) {
-        WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
-        return MRFROMLONG(TRUE);
-      }
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_BUTTON1UP: return ButtonUp(f, mp1, mp2);
+    case WM_BUTTON1DBLCLK: return DoubleClick(f, mp1, mp2);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

@@ -41,7 +41,7 @@ struct ListData {
   HWND hscroll = NULLHANDLE;
 };
 
-ListData* DataOf(HWND hwnd) { return static_cast<ListData*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
+ListData* DataOf(HWND hwnd) { return WindowData<ListData>(hwnd); }
 ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
 bool Multiple(HWND hwnd) { return StyleOf(hwnd) & (LS_MULTIPLESEL | LS_EXTENDEDSEL); }
 LONG Count(const ListData* d) { return (LONG)d->items.size(); }
@@ -245,7 +245,7 @@ int CompareTexts(const std::string& a, const std::string& b) {
 MRESULT InsertItem(HWND hwnd, ListData* d, MPARAM mp1, MPARAM mp2) {
   const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
   LONG index = (SHORT)SHORT1FROMMP(mp1);
-  if (!text) return (MRESULT)(intptr_t)LIT_ERROR;
+  if (!text) return MRFROMLONG(LIT_ERROR);
   Item item;
   item.text = text;
   auto& items = d->items;
@@ -264,28 +264,28 @@ MRESULT InsertItem(HWND hwnd, ListData* d, MPARAM mp1, MPARAM mp2) {
                                     }) -
                    items.begin());
   } else if (index < 0 || index > Count(d)) {
-    return (MRESULT)(intptr_t)LIT_ERROR;
+    return MRFROMLONG(LIT_ERROR);
   }
-  if (Count(d) >= 0x7FFF) return (MRESULT)(intptr_t)LIT_MEMERROR;
+  if (Count(d) >= 0x7FFF) return MRFROMLONG(LIT_MEMERROR);
   items.insert(items.begin() + index, std::move(item));
   if (Count(d) > 1 && d->cursor >= index) ++d->cursor;
   if (d->hscroll)
     d->widest = std::max(d->widest, gfx::TextWidth(PresFont(hwnd), items[(size_t)index].text));
   RedrawFrom(hwnd, d, index);
   UpdateScrollBars(hwnd, d);
-  return (MRESULT)(intptr_t)index;
+  return MRFROMLONG(index);
 }
 
 MRESULT DeleteItem(HWND hwnd, ListData* d, MPARAM mp1) {
   LONG index = (SHORT)SHORT1FROMMP(mp1);
-  if (!Valid(d, index)) return (MRESULT)(intptr_t)LIT_ERROR;
+  if (!Valid(d, index)) return MRFROMLONG(LIT_ERROR);
   d->items.erase(d->items.begin() + index);
   if (d->cursor > index || d->cursor >= Count(d)) d->cursor = std::max<LONG>(0, d->cursor - 1);
   RedrawFrom(hwnd, d, index);
   if (d->top > MaxTop(hwnd, d)) SetTop(hwnd, d, MaxTop(hwnd, d));
   MeasureWidest(hwnd, d);
   UpdateScrollBars(hwnd, d);
-  return (MRESULT)(intptr_t)Count(d);
+  return MRFROMLONG(Count(d));
 }
 
 MRESULT DeleteAll(HWND hwnd, ListData* d) {
@@ -295,7 +295,7 @@ MRESULT DeleteAll(HWND hwnd, ListData* d) {
   RECTL a = ItemArea(hwnd, d);
   WinInvalidateRect(hwnd, &a, FALSE);
   UpdateScrollBars(hwnd, d);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT SelectItem(HWND hwnd, ListData* d, MPARAM mp1, MPARAM mp2) {
@@ -303,12 +303,12 @@ MRESULT SelectItem(HWND hwnd, ListData* d, MPARAM mp1, MPARAM mp2) {
   bool select = SHORT1FROMMP(mp2) != 0;
   if (index == LIT_NONE) {
     if (DeselectAll(hwnd, d)) NotifySelect(hwnd);
-    return (MRESULT)TRUE;
+    return MRFROMLONG(TRUE);
   }
-  if (!Valid(d, index)) return (MRESULT)FALSE;
+  if (!Valid(d, index)) return MRFROMLONG(FALSE);
   if (select && !Multiple(hwnd)) EnsureVisible(hwnd, d, index);
   Select(hwnd, d, index, select);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT QueryItemText(ListData* d, MPARAM mp1, MPARAM mp2) {
@@ -326,30 +326,30 @@ MRESULT QueryItemText(ListData* d, MPARAM mp1, MPARAM mp2) {
   while (n > 0 && n < text.size() && ((unsigned char)text[n] & 0xC0) == 0x80) --n;
   memcpy(buffer, text.data(), n);
   buffer[n] = 0;
-  return (MRESULT)(intptr_t)n;
+  return MRFROMLONG(n);
 }
 
 MRESULT SetItemText(HWND hwnd, ListData* d, MPARAM mp1, MPARAM mp2) {
   LONG index = (SHORT)SHORT1FROMMP(mp1);
   const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
-  if (!Valid(d, index) || !text) return (MRESULT)FALSE;
+  if (!Valid(d, index) || !text) return MRFROMLONG(FALSE);
   d->items[(size_t)index].text = text;
   MeasureWidest(hwnd, d);
   if (d->hscroll) UpdateScrollBars(hwnd, d);
   RedrawItem(hwnd, d, index);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 // mp1 MPFROM2SHORT(LSS_* flags, index to start after or LIT_FIRST), mp2 the text. The search
 // wraps around; without LSS_PREFIX or LSS_SUBSTRING the whole text must match.
 MRESULT SearchString(ListData* d, MPARAM mp1, MPARAM mp2) {
   const char* wanted = static_cast<const char*>(PVOIDFROMMP(mp2));
-  if (!wanted) return (MRESULT)(intptr_t)LIT_ERROR;
+  if (!wanted) return MRFROMLONG(LIT_ERROR);
   USHORT flags = SHORT1FROMMP(mp1);
   LONG start = (SHORT)SHORT2FROMMP(mp1);
   LONG count = Count(d);
-  if (count == 0) return (MRESULT)(intptr_t)LIT_NONE;
-  if (start != LIT_FIRST && !Valid(d, start)) return (MRESULT)(intptr_t)LIT_ERROR;
+  if (count == 0) return MRFROMLONG(LIT_NONE);
+  if (start != LIT_FIRST && !Valid(d, start)) return MRFROMLONG(LIT_ERROR);
   bool caseSensitive = flags & LSS_CASESENSITIVE;
   auto fold = [&](std::string s) {
     if (!caseSensitive)
@@ -363,9 +363,9 @@ MRESULT SearchString(ListData* d, MPARAM mp1, MPARAM mp2) {
     bool match = (flags & LSS_SUBSTRING) ? text.find(key) != std::string::npos
                  : (flags & LSS_PREFIX)  ? text.compare(0, key.size(), key) == 0
                                          : text == key;
-    if (match) return (MRESULT)(intptr_t)i;
+    if (match) return MRFROMLONG(i);
   }
-  return (MRESULT)(intptr_t)LIT_NONE;
+  return MRFROMLONG(LIT_NONE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -394,30 +394,30 @@ void MoveTo(HWND hwnd, ListData* d, LONG index) {
 
 MRESULT ButtonDown(HWND hwnd, ListData* d, MPARAM mp1, MPARAM mp2) {
   WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);
-  if (!Alive(hwnd)) return (MRESULT)TRUE;
+  if (!Alive(hwnd)) return MRFROMLONG(TRUE);
   if (!d->focus) {
     WinSetFocus(HWND_DESKTOP, hwnd);
-    if (!Alive(hwnd)) return (MRESULT)TRUE;
+    if (!Alive(hwnd)) return MRFROMLONG(TRUE);
   }
   RECTL a = ItemArea(hwnd, d);
-  if (!Inside(a, MouseX(mp1), MouseY(mp1))) return (MRESULT)TRUE;
+  if (!Inside(a, MouseX(mp1), MouseY(mp1))) return MRFROMLONG(TRUE);
   LONG index = ItemAtY(hwnd, d, MouseY(mp1));
-  if (!Valid(d, index)) return (MRESULT)TRUE;
+  if (!Valid(d, index)) return MRFROMLONG(TRUE);
   if (Multiple(hwnd)) {
     RedrawItem(hwnd, d, d->cursor);
     d->cursor = index;
     Select(hwnd, d, index, !d->items[(size_t)index].selected);
-    return (MRESULT)TRUE;
+    return MRFROMLONG(TRUE);
   }
   WinSetCapture(HWND_DESKTOP, hwnd);
   d->tracking = true;
   Select(hwnd, d, index, true);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT MouseMove(HWND hwnd, ListData* d, MPARAM mp1, MPARAM mp2) {
   if (d->tracking) MoveTo(hwnd, d, ItemAtY(hwnd, d, MouseY(mp1)));
-  if (!Alive(hwnd)) return (MRESULT)TRUE;
+  if (!Alive(hwnd)) return MRFROMLONG(TRUE);
   return WinDefWindowProc(hwnd, WM_MOUSEMOVE, mp1, mp2);
 }
 
@@ -426,14 +426,14 @@ MRESULT ButtonUp(HWND hwnd, ListData* d) {
     d->tracking = false;
     if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
   }
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT DoubleClick(HWND hwnd, ListData* d, MPARAM mp1) {
   RECTL a = ItemArea(hwnd, d);
   if (Inside(a, MouseX(mp1), MouseY(mp1)) && Valid(d, ItemAtY(hwnd, d, MouseY(mp1))))
     Notify(hwnd, LN_ENTER, MPFROMHWND(hwnd));
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 // Type-ahead: the next item after the cursor whose text starts with the character.
@@ -457,20 +457,22 @@ MRESULT Char(HWND hwnd, ListData* d, MPARAM mp1, MPARAM mp2) {
   if (fs & KC_VIRTUALKEY) {
     LONG rows = Rows(hwnd, d);
     switch (CHARMSG_VKEY(mp2)) {
-      case VK_UP: MoveTo(hwnd, d, d->cursor - 1); return (MRESULT)TRUE;
-      case VK_DOWN: MoveTo(hwnd, d, d->cursor + 1); return (MRESULT)TRUE;
-      case VK_PAGEUP: MoveTo(hwnd, d, d->cursor - (rows > 1 ? rows - 1 : 1)); return (MRESULT)TRUE;
+      case VK_UP: MoveTo(hwnd, d, d->cursor - 1); return MRFROMLONG(TRUE);
+      case VK_DOWN: MoveTo(hwnd, d, d->cursor + 1); return MRFROMLONG(TRUE);
+      case VK_PAGEUP:
+        MoveTo(hwnd, d, d->cursor - (rows > 1 ? rows - 1 : 1));
+        return MRFROMLONG(TRUE);
       case VK_PAGEDOWN:
         MoveTo(hwnd, d, d->cursor + (rows > 1 ? rows - 1 : 1));
-        return (MRESULT)TRUE;
-      case VK_HOME: MoveTo(hwnd, d, 0); return (MRESULT)TRUE;
-      case VK_END: MoveTo(hwnd, d, Count(d) - 1); return (MRESULT)TRUE;
+        return MRFROMLONG(TRUE);
+      case VK_HOME: MoveTo(hwnd, d, 0); return MRFROMLONG(TRUE);
+      case VK_END: MoveTo(hwnd, d, Count(d) - 1); return MRFROMLONG(TRUE);
       case VK_NEWLINE:
-      case VK_ENTER: Notify(hwnd, LN_ENTER, MPFROMHWND(hwnd)); return (MRESULT)TRUE;
+      case VK_ENTER: Notify(hwnd, LN_ENTER, MPFROMHWND(hwnd)); return MRFROMLONG(TRUE);
       case VK_SPACE:
         if (Multiple(hwnd) && Valid(d, d->cursor)) {
           Select(hwnd, d, d->cursor, !d->items[(size_t)d->cursor].selected);
-          return (MRESULT)TRUE;
+          return MRFROMLONG(TRUE);
         }
         break;
       default: break;
@@ -478,7 +480,7 @@ MRESULT Char(HWND hwnd, ListData* d, MPARAM mp1, MPARAM mp2) {
   }
   if ((fs & KC_CHAR) && !(fs & KC_CTRL) && CHARMSG_CHR(mp2) > ' ' && Count(d) > 0) {
     TypeAhead(hwnd, d, CHARMSG_CHR(mp2));
-    return (MRESULT)TRUE;
+    return MRFROMLONG(TRUE);
   }
   return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
 }
@@ -541,7 +543,7 @@ void Layout(HWND hwnd, ListData* d) {
 
 MRESULT Create(HWND hwnd) {
   auto* d = new ListData;
-  WinSetWindowPtr(hwnd, QWL_USER, d);
+  AttachWindowData(hwnd, d);
   d->vscroll =
       WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT | SBS_THUMBSIZE | SBS_AUTOSIZE,
                       0, 0, 0, 0, hwnd, HWND_TOP, FID_VERTSCROLL, nullptr, nullptr);
@@ -550,12 +552,11 @@ MRESULT Create(HWND hwnd) {
                                  WS_VISIBLE | SBS_HORZ | SBS_THUMBSIZE | SBS_AUTOSIZE, 0, 0, 0, 0,
                                  hwnd, HWND_TOP, FID_HORZSCROLL, nullptr, nullptr);
   Layout(hwnd, d);
-  return (MRESULT)FALSE;
+  return MRFROMLONG(FALSE);
 }
 
 MRESULT Destroy(HWND hwnd) {
-  delete DataOf(hwnd);
-  WinSetWindowPtr(hwnd, QWL_USER, nullptr);
+  FreeWindowData<ListData>(hwnd);
   return 0;
 }
 
@@ -572,46 +573,45 @@ MRESULT SetFocus(HWND hwnd, ListData* d, MPARAM mp2) {
 
 MRESULT QuerySelection(ListData* d, MPARAM mp1) {
   LONG start = (SHORT)SHORT1FROMMP(mp1);
-  if (start == LIT_CURSOR) return (MRESULT)(intptr_t)(Count(d) ? d->cursor : LIT_NONE);
-  return (MRESULT)(intptr_t)FirstSelectedAfter(d, start);
+  if (start == LIT_CURSOR) return MRFROMLONG(Count(d) ? d->cursor : LIT_NONE);
+  return MRFROMLONG(FirstSelectedAfter(d, start));
 }
 
 MRESULT QueryItemTextLength(ListData* d, MPARAM mp1) {
   LONG index = (SHORT)SHORT1FROMMP(mp1);
-  return (MRESULT)(intptr_t)(Valid(d, index) ? (LONG)d->items[(size_t)index].text.size()
-                                             : LIT_ERROR);
+  return MRFROMLONG(Valid(d, index) ? (LONG)d->items[(size_t)index].text.size() : LIT_ERROR);
 }
 
 MRESULT SetItemHandle(ListData* d, MPARAM mp1, MPARAM mp2) {
   LONG index = (SHORT)SHORT1FROMMP(mp1);
-  if (!Valid(d, index)) return (MRESULT)FALSE;
+  if (!Valid(d, index)) return MRFROMLONG(FALSE);
   d->items[(size_t)index].handle = LONGFROMMP(mp2);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT QueryItemHandle(ListData* d, MPARAM mp1) {
   LONG index = (SHORT)SHORT1FROMMP(mp1);
-  return (MRESULT)(uintptr_t)(Valid(d, index) ? d->items[(size_t)index].handle : 0);
+  return MRFROMLONG(Valid(d, index) ? d->items[(size_t)index].handle : 0);
 }
 
 MRESULT SetTopIndex(HWND hwnd, ListData* d, MPARAM mp1) {
   LONG index = (SHORT)SHORT1FROMMP(mp1);
-  if (!Valid(d, index)) return (MRESULT)FALSE;
+  if (!Valid(d, index)) return MRFROMLONG(FALSE);
   SetTop(hwnd, d, index);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT SetItemHeight(HWND hwnd, ListData* d, MPARAM mp1) {
   d->itemHeight = (SHORT)SHORT1FROMMP(mp1);
   Layout(hwnd, d);
   WinInvalidateRect(hwnd, nullptr, FALSE);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT ItemFromPoint(HWND hwnd, ListData* d, MPARAM mp1) {
   LONG x = MouseX(mp1), y = MouseY(mp1);
   LONG index = ItemAtY(hwnd, d, y);
-  return (MRESULT)(intptr_t)(Inside(ItemArea(hwnd, d), x, y) && Valid(d, index) ? index : LIT_NONE);
+  return MRFROMLONG(Inside(ItemArea(hwnd, d), x, y) && Valid(d, index) ? index : LIT_NONE);
 }
 
 std::string AutomationItems(HWND hwnd) { return ListBoxItemsJson(hwnd); }
@@ -647,7 +647,7 @@ MRESULT ListBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MOUSEMOVE: return MouseMove(hwnd, d, mp1, mp2);
     case WM_MOUSEWHEEL:
       SetTop(hwnd, d, d->top - kWheelLines * (SHORT)SHORT2FROMMP(mp2));
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     case WM_CHAR: return Char(hwnd, d, mp1, mp2);
     case WM_SETFOCUS: return SetFocus(hwnd, d, mp2);
     case WM_VSCROLL: return VScroll(hwnd, d, mp2);
@@ -659,7 +659,7 @@ MRESULT ListBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinInvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_ENABLE: WinInvalidateRect(hwnd, nullptr, FALSE); return 0;
-    case LM_QUERYITEMCOUNT: return (MRESULT)(intptr_t)Count(d);
+    case LM_QUERYITEMCOUNT: return MRFROMLONG(Count(d));
     case LM_INSERTITEM: return InsertItem(hwnd, d, mp1, mp2);    // the index, or LIT_ERROR
     case LM_DELETEITEM: return DeleteItem(hwnd, d, mp1);         // items left, or LIT_ERROR
     case LM_DELETEALL: return DeleteAll(hwnd, d);                // TRUE
@@ -672,7 +672,7 @@ MRESULT ListBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_QUERYITEMHANDLE: return QueryItemHandle(d, mp1);  // the handle; 0 for a bad index
     case LM_SEARCHSTRING: return SearchString(d, mp1, mp2);   // the index, LIT_NONE or LIT_ERROR
     case LM_SETTOPINDEX: return SetTopIndex(hwnd, d, mp1);    // TRUE; FALSE for a bad index
-    case LM_QUERYTOPINDEX: return (MRESULT)(intptr_t)(Count(d) ? d->top : LIT_NONE);
+    case LM_QUERYTOPINDEX: return MRFROMLONG(Count(d) ? d->top : LIT_NONE);
     case LM_SETITEMHEIGHT: return SetItemHeight(hwnd, d, mp1);  // TRUE
     case LMX_ITEMFROMPOINT: return ItemFromPoint(hwnd, d, mp1);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -71,10 +71,7 @@ struct Geometry {
   LONG tabsLeft = 0;
 };
 
-Notebook* NotebookOf(HWND hwnd) {
-  if (WindowClassId(hwnd) != WC_NOTEBOOK) return nullptr;
-  return static_cast<Notebook*>(WinQueryWindowPtr(hwnd, 0));
-}
+Notebook* NotebookOf(HWND hwnd) { return WindowDataOfClass<Notebook>(hwnd, WC_NOTEBOOK); }
 
 Geometry Measure(const Notebook* nb) {
   Metrics m = LayoutMetrics();
@@ -475,29 +472,108 @@ BOOL SetColours(Notebook* nb, LONG colour, USHORT region) {
   return TRUE;
 }
 
+// Answers FALSE: go on creating.
+MRESULT Create(HWND hwnd, MPARAM mp2) {
+  auto* nb = new Notebook;
+  nb->hwnd = hwnd;
+  auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
+  nb->style = cs ? cs->flStyle : 0;
+  AttachWindowData(hwnd, nb);
+  return MRFROMLONG(FALSE);
+}
+
+// The pages take the new page area; the owner hears BKN_NEWPAGESIZE.
+MRESULT Size(Notebook* nb) {
+  HWND hwnd = nb->hwnd;
+  PlaceAll(nb);
+  if (!Alive(hwnd)) return 0;
+  Redraw(nb);
+  Notify(hwnd, BKN_NEWPAGESIZE, 0);
+  return 0;
+}
+
+MRESULT QueryPageWindow(Notebook* nb, ULONG id) {
+  Page* page = PageOf(nb, id);
+  return MRFROMLONG(page ? page->window : NULLHANDLE);
+}
+
+// BKM_SETTABTEXT, BKM_SETSTATUSLINETEXT: mp1 page, mp2 text; TRUE when done.
+MRESULT SetPageText(Notebook* nb, ULONG msg, ULONG id, PCSZ text) {
+  Page* page = PageOf(nb, id);
+  if (!page) return MRFROMLONG(FALSE);
+  (msg == BKM_SETTABTEXT ? page->tab : page->status) = text ? text : "";
+  Redraw(nb);
+  return MRFROMLONG(TRUE);
+}
+
+// BKM_QUERYTABTEXT, BKM_QUERYSTATUSLINETEXT: mp1 page, mp2 PBOOKTEXT.
+MRESULT QueryPageText(Notebook* nb, ULONG msg, ULONG id, PBOOKTEXT out) {
+  Page* page = PageOf(nb, id);
+  if (!page) return 0;
+  return QueryText(msg == BKM_QUERYTABTEXT ? page->tab : page->status, out);
+}
+
+// mp1 MPFROM2SHORT(width, height), mp2 part; TRUE when done.
+MRESULT SetDimensions(Notebook* nb, LONG w, LONG h, USHORT part) {
+  if (w <= 0 || h <= 0) return MRFROMLONG(FALSE);
+  switch (part) {
+    case BKA_MAJORTAB:
+      nb->tabWidth = w;
+      nb->tabHeight = h;
+      break;
+    case BKA_PAGEBUTTON:
+      nb->buttonWidth = w;
+      nb->buttonHeight = h;
+      break;
+    case BKA_MINORTAB: return MRFROMLONG(TRUE);
+    default: return MRFROMLONG(FALSE);
+  }
+  PlaceAll(nb);
+  Redraw(nb);
+  return MRFROMLONG(TRUE);
+}
+
+// mp1 PRECTL in window coordinates, mp2 TRUE: window to page, FALSE: page to window.
+MRESULT CalcPageRect(Notebook* nb, PRECTL r, bool windowToPage) {
+  if (!r) return MRFROMLONG(FALSE);
+  Geometry g = Measure(nb);
+  RECTL whole = ClientRect(nb->hwnd);
+  if (windowToPage) {
+    r->xLeft += g.area.xLeft;
+    r->yBottom += g.area.yBottom;
+    r->xRight -= whole.xRight - g.area.xRight;
+    r->yTop -= whole.yTop - g.area.yTop;
+  } else {
+    r->xLeft -= g.area.xLeft;
+    r->yBottom -= g.area.yBottom;
+    r->xRight += whole.xRight - g.area.xRight;
+    r->yTop += whole.yTop - g.area.yTop;
+  }
+  return MRFROMLONG(TRUE);
+}
+
+// Then the default: a click activates the frame.
+MRESULT ButtonDownMessage(Notebook* nb, MPARAM mp1, MPARAM mp2) {
+  HWND hwnd = nb->hwnd;
+  ButtonDown(nb, mp1);
+  if (!Alive(hwnd)) return MRFROMLONG(TRUE);
+  return WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);
+}
+
+MRESULT SetFocus(Notebook* nb, bool gaining) {
+  nb->focused = gaining;
+  Redraw(nb);
+  return 0;
+}
+
 MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  Notebook* nb = static_cast<Notebook*>(WinQueryWindowPtr(hwnd, 0));
-  if (!nb && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (msg == WM_CREATE) return Create(hwnd, mp2);
+  Notebook* nb = WindowData<Notebook>(hwnd);
+  if (!nb) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_CREATE: {  // answers FALSE
-      nb = new Notebook;
-      nb->hwnd = hwnd;
-      auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
-      nb->style = cs ? cs->flStyle : 0;
-      WinSetWindowPtr(hwnd, 0, nb);
-      return MRFROMLONG(FALSE);
-    }
-    case WM_DESTROY:
-      WinSetWindowPtr(hwnd, 0, nullptr);
-      delete nb;
-      return 0;
+    case WM_DESTROY: FreeWindowData<Notebook>(hwnd); return 0;
     case WM_PAINT: Paint(nb); return 0;
-    case WM_SIZE:
-      PlaceAll(nb);
-      if (!Alive(hwnd)) return 0;
-      Redraw(nb);
-      Notify(hwnd, BKN_NEWPAGESIZE, 0);
-      return 0;
+    case WM_SIZE: return Size(nb);
     case BKM_INSERTPAGE:
       return MRFROMLONG(InsertPage(nb, LONGFROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)));
     case BKM_DELETEPAGE:  // mp1 page, mp2 BKA_SINGLE or BKA_ALL; TRUE when done
@@ -507,77 +583,26 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BKM_QUERYPAGECOUNT: return MRFROMLONG((ULONG)nb->pages.size());
     case BKM_QUERYPAGEID: return MRFROMLONG(QueryPageId(nb, LONGFROMMP(mp1), SHORT1FROMMP(mp2)));
     case BKM_QUERYTOPPAGEID: return MRFROMLONG(nb->top);
-    case BKM_QUERYPAGEWINDOWHWND: {
-      Page* page = PageOf(nb, LONGFROMMP(mp1));
-      return MRFROMLONG(page ? page->window : NULLHANDLE);
-    }
+    case BKM_QUERYPAGEWINDOWHWND: return QueryPageWindow(nb, LONGFROMMP(mp1));
     case BKM_SETPAGEWINDOWHWND:  // mp1 page, mp2 window (0 detaches); TRUE when done
       return MRFROMLONG(SetPageWindow(nb, LONGFROMMP(mp1), HWNDFROMMP(mp2)));
     case BKM_SETTABTEXT:
-    case BKM_SETSTATUSLINETEXT: {  // mp1 page, mp2 text; TRUE when done
-      Page* page = PageOf(nb, LONGFROMMP(mp1));
-      if (!page) return MRFROMLONG(FALSE);
-      PCSZ text = static_cast<PCSZ>(PVOIDFROMMP(mp2));
-      (msg == BKM_SETTABTEXT ? page->tab : page->status) = text ? text : "";
-      Redraw(nb);
-      return MRFROMLONG(TRUE);
-    }
+    case BKM_SETSTATUSLINETEXT:
+      return SetPageText(nb, msg, LONGFROMMP(mp1), static_cast<PCSZ>(PVOIDFROMMP(mp2)));
     case BKM_QUERYTABTEXT:
-    case BKM_QUERYSTATUSLINETEXT: {
-      Page* page = PageOf(nb, LONGFROMMP(mp1));
-      if (!page) return 0;
-      return QueryText(msg == BKM_QUERYTABTEXT ? page->tab : page->status,
-                       static_cast<PBOOKTEXT>(PVOIDFROMMP(mp2)));
-    }
-    case BKM_SETDIMENSIONS: {  // mp1 MPFROM2SHORT(width, height), mp2 part; TRUE when done
-      LONG w = (SHORT)SHORT1FROMMP(mp1), h = (SHORT)SHORT2FROMMP(mp1);
-      if (w <= 0 || h <= 0) return MRFROMLONG(FALSE);
-      switch (SHORT1FROMMP(mp2)) {
-        case BKA_MAJORTAB:
-          nb->tabWidth = w;
-          nb->tabHeight = h;
-          break;
-        case BKA_PAGEBUTTON:
-          nb->buttonWidth = w;
-          nb->buttonHeight = h;
-          break;
-        case BKA_MINORTAB: return MRFROMLONG(TRUE);
-        default: return MRFROMLONG(FALSE);
-      }
-      PlaceAll(nb);
-      Redraw(nb);
-      return MRFROMLONG(TRUE);
-    }
+    case BKM_QUERYSTATUSLINETEXT:
+      return QueryPageText(nb, msg, LONGFROMMP(mp1), static_cast<PBOOKTEXT>(PVOIDFROMMP(mp2)));
+    case BKM_SETDIMENSIONS:
+      return SetDimensions(nb, (SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1),
+                           SHORT1FROMMP(mp2));
     case BKM_SETNOTEBOOKCOLORS:  // mp1 colour, mp2 region; TRUE when done
       return MRFROMLONG(SetColours(nb, (LONG)LONGFROMMP(mp1), SHORT1FROMMP(mp2)));
-    case BKM_CALCPAGERECT: {  // mp1 PRECTL (desktop-free: window coordinates), mp2 TRUE: window to page
-      auto* r = static_cast<PRECTL>(PVOIDFROMMP(mp1));
-      if (!r) return MRFROMLONG(FALSE);
-      Geometry g = Measure(nb);
-      RECTL whole = ClientRect(hwnd);
-      if (LONGFROMMP(mp2)) {
-        r->xLeft += g.area.xLeft;
-        r->yBottom += g.area.yBottom;
-        r->xRight -= whole.xRight - g.area.xRight;
-        r->yTop -= whole.yTop - g.area.yTop;
-      } else {
-        r->xLeft -= g.area.xLeft;
-        r->yBottom -= g.area.yBottom;
-        r->xRight += whole.xRight - g.area.xRight;
-        r->yTop += whole.yTop - g.area.yTop;
-      }
-      return MRFROMLONG(TRUE);
-    }
+    case BKM_CALCPAGERECT:
+      return CalcPageRect(nb, static_cast<PRECTL>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2) != 0);
     case BKM_INVALIDATETABS: Redraw(nb); return MRFROMLONG(TRUE);
-    case WM_BUTTON1DOWN:  // then the default: a click activates the frame
-      ButtonDown(nb, mp1);
-      if (!Alive(hwnd)) return MRFROMLONG(TRUE);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_BUTTON1DOWN: return ButtonDownMessage(nb, mp1, mp2);
     case WM_CHAR: return Char(nb, mp1, mp2);
-    case WM_SETFOCUS:
-      nb->focused = SHORT1FROMMP(mp2) != 0;
-      Redraw(nb);
-      return 0;
+    case WM_SETFOCUS: return SetFocus(nb, SHORT1FROMMP(mp2) != 0);
     case WM_QUERYDLGCODE: return MRFROMLONG(0);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

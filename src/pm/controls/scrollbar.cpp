@@ -40,9 +40,7 @@ struct Geometry {
   LONG sliderStart, sliderEnd;  // equal when there is no slider
 };
 
-ScrollData* DataOf(HWND hwnd) {
-  return static_cast<ScrollData*>(WinQueryWindowPtr(hwnd, QWL_USER));
-}
+ScrollData* DataOf(HWND hwnd) { return WindowData<ScrollData>(hwnd); }
 ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
 bool Empty(const ScrollData* d) { return d->last <= d->first; }
 void Redraw(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
@@ -167,11 +165,11 @@ bool StillInside(HWND hwnd, ScrollData* d) {
 
 MRESULT ButtonDown(HWND hwnd, ScrollData* d, MPARAM mp1, MPARAM mp2) {
   WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);
-  if (!Alive(hwnd) || Empty(d) || d->held != Part::None) return (MRESULT)TRUE;
+  if (!Alive(hwnd) || Empty(d) || d->held != Part::None) return MRFROMLONG(TRUE);
   Geometry g = Measure(hwnd, d, d->pos);
   d->along = AlongOf(g, mp1);
   Part part = HitPart(g, d, d->along);
-  if (part == Part::None) return (MRESULT)TRUE;
+  if (part == Part::None) return MRFROMLONG(TRUE);
   WinSetCapture(HWND_DESKTOP, hwnd);
   d->held = part;
   d->inside = true;
@@ -179,12 +177,12 @@ MRESULT ButtonDown(HWND hwnd, ScrollData* d, MPARAM mp1, MPARAM mp2) {
   if (part == Part::Slider) {
     d->grab = d->along - g.sliderStart;
     d->trackPos = d->pos;
-    return (MRESULT)TRUE;
+    return MRFROMLONG(TRUE);
   }
-  if (!Send(hwnd, CommandOf(part), d->pos)) return (MRESULT)TRUE;
+  if (!Send(hwnd, CommandOf(part), d->pos)) return MRFROMLONG(TRUE);
   d->repeating = false;
   WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer, kFirstDelayMs);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT MouseMove(HWND hwnd, ScrollData* d, MPARAM mp1, MPARAM mp2) {
@@ -217,13 +215,13 @@ void EndHold(HWND hwnd, ScrollData* d) {
 }
 
 MRESULT ButtonUp(HWND hwnd, ScrollData* d) {
-  if (d->held == Part::None) return (MRESULT)TRUE;
+  if (d->held == Part::None) return MRFROMLONG(TRUE);
   Part held = d->held;
   SHORT track = d->trackPos;
   EndHold(hwnd, d);
-  if (held == Part::Slider && !Send(hwnd, SB_SLIDERPOSITION, track)) return (MRESULT)TRUE;
+  if (held == Part::Slider && !Send(hwnd, SB_SLIDERPOSITION, track)) return MRFROMLONG(TRUE);
   Send(hwnd, SB_ENDSCROLL, d->pos);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT Timer(HWND hwnd, ScrollData* d, MPARAM mp1) {
@@ -259,7 +257,7 @@ MRESULT Char(HWND hwnd, ScrollData* d, MPARAM mp1, MPARAM mp2) {
   }
   if (!command) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
   if (Send(hwnd, command, d->pos)) Send(hwnd, SB_ENDSCROLL, d->pos);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,7 +273,7 @@ MRESULT SetScrollBar(HWND hwnd, ScrollData* d, MPARAM mp1, MPARAM mp2) {
     d->last = last;
     Redraw(hwnd);
   }
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 // A new position redraws only the shaft, where the slider was and is; while the slider is
@@ -291,7 +289,7 @@ void MoveSlider(HWND hwnd, ScrollData* d, SHORT pos) {
 
 MRESULT SetPos(HWND hwnd, ScrollData* d, MPARAM mp1) {
   MoveSlider(hwnd, d, std::clamp<SHORT>((SHORT)SHORT1FROMMP(mp1), d->first, d->last));
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT SetThumbSize(HWND hwnd, ScrollData* d, MPARAM mp1) {
@@ -301,18 +299,17 @@ MRESULT SetThumbSize(HWND hwnd, ScrollData* d, MPARAM mp1) {
     d->total = total;
     Redraw(hwnd);
   }
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT Create(HWND hwnd) {
-  WinSetWindowPtr(hwnd, QWL_USER, new ScrollData);
-  return (MRESULT)FALSE;
+  AttachWindowData(hwnd, new ScrollData);
+  return MRFROMLONG(FALSE);
 }
 
 MRESULT Destroy(HWND hwnd) {
   WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer);
-  delete DataOf(hwnd);
-  WinSetWindowPtr(hwnd, QWL_USER, nullptr);
+  FreeWindowData<ScrollData>(hwnd);
   return 0;
 }
 
@@ -335,7 +332,7 @@ MRESULT ScrollBarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!SHORT1FROMMP(mp1) && d->held != Part::None) EndHold(hwnd, d);
       Redraw(hwnd);
       return 0;
-    case WM_QUERYDLGCODE: return (MRESULT)DLGC_SCROLLBAR;
+    case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_SCROLLBAR);
     case SBM_SETSCROLLBAR: return SetScrollBar(hwnd, d, mp1, mp2);  // TRUE
     case SBM_SETPOS: return SetPos(hwnd, d, mp1);                   // TRUE; clamped to the range
     case SBM_QUERYPOS: return MRFROMSHORT(d->pos);

@@ -48,10 +48,7 @@ struct Geometry {
   LONG textBase = 0;         // the scale texts' lower edge
 };
 
-Slider* SliderOf(HWND hwnd) {
-  if (WindowClassId(hwnd) != WC_SLIDER) return nullptr;
-  return static_cast<Slider*>(WinQueryWindowPtr(hwnd, 0));
-}
+Slider* SliderOf(HWND hwnd) { return WindowDataOfClass<Slider>(hwnd, WC_SLIDER); }
 
 bool ReadOnly(const Slider* s) { return (s->style & SLS_READONLY) != 0; }
 
@@ -312,85 +309,97 @@ MRESULT Char(Slider* s, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(s->hwnd, WM_CHAR, mp1, mp2);
 }
 
+// mp1 SLDCDATA (may be NULL); answers FALSE: go on creating.
+MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  auto* s = new Slider;
+  s->hwnd = hwnd;
+  auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
+  s->style = cs ? cs->flStyle : 0;
+  ReadControlData(s, static_cast<const SLDCDATA*>(PVOIDFROMMP(mp1)));
+  Resize(s);
+  AttachWindowData(hwnd, s);
+  return MRFROMLONG(FALSE);
+}
+
+// mp1 MPFROM2SHORT(tick or SMA_SETALLTICKS, length); TRUE if done.
+MRESULT SetTickSize(Slider* s, USHORT tick, USHORT length) {
+  if (tick == SMA_SETALLTICKS)
+    std::fill(s->ticks.begin(), s->ticks.end(), length);
+  else if (tick < s->ticks.size())
+    s->ticks[tick] = length;
+  else
+    return MRFROMLONG(FALSE);
+  Redraw(s);
+  return MRFROMLONG(TRUE);
+}
+
+// mp1 tick; answers MRFROM2SHORT(x, y) of its foot.
+MRESULT QueryTickPos(Slider* s, USHORT tick) {
+  if (tick >= s->increments) return MRFROMLONG(0);
+  Geometry g = Measure(s);
+  return MRFROM2SHORT(PositionOf(s, g, tick), g.tickBase);
+}
+
+// mp1 tick, mp2 text (NULL clears); TRUE if done.
+MRESULT SetScaleText(Slider* s, USHORT tick, PCSZ text) {
+  if (tick >= s->texts.size()) return MRFROMLONG(FALSE);
+  s->texts[tick] = text ? text : "";
+  Redraw(s);
+  return MRFROMLONG(TRUE);
+}
+
+// mp1 MPFROM2SHORT(tick, buffer size), mp2 buffer; answers the length copied (the whole
+// length without a buffer).
+MRESULT QueryScaleText(Slider* s, USHORT tick, USHORT size, PCH buffer) {
+  if (tick >= s->texts.size()) return MRFROMLONG(0);
+  const std::string& text = s->texts[tick];
+  if (!buffer || size == 0) return MRFROMSHORT((USHORT)text.size());
+  size_t n = std::min<size_t>(text.size(), (size_t)size - 1);
+  std::copy_n(text.data(), n, buffer);
+  buffer[n] = 0;
+  return MRFROMSHORT((USHORT)n);
+}
+
+MRESULT MouseMove(Slider* s, MPARAM mp1, MPARAM mp2) {
+  if (s->dragging) Drag(s, mp1);
+  return WinDefWindowProc(s->hwnd, WM_MOUSEMOVE, mp1, mp2);
+}
+
+MRESULT SetFocus(Slider* s, bool gaining) {
+  s->focused = gaining;
+  Redraw(s);
+  Notify(s->hwnd, gaining ? SLN_SETFOCUS : SLN_KILLFOCUS, MPFROMHWND(s->hwnd));
+  return 0;
+}
+
 MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  Slider* s = static_cast<Slider*>(WinQueryWindowPtr(hwnd, 0));
-  if (!s && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (msg == WM_CREATE) return Create(hwnd, mp1, mp2);
+  Slider* s = WindowData<Slider>(hwnd);
+  if (!s) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_CREATE: {  // mp1 SLDCDATA (may be NULL); answers FALSE
-      s = new Slider;
-      s->hwnd = hwnd;
-      auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
-      s->style = cs ? cs->flStyle : 0;
-      ReadControlData(s, static_cast<const SLDCDATA*>(PVOIDFROMMP(mp1)));
-      Resize(s);
-      WinSetWindowPtr(hwnd, 0, s);
-      return MRFROMLONG(FALSE);
-    }
-    case WM_DESTROY:
-      WinSetWindowPtr(hwnd, 0, nullptr);
-      delete s;
-      return 0;
+    case WM_DESTROY: FreeWindowData<Slider>(hwnd); return 0;
     case WM_PAINT: Paint(s); return 0;
     case WM_SIZE:
     case WM_PRESPARAMCHANGED: Redraw(s); return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case SLM_SETSLIDERINFO: return SetInfo(s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), mp2);
     case SLM_QUERYSLIDERINFO: return QueryInfo(s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
-    case SLM_SETTICKSIZE: {  // mp1 MPFROM2SHORT(tick or SMA_SETALLTICKS, length); TRUE if done
-      USHORT tick = SHORT1FROMMP(mp1), length = SHORT2FROMMP(mp1);
-      if (tick == SMA_SETALLTICKS)
-        std::fill(s->ticks.begin(), s->ticks.end(), length);
-      else if (tick < s->ticks.size())
-        s->ticks[tick] = length;
-      else
-        return MRFROMLONG(FALSE);
-      Redraw(s);
-      return MRFROMLONG(TRUE);
-    }
-    case SLM_QUERYTICKSIZE: {  // mp1 tick; answers its length
-      USHORT tick = SHORT1FROMMP(mp1);
-      return MRFROMSHORT(tick < s->ticks.size() ? s->ticks[tick] : 0);
-    }
-    case SLM_QUERYTICKPOS: {  // mp1 tick; answers MRFROM2SHORT(x, y) of its foot
-      USHORT tick = SHORT1FROMMP(mp1);
-      if (tick >= s->increments) return 0;
-      Geometry g = Measure(s);
-      return MRFROM2SHORT(PositionOf(s, g, tick), g.tickBase);
-    }
-    case SLM_SETSCALETEXT: {  // mp1 tick, mp2 text (NULL clears); TRUE if done
-      USHORT tick = SHORT1FROMMP(mp1);
-      if (tick >= s->texts.size()) return MRFROMLONG(FALSE);
-      PCSZ text = static_cast<PCSZ>(PVOIDFROMMP(mp2));
-      s->texts[tick] = text ? text : "";
-      Redraw(s);
-      return MRFROMLONG(TRUE);
-    }
-    case SLM_QUERYSCALETEXT: {  // mp1 MPFROM2SHORT(tick, buffer size), mp2 buffer; the length
-      USHORT tick = SHORT1FROMMP(mp1), size = SHORT2FROMMP(mp1);
-      auto* buffer = static_cast<PCH>(PVOIDFROMMP(mp2));
-      if (tick >= s->texts.size()) return 0;
-      const std::string& text = s->texts[tick];
-      if (!buffer || size == 0) return MRFROMSHORT((USHORT)text.size());
-      size_t n = std::min<size_t>(text.size(), (size_t)size - 1);
-      std::copy_n(text.data(), n, buffer);
-      buffer[n] = 0;
-      return MRFROMSHORT((USHORT)n);
-    }
+    case SLM_SETTICKSIZE: return SetTickSize(s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+    case SLM_QUERYTICKSIZE:  // mp1 tick; answers its length
+      return MRFROMSHORT(SHORT1FROMMP(mp1) < s->ticks.size() ? s->ticks[SHORT1FROMMP(mp1)] : 0);
+    case SLM_QUERYTICKPOS: return QueryTickPos(s, SHORT1FROMMP(mp1));
+    case SLM_SETSCALETEXT:
+      return SetScaleText(s, SHORT1FROMMP(mp1), static_cast<PCSZ>(PVOIDFROMMP(mp2)));
+    case SLM_QUERYSCALETEXT:
+      return QueryScaleText(s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1),
+                            static_cast<PCH>(PVOIDFROMMP(mp2)));
     case SLM_ADDDETENT:
     case SLM_QUERYDETENTPOS:
     case SLM_REMOVEDETENT: return 0;  // no detents on this slider
     case WM_BUTTON1DOWN: ButtonDown(s, mp1); return MRFROMLONG(TRUE);
-    case WM_MOUSEMOVE:
-      if (s->dragging) Drag(s, mp1);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_MOUSEMOVE: return MouseMove(s, mp1, mp2);
     case WM_BUTTON1UP: ButtonUp(s); return MRFROMLONG(TRUE);
     case WM_CHAR: return Char(s, mp1, mp2);
-    case WM_SETFOCUS: {
-      bool gaining = SHORT1FROMMP(mp2) != 0;
-      s->focused = gaining;
-      Redraw(s);
-      Notify(hwnd, gaining ? SLN_SETFOCUS : SLN_KILLFOCUS, MPFROMHWND(hwnd));
-      return 0;
-    }
+    case WM_SETFOCUS: return SetFocus(s, SHORT1FROMMP(mp2) != 0);
     case WM_QUERYDLGCODE: return MRFROMLONG(0);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

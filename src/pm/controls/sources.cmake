@@ -14,5 +14,6 @@ list(APPEND KORVANE_PM_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/framebuttons.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/titlebar.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/menu.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/controls/menumode.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/slider.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/notebook.cpp)

@@ -39,7 +39,7 @@ struct SpinData {
   bool showing = false;  // the field's text is being set by the spin button itself
 };
 
-SpinData* DataOf(HWND hwnd) { return static_cast<SpinData*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
+SpinData* DataOf(HWND hwnd) { return WindowData<SpinData>(hwnd); }
 ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
 bool HasArrows(HWND hwnd, const SpinData* d) { return !d->master || d->master == hwnd; }
 
@@ -129,41 +129,41 @@ MRESULT QueryValue(HWND hwnd, SpinData* d, MPARAM mp1, MPARAM mp2) {
       static_cast<char*>(storage)[n] = 0;
     }
   }
-  return (MRESULT)(uintptr_t)valid;
+  return MRFROMLONG(valid);
 }
 
 MRESULT SetArray(SpinData* d, MPARAM mp1, MPARAM mp2) {
   auto** texts = static_cast<const char**>(PVOIDFROMMP(mp1));
   ULONG count = LONGFROMMP(mp2);
-  if (count > 0 && !texts) return (MRESULT)FALSE;
+  if (count > 0 && !texts) return MRFROMLONG(FALSE);
   std::vector<std::string> copy;
   for (ULONG i = 0; i < count; ++i) copy.push_back(texts[i] ? texts[i] : "");
   d->array = std::move(copy);
   d->arrayMode = true;
   if (d->value < 0 || d->value >= (LONG)d->array.size()) d->value = 0;
   ShowValue(d);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 // mp1 the upper limit, mp2 the lower; FALSE when lower > upper.
 MRESULT SetLimits(SpinData* d, MPARAM mp1, MPARAM mp2, bool clamp) {
   LONG upper = (LONG)LONGFROMMP(mp1), lower = (LONG)LONGFROMMP(mp2);
-  if (lower > upper) return (MRESULT)FALSE;
+  if (lower > upper) return MRFROMLONG(FALSE);
   d->arrayMode = false;
   d->array.clear();
   d->lower = lower;
   d->upper = upper;
   if (clamp || d->value < lower || d->value > upper) d->value = std::clamp(d->value, lower, upper);
   ShowValue(d);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT SetCurrentValue(SpinData* d, MPARAM mp1) {
   LONG v = (LONG)LONGFROMMP(mp1);
-  if (v < Lowest(d) || v > Highest(d)) return (MRESULT)FALSE;
+  if (v < Lowest(d) || v > Highest(d)) return MRFROMLONG(FALSE);
   d->value = v;
   ShowValue(d);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -195,20 +195,20 @@ void Redraw(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
 
 MRESULT ButtonDown(HWND hwnd, SpinData* d, MPARAM mp1, MPARAM mp2) {
   WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);
-  if (!Alive(hwnd) || !HasArrows(hwnd, d) || d->held != Arrow2::None) return (MRESULT)TRUE;
+  if (!Alive(hwnd) || !HasArrows(hwnd, d) || d->held != Arrow2::None) return MRFROMLONG(TRUE);
   LONG x = MouseX(mp1), y = MouseY(mp1);
   bool up = Inside(UpRect(hwnd, d), x, y);
-  if (!up && !Inside(DownRect(hwnd, d), x, y)) return (MRESULT)TRUE;
+  if (!up && !Inside(DownRect(hwnd, d), x, y)) return MRFROMLONG(TRUE);
   WinSetFocus(HWND_DESKTOP, d->field);
-  if (!Alive(hwnd)) return (MRESULT)TRUE;
+  if (!Alive(hwnd)) return MRFROMLONG(TRUE);
   d->held = up ? Arrow2::Up : Arrow2::Down;
   d->overHeld = true;
   d->repeating = false;
   WinSetCapture(HWND_DESKTOP, hwnd);
   Redraw(hwnd);
-  if (!Spin(hwnd, d, up)) return (MRESULT)TRUE;
+  if (!Spin(hwnd, d, up)) return MRFROMLONG(TRUE);
   WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer, kFirstDelayMs);
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT MouseMove(HWND hwnd, SpinData* d, MPARAM mp1, MPARAM mp2) {
@@ -224,13 +224,13 @@ MRESULT MouseMove(HWND hwnd, SpinData* d, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT ButtonUp(HWND hwnd, SpinData* d) {
-  if (d->held == Arrow2::None) return (MRESULT)TRUE;
+  if (d->held == Arrow2::None) return MRFROMLONG(TRUE);
   d->held = Arrow2::None;
   WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer);
   if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
   Redraw(hwnd);
   Notify(hwnd, SPBN_ENDSPIN, MPFROMHWND(hwnd));
-  return (MRESULT)TRUE;
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT Timer(HWND hwnd, SpinData* d, MPARAM mp1) {
@@ -253,7 +253,7 @@ MRESULT Char(HWND hwnd, SpinData* d, MPARAM mp1, MPARAM mp2) {
   USHORT vk = (fs & KC_VIRTUALKEY) ? CHARMSG_VKEY(mp2) : 0;
   if ((vk == VK_UP || vk == VK_DOWN) && !(fs & (KC_CTRL | KC_ALT))) {
     if (!(fs & KC_KEYUP)) Spin(hwnd, d, vk == VK_UP);
-    return (MRESULT)TRUE;
+    return MRFROMLONG(TRUE);
   }
   return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
 }
@@ -286,7 +286,7 @@ MRESULT NumericFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
                  !((fs & KC_VIRTUALKEY) && CHARMSG_VKEY(mp2) != VK_SPACE);
     if (typed && !((c >= '0' && c <= '9') || c == '-')) {
       WinAlarm(HWND_DESKTOP, 0);
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     }
   }
   return EntryFieldWindowProc(field, msg, mp1, mp2);
@@ -300,7 +300,7 @@ void Layout(HWND hwnd, SpinData* d) {
 
 MRESULT Create(HWND hwnd, MPARAM mp2) {
   auto* d = new SpinData;
-  WinSetWindowPtr(hwnd, QWL_USER, d);
+  AttachWindowData(hwnd, d);
   ULONG style = StyleOf(hwnd);
   ULONG fieldStyle = WS_VISIBLE | ((style & SPBS_NOBORDER) ? 0 : ES_MARGIN) |
                      ((style & SPBS_READONLY) ? ES_READONLY : 0);
@@ -314,13 +314,12 @@ MRESULT Create(HWND hwnd, MPARAM mp2) {
                              cy, hwnd, HWND_TOP, kFieldId, nullptr, nullptr);
   WinSendMsg(d->field, EM_SETTEXTLIMIT, MPFROMSHORT(kFieldLimit), MPVOID);
   if (style & SPBS_NUMERICONLY) WinSubclassWindow(d->field, NumericFieldProc);
-  return (MRESULT)FALSE;
+  return MRFROMLONG(FALSE);
 }
 
 MRESULT Destroy(HWND hwnd) {
   WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer);
-  delete DataOf(hwnd);
-  WinSetWindowPtr(hwnd, QWL_USER, nullptr);
+  FreeWindowData<SpinData>(hwnd);
   return 0;
 }
 
@@ -357,14 +356,14 @@ MRESULT SpinButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Redraw(hwnd);
       WinInvalidateRect(d->field, nullptr, FALSE);
       return 0;
-    case WM_QUERYDLGCODE: return (MRESULT)DLGC_ENTRYFIELD;
+    case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_ENTRYFIELD);
     case SPBM_SETARRAY: return SetArray(d, mp1, mp2);          // TRUE; FALSE without texts
     case SPBM_SETLIMITS: return SetLimits(d, mp1, mp2, true);  // TRUE; FALSE if lower > upper
     case SPBM_OVERRIDESETLIMITS: return SetLimits(d, mp1, mp2, false);
     case SPBM_QUERYLIMITS:  // mp1 PLONG upper, mp2 PLONG lower; TRUE
       if (PVOIDFROMMP(mp1)) *static_cast<LONG*>(PVOIDFROMMP(mp1)) = Highest(d);
       if (PVOIDFROMMP(mp2)) *static_cast<LONG*>(PVOIDFROMMP(mp2)) = Lowest(d);
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     case SPBM_SETCURRENTVALUE: return SetCurrentValue(d, mp1);  // TRUE; FALSE out of range
     case SPBM_QUERYVALUE: return QueryValue(hwnd, d, mp1, mp2);
     case SPBM_SPINUP:  // mp1 steps; TRUE
@@ -372,14 +371,14 @@ MRESULT SpinButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       LONG steps = std::max<LONG>(1, (LONG)LONGFROMMP(mp1));
       Step(d, msg == SPBM_SPINUP ? steps : -steps);
       Notify(hwnd, SPBN_CHANGE, MPFROMHWND(hwnd));
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     }
     case SPBM_SETTEXTLIMIT: return WinSendMsg(d->field, EM_SETTEXTLIMIT, mp1, MPVOID);
     case SPBM_SETMASTER:  // mp1 the master (0: none); TRUE
       d->master = HWNDFROMMP(mp1);
       Layout(hwnd, d);
       Redraw(hwnd);
-      return (MRESULT)TRUE;
+      return MRFROMLONG(TRUE);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

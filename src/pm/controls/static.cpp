@@ -16,9 +16,7 @@ struct StaticData {
   ULONG handle = 0;  // SM_SETHANDLE
 };
 
-StaticData* DataOf(HWND hwnd) {
-  return static_cast<StaticData*>(WinQueryWindowPtr(hwnd, QWL_USER));
-}
+StaticData* DataOf(HWND hwnd) { return WindowData<StaticData>(hwnd); }
 
 ULONG KindOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE) & 0x000F; }
 
@@ -111,13 +109,12 @@ MRESULT Paint(HWND hwnd) {
 }
 
 MRESULT Create(HWND hwnd) {
-  WinSetWindowPtr(hwnd, QWL_USER, new StaticData);
-  return (MRESULT)FALSE;
+  AttachWindowData(hwnd, new StaticData);
+  return MRFROMLONG(FALSE);
 }
 
 MRESULT Destroy(HWND hwnd) {
-  delete DataOf(hwnd);
-  WinSetWindowPtr(hwnd, QWL_USER, nullptr);
+  FreeWindowData<StaticData>(hwnd);
   return 0;
 }
 
@@ -139,18 +136,18 @@ MRESULT StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETWINDOWPARAMS: return SetWindowParams(hwnd, mp1, mp2);
     case WM_PRESPARAMCHANGED:
     case WM_ENABLE: WinInvalidateRect(hwnd, nullptr, FALSE); return 0;
-    case WM_HITTEST: return (MRESULT)(intptr_t)HT_TRANSPARENT;
-    case WM_QUERYDLGCODE: return (MRESULT)DLGC_STATIC;
+    case WM_HITTEST: return MRFROMLONG(HT_TRANSPARENT);
+    case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_STATIC);
     // TRUE when the typed character (mp1) is the text's mnemonic; dialogs then move the focus
     // to the control after this one.
     case WM_MATCHMNEMONIC:
-      if (KindOf(hwnd) != SS_TEXT && KindOf(hwnd) != SS_GROUPBOX) return (MRESULT)FALSE;
-      return (MRESULT)(uintptr_t)MatchesMnemonic(TextOf(hwnd), SHORT1FROMMP(mp1));
+      if (KindOf(hwnd) != SS_TEXT && KindOf(hwnd) != SS_GROUPBOX) return MRFROMLONG(FALSE);
+      return MRFROMLONG(MatchesMnemonic(TextOf(hwnd), SHORT1FROMMP(mp1)));
     case SM_SETHANDLE:  // answers TRUE
       if (d) d->handle = LONGFROMMP(mp1);
       WinInvalidateRect(hwnd, nullptr, FALSE);
-      return (MRESULT)TRUE;
-    case SM_QUERYHANDLE: return (MRESULT)(uintptr_t)(d ? d->handle : 0);
+      return MRFROMLONG(TRUE);
+    case SM_QUERYHANDLE: return MRFROMLONG(d ? d->handle : 0);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

@@ -19,7 +19,7 @@ struct TitleBar {
   bool active = false;
 };
 
-TitleBar* TitleOf(HWND hwnd) { return static_cast<TitleBar*>(WinQueryWindowPtr(hwnd, 0)); }
+TitleBar* TitleOf(HWND hwnd) { return WindowData<TitleBar>(hwnd); }
 
 const char* TitleFont() { return LargeDialogUnits() ? "10.Helv.Bold" : "9.Helv.Bold"; }
 
@@ -48,11 +48,8 @@ MRESULT TitleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   TitleBar* t = TitleOf(hwnd);
   if (!t && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_CREATE: WinSetWindowPtr(hwnd, 0, new TitleBar); return MRFROMLONG(FALSE);
-    case WM_DESTROY:
-      WinSetWindowPtr(hwnd, 0, nullptr);
-      delete t;
-      return 0;
+    case WM_CREATE: AttachWindowData(hwnd, new TitleBar); return MRFROMLONG(FALSE);
+    case WM_DESTROY: FreeWindowData<TitleBar>(hwnd); return 0;
     case WM_PAINT: Paint(hwnd, t); return 0;
     case WM_SETWINDOWPARAMS: {  // the text changed: show it
       MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);

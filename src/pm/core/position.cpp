@@ -41,152 +41,194 @@ bool MoveInZOrderLocked(Window* w, HWND behind) {
   return (size_t)(std::find(kids.begin(), kids.end(), w) - kids.begin()) != before;
 }
 
-BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy,
-                        ULONG fl) {
-  Window* w = FindRealLocked(hwnd);
-  if (!w) return FALSE;
-  CoreState& c = Core();
+// One call of WinSetWindowPos as it passes through the phases below; the min/max and adjust
+// phases may change it as the window answers.
+struct PosRequest {
+  HWND hwnd;
+  HWND behind;
+  LONG x, y, cx, cy;
+  ULONG fl;
+};
 
-  {
-    // A request for the state the window is already in changes nothing.
-    bool wasMin = (w->style & WS_MINIMIZED) != 0, wasMax = (w->style & WS_MAXIMIZED) != 0;
-    if ((fl & SWP_MAXIMIZE) && wasMax) fl &= ~SWP_MAXIMIZE;
-    if ((fl & SWP_MINIMIZE) && wasMin) fl &= ~SWP_MINIMIZE;
-    if ((fl & SWP_RESTORE) && !wasMin && !wasMax) fl &= ~SWP_RESTORE;
-  }
-  if (fl & (SWP_MAXIMIZE | SWP_MINIMIZE | SWP_RESTORE)) {
-    bool wasMin = (w->style & WS_MINIMIZED) != 0, wasMax = (w->style & WS_MAXIMIZED) != 0;
-    SWP swp{};
-    swp.fl = fl;
-    swp.hwnd = hwnd;
-    swp.hwndInsertBehind = behind;
-    if (fl & (SWP_MAXIMIZE | SWP_MINIMIZE)) {
-      if (!wasMin && !wasMax) {
-        w->haveRestore = true;
-        w->restoreX = w->x;
-        w->restoreY = w->y;
-        w->restoreCx = w->cx;
-        w->restoreCy = w->cy;
-      }
-      if (fl & SWP_MAXIMIZE) {
-        // The whole of the parent; a frame widens this in WM_MINMAXFRAME to push its border
-        // off the screen.
-        swp.x = 0;
-        swp.y = 0;
-        swp.cx = w->parent->cx;
-        swp.cy = w->parent->cy;
-      } else {
-        // A small bar at the lower left, as the original desktop parks minimised windows.
-        swp.x = 0;
-        swp.y = 0;
-        swp.cx = kMinimizedCx;
-        swp.cy = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) +
-                 2 * WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
-      }
-    } else {
-      // Restoring goes back to the rectangle saved before the maximise or minimise, whatever
-      // position and size the call carries (callers pass zeros with SWP_MOVE | SWP_SIZE).
-      bool saved = w->haveRestore;
-      swp.x = saved ? w->restoreX : w->x;
-      swp.y = saved ? w->restoreY : w->y;
-      swp.cx = saved ? w->restoreCx : w->cx;
-      swp.cy = saved ? w->restoreCy : w->cy;
-    }
-    swp.fl |= SWP_MOVE | SWP_SIZE;
-    SendLocked(lk, hwnd, WM_MINMAXFRAME, &swp, nullptr);
-    w = FindRealLocked(hwnd);
-    if (!w) return FALSE;
-    w->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
-    if (fl & SWP_MAXIMIZE)
-      w->style |= WS_MAXIMIZED;
-    else if (fl & SWP_MINIMIZE)
-      w->style |= WS_MINIMIZED;
-    x = swp.x;
-    y = swp.y;
-    cx = swp.cx;
-    cy = swp.cy;
-    fl = (swp.fl | SWP_MOVE | SWP_SIZE) & ~(SWP_MAXIMIZE | SWP_MINIMIZE | SWP_RESTORE);
-    behind = swp.hwndInsertBehind;
-  }
-
-  if ((fl & (SWP_SIZE | SWP_MOVE)) && !(fl & SWP_NOADJUST)) {
-    SWP swp{};
-    swp.fl = fl;
-    swp.x = (fl & SWP_MOVE) ? x : w->x;
-    swp.y = (fl & SWP_MOVE) ? y : w->y;
-    swp.cx = (fl & SWP_SIZE) ? cx : w->cx;
-    swp.cy = (fl & SWP_SIZE) ? cy : w->cy;
-    swp.hwnd = hwnd;
-    swp.hwndInsertBehind = behind;
-    SendLocked(lk, hwnd, WM_ADJUSTWINDOWPOS, &swp, nullptr);
-    w = FindRealLocked(hwnd);
-    if (!w) return FALSE;
-    x = swp.x;
-    y = swp.y;
-    cx = swp.cx;
-    cy = swp.cy;
-  }
-
-  bool object = IsObjectWindow(w);
-  SWP old{};
-  old.x = w->x;
-  old.y = w->y;
-  old.cx = w->cx;
-  old.cy = w->cy;
-  old.hwnd = hwnd;
-  old.fl = (w->style & WS_VISIBLE) ? SWP_SHOW : SWP_HIDE;
-  bool wasVisible = IsVisibleLocked(w);
-
-  bool zChanged = (fl & SWP_ZORDER) && MoveInZOrderLocked(w, behind);
-  bool moved = (fl & SWP_MOVE) && (x != w->x || y != w->y);
-  if (fl & SWP_MOVE) {
-    w->x = x;
-    w->y = y;
-  }
-  cx = std::max<LONG>(cx, 0);
-  cy = std::max<LONG>(cy, 0);
-  bool sized = (fl & SWP_SIZE) && (cx != w->cx || cy != w->cy);
-  if (fl & SWP_SIZE) {
-    w->cx = cx;
-    w->cy = cy;
-  }
+// What the apply phase changed, for the phases after it.
+struct PosChange {
+  SWP old{};  // the position, size and visibility before
+  bool object = false;
+  bool top = false;
+  bool wasVisible = false;
+  bool nowVisible = false;
+  bool zChanged = false;
+  bool moved = false;
+  bool sized = false;
   bool showChanged = false;
-  if ((fl & SWP_SHOW) && !(w->style & WS_VISIBLE) && !object) {
-    w->style |= WS_VISIBLE;
-    showChanged = true;
-  } else if ((fl & SWP_HIDE) && (w->style & WS_VISIBLE)) {
-    w->style &= ~WS_VISIBLE;
-    showChanged = true;
-  }
-  bool nowVisible = IsVisibleLocked(w);
-  bool top = IsTopLevel(w);
+};
 
-  if (top && w->surface && sized) {
+// A request for the state the window is already in changes nothing.
+void DropStateAlreadyHeld(const Window* w, PosRequest& rq) {
+  bool wasMin = (w->style & WS_MINIMIZED) != 0, wasMax = (w->style & WS_MAXIMIZED) != 0;
+  if ((rq.fl & SWP_MAXIMIZE) && wasMax) rq.fl &= ~SWP_MAXIMIZE;
+  if ((rq.fl & SWP_MINIMIZE) && wasMin) rq.fl &= ~SWP_MINIMIZE;
+  if ((rq.fl & SWP_RESTORE) && !wasMin && !wasMax) rq.fl &= ~SWP_RESTORE;
+}
+
+// The rectangle a maximise, minimise or restore goes to; saves the restore rectangle first.
+void MinMaxTarget(Window* w, ULONG fl, SWP& swp) {
+  bool wasMin = (w->style & WS_MINIMIZED) != 0, wasMax = (w->style & WS_MAXIMIZED) != 0;
+  if (fl & (SWP_MAXIMIZE | SWP_MINIMIZE)) {
+    if (!wasMin && !wasMax) {
+      w->haveRestore = true;
+      w->restoreX = w->x;
+      w->restoreY = w->y;
+      w->restoreCx = w->cx;
+      w->restoreCy = w->cy;
+    }
+    if (fl & SWP_MAXIMIZE) {
+      // The whole of the parent; a frame widens this in WM_MINMAXFRAME to push its border
+      // off the screen.
+      swp.x = 0;
+      swp.y = 0;
+      swp.cx = w->parent->cx;
+      swp.cy = w->parent->cy;
+    } else {
+      // A small bar at the lower left, as the original desktop parks minimised windows.
+      swp.x = 0;
+      swp.y = 0;
+      swp.cx = kMinimizedCx;
+      swp.cy = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) +
+               2 * WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
+    }
+  } else {
+    // Restoring goes back to the rectangle saved before the maximise or minimise, whatever
+    // position and size the call carries (callers pass zeros with SWP_MOVE | SWP_SIZE).
+    bool saved = w->haveRestore;
+    swp.x = saved ? w->restoreX : w->x;
+    swp.y = saved ? w->restoreY : w->y;
+    swp.cx = saved ? w->restoreCx : w->cx;
+    swp.cy = saved ? w->restoreCy : w->cy;
+  }
+}
+
+// Maximise, minimise or restore: the window hears WM_MINMAXFRAME and may change the
+// rectangle; the request becomes a plain move and size. Answers the window, or nullptr when
+// it was destroyed meanwhile.
+Window* MinMaxPhaseLocked(Lock& lk, Window* w, PosRequest& rq) {
+  DropStateAlreadyHeld(w, rq);
+  if (!(rq.fl & (SWP_MAXIMIZE | SWP_MINIMIZE | SWP_RESTORE))) return w;
+  SWP swp{};
+  swp.fl = rq.fl | SWP_MOVE | SWP_SIZE;
+  swp.hwnd = rq.hwnd;
+  swp.hwndInsertBehind = rq.behind;
+  MinMaxTarget(w, rq.fl, swp);
+  SendLocked(lk, rq.hwnd, WM_MINMAXFRAME, &swp, nullptr);
+  w = FindRealLocked(rq.hwnd);
+  if (!w) return nullptr;
+  w->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
+  if (rq.fl & SWP_MAXIMIZE)
+    w->style |= WS_MAXIMIZED;
+  else if (rq.fl & SWP_MINIMIZE)
+    w->style |= WS_MINIMIZED;
+  rq.x = swp.x;
+  rq.y = swp.y;
+  rq.cx = swp.cx;
+  rq.cy = swp.cy;
+  rq.fl = (swp.fl | SWP_MOVE | SWP_SIZE) & ~(SWP_MAXIMIZE | SWP_MINIMIZE | SWP_RESTORE);
+  rq.behind = swp.hwndInsertBehind;
+  return w;
+}
+
+// A move or size is offered to the window as WM_ADJUSTWINDOWPOS, which may change it (a frame
+// keeps its minimum size there). Answers the window, or nullptr when it was destroyed.
+Window* AdjustPhaseLocked(Lock& lk, Window* w, PosRequest& rq) {
+  if (!(rq.fl & (SWP_SIZE | SWP_MOVE)) || (rq.fl & SWP_NOADJUST)) return w;
+  SWP swp{};
+  swp.fl = rq.fl;
+  swp.x = (rq.fl & SWP_MOVE) ? rq.x : w->x;
+  swp.y = (rq.fl & SWP_MOVE) ? rq.y : w->y;
+  swp.cx = (rq.fl & SWP_SIZE) ? rq.cx : w->cx;
+  swp.cy = (rq.fl & SWP_SIZE) ? rq.cy : w->cy;
+  swp.hwnd = rq.hwnd;
+  swp.hwndInsertBehind = rq.behind;
+  SendLocked(lk, rq.hwnd, WM_ADJUSTWINDOWPOS, &swp, nullptr);
+  w = FindRealLocked(rq.hwnd);
+  if (!w) return nullptr;
+  rq.x = swp.x;
+  rq.y = swp.y;
+  rq.cx = swp.cx;
+  rq.cy = swp.cy;
+  return w;
+}
+
+// Tells the backend what changed for a top-level window that has a native one.
+void UpdateNativeLocked(Window* w, const PosChange& ch) {
+  HWND hwnd = w->hwnd;
+  LONG nx = w->x, ny = w->y, ncx = w->cx, ncy = w->cy;
+  if (ch.moved || ch.sized)
+    QueueBackendOpLocked([=](Backend* b) { b->SetGeometry(hwnd, nx, ny, ncx, ncy); });
+  if (ch.zChanged && w->parent->children.front() == w)
+    QueueBackendOpLocked([=](Backend* b) { b->Raise(hwnd); });
+  if (ch.showChanged) {
+    bool v = (w->style & WS_VISIBLE) != 0;
+    QueueBackendOpLocked([=](Backend* b) { b->SetVisible(hwnd, v); });
+  }
+}
+
+// Writes the new z-order, position, size and visibility into the window, with no message
+// sent: the window lives throughout. Answers what changed.
+PosChange ApplyPhaseLocked(Window* w, PosRequest& rq) {
+  PosChange ch;
+  ch.object = IsObjectWindow(w);
+  ch.old.x = w->x;
+  ch.old.y = w->y;
+  ch.old.cx = w->cx;
+  ch.old.cy = w->cy;
+  ch.old.hwnd = rq.hwnd;
+  ch.old.fl = (w->style & WS_VISIBLE) ? SWP_SHOW : SWP_HIDE;
+  ch.wasVisible = IsVisibleLocked(w);
+
+  ch.zChanged = (rq.fl & SWP_ZORDER) && MoveInZOrderLocked(w, rq.behind);
+  ch.moved = (rq.fl & SWP_MOVE) && (rq.x != w->x || rq.y != w->y);
+  if (rq.fl & SWP_MOVE) {
+    w->x = rq.x;
+    w->y = rq.y;
+  }
+  rq.cx = std::max<LONG>(rq.cx, 0);
+  rq.cy = std::max<LONG>(rq.cy, 0);
+  ch.sized = (rq.fl & SWP_SIZE) && (rq.cx != w->cx || rq.cy != w->cy);
+  if (rq.fl & SWP_SIZE) {
+    w->cx = rq.cx;
+    w->cy = rq.cy;
+  }
+  if ((rq.fl & SWP_SHOW) && !(w->style & WS_VISIBLE) && !ch.object) {
+    w->style |= WS_VISIBLE;
+    ch.showChanged = true;
+  } else if ((rq.fl & SWP_HIDE) && (w->style & WS_VISIBLE)) {
+    w->style &= ~WS_VISIBLE;
+    ch.showChanged = true;
+  }
+  ch.nowVisible = IsVisibleLocked(w);
+  ch.top = IsTopLevel(w);
+
+  if (ch.top && w->surface && ch.sized) {
     gfx::DestroyPresSpacesOf(w->surface.get());
     w->surface->Resize(w->cx, w->cy, 0xCCCCCC);
     w->dirty.Clear();
   }
-  if (top && w->native) {
-    LONG nx = w->x, ny = w->y, ncx = w->cx, ncy = w->cy;
-    if (moved || sized)
-      QueueBackendOpLocked([=](Backend* b) { b->SetGeometry(hwnd, nx, ny, ncx, ncy); });
-    if (zChanged && w->parent->children.front() == w)
-      QueueBackendOpLocked([=](Backend* b) { b->Raise(hwnd); });
-    if (showChanged) {
-      bool v = (w->style & WS_VISIBLE) != 0;
-      QueueBackendOpLocked([=](Backend* b) { b->SetVisible(hwnd, v); });
-    }
-  }
+  if (ch.top && w->native) UpdateNativeLocked(w, ch);
+  return ch;
+}
 
-  // What must be painted again. A child's pixels live in its top-level's surface and do not
-  // move with it, so a moved or resized child is painted whole and so is what it uncovered.
-  if (wasVisible && !top && (moved || sized || (showChanged && !nowVisible)))
+// What must be painted again. A child's pixels live in its top-level's surface and do not
+// move with it, so a moved or resized child is painted whole and so is what it uncovered.
+// Invalidating sends nothing: the window lives throughout.
+void InvalidatePhaseLocked(Lock& lk, Window* w, const PosChange& ch) {
+  const SWP& old = ch.old;
+  if (ch.wasVisible && !ch.top && (ch.moved || ch.sized || (ch.showChanged && !ch.nowVisible)))
     InvalidateParentAreaLocked(lk, w, old.x, old.y, old.cx, old.cy);
-  if (!nowVisible) {
+  if (!ch.nowVisible) {
     DropInvalidTreeLocked(w);
-  } else if (showChanged || (!top && (moved || sized || zChanged))) {
+  } else if (ch.showChanged || (!ch.top && (ch.moved || ch.sized || ch.zChanged))) {
     InvalidateLocked(lk, w, nullptr, true);
-  } else if (sized) {
+  } else if (ch.sized) {
     if (w->cls->style & CS_SIZEREDRAW) {
       InvalidateLocked(lk, w, nullptr, true);
     } else {
@@ -201,30 +243,38 @@ BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG c
       }
     }
   }
+}
 
-  if (sized) SendLocked(lk, hwnd, WM_SIZE, MPFROM2SHORT(old.cx, old.cy), MPFROM2SHORT(cx, cy));
-  if (moved && FindRealLocked(hwnd)) SendLocked(lk, hwnd, WM_MOVE, nullptr, nullptr);
-  if (showChanged && FindRealLocked(hwnd))
-    SendLocked(lk, hwnd, WM_SHOW, MPFROMLONG((fl & SWP_SHOW) ? TRUE : FALSE), nullptr);
-  w = FindRealLocked(hwnd);
-  if (!w) return TRUE;
-  if (sized || moved || showChanged || zChanged) {
-    SWP now{};
-    now.fl = fl;
-    now.x = w->x;
-    now.y = w->y;
-    now.cx = w->cx;
-    now.cy = w->cy;
-    now.hwnd = hwnd;
-    now.hwndInsertBehind = behind;
-    SWP pair[2] = {now, old};
-    SendLocked(lk, hwnd, WM_WINDOWPOSCHANGED, &pair[0], &pair[1]);
-    w = FindRealLocked(hwnd);
-    if (!w) return TRUE;
-  }
+// WM_SIZE, WM_MOVE, WM_SHOW and WM_WINDOWPOSCHANGED for what changed. Answers the window, or
+// nullptr when one of them destroyed it.
+Window* NotifyPhaseLocked(Lock& lk, const PosRequest& rq, const PosChange& ch) {
+  HWND hwnd = rq.hwnd;
+  if (ch.sized)
+    SendLocked(lk, hwnd, WM_SIZE, MPFROM2SHORT(ch.old.cx, ch.old.cy), MPFROM2SHORT(rq.cx, rq.cy));
+  if (ch.moved && FindRealLocked(hwnd)) SendLocked(lk, hwnd, WM_MOVE, nullptr, nullptr);
+  if (ch.showChanged && FindRealLocked(hwnd))
+    SendLocked(lk, hwnd, WM_SHOW, MPFROMLONG((rq.fl & SWP_SHOW) ? TRUE : FALSE), nullptr);
+  Window* w = FindRealLocked(hwnd);
+  if (!w || !(ch.sized || ch.moved || ch.showChanged || ch.zChanged)) return w;
+  SWP now{};
+  now.fl = rq.fl;
+  now.x = w->x;
+  now.y = w->y;
+  now.cx = w->cx;
+  now.cy = w->cy;
+  now.hwnd = hwnd;
+  now.hwndInsertBehind = rq.behind;
+  SWP pair[2] = {now, ch.old};
+  SendLocked(lk, hwnd, WM_WINDOWPOSCHANGED, &pair[0], &pair[1]);
+  return FindRealLocked(hwnd);
+}
 
-  if (showChanged && !(w->style & WS_VISIBLE)) {
-    // A hidden window keeps neither the focus nor the activation.
+// A hidden window keeps neither the focus nor the activation; then SWP_ACTIVATE and
+// SWP_DEACTIVATE. Answers the window, or nullptr when it was destroyed on the way.
+Window* FocusPhaseLocked(Lock& lk, Window* w, const PosRequest& rq, const PosChange& ch) {
+  CoreState& c = Core();
+  HWND hwnd = rq.hwnd;
+  if (ch.showChanged && !(w->style & WS_VISIBLE)) {
     Window* t = TopLevelLocked(w);
     if (Window* f = FindRealLocked(c.focus); f && IsDescendantLocked(f, w)) {
       if (t && t != w && IsVisibleLocked(t))
@@ -233,20 +283,33 @@ BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG c
         WinSetFocusLocked(lk, NULLHANDLE);
     }
     if (t == w && c.active == hwnd) ActivateNextLocked(lk, hwnd);
+    w = FindRealLocked(hwnd);
+    if (!w) return nullptr;
   }
-  w = FindRealLocked(hwnd);
-  if (!w) return TRUE;
+  ULONG fl = rq.fl;
   // The first top-level window shown while none is active becomes active, so that keys have
   // somewhere to go even when the program never asks for the activation.
-  if (showChanged && top && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) &&
+  if (ch.showChanged && ch.top && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) &&
       c.active == NULLHANDLE)
     fl |= SWP_ACTIVATE;
-  if ((fl & SWP_ACTIVATE) && !object) {
-    Window* t = TopLevelLocked(w);
-    if (t) SetActiveLocked(lk, t->hwnd);
+  if ((fl & SWP_ACTIVATE) && !ch.object) {
+    if (Window* t = TopLevelLocked(w)) SetActiveLocked(lk, t->hwnd);
   } else if ((fl & SWP_DEACTIVATE) && c.active == hwnd) {
     ActivateNextLocked(lk, hwnd);
   }
+  return FindRealLocked(hwnd);
+}
+
+// Answers FALSE when the window is gone before anything was applied, TRUE once it was.
+BOOL SetWindowPosLocked(Lock& lk, HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy,
+                        ULONG fl) {
+  PosRequest rq{hwnd, behind, x, y, cx, cy, fl};
+  Window* w = FindRealLocked(hwnd);
+  if (!w || !(w = MinMaxPhaseLocked(lk, w, rq)) || !(w = AdjustPhaseLocked(lk, w, rq)))
+    return FALSE;
+  PosChange ch = ApplyPhaseLocked(w, rq);
+  InvalidatePhaseLocked(lk, w, ch);
+  if ((w = NotifyPhaseLocked(lk, rq, ch))) FocusPhaseLocked(lk, w, rq, ch);
   return TRUE;
 }
 

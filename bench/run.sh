@@ -17,3 +17,6 @@ bash "$here/startup/run.sh" "$build"
 
 # --- dirwindow: 100,000 rows appended, 10,000 inserted in the middle, page scrolling, memory ---
 bash "$here/dirwindow/run.sh" "$build"
+
+# --- profile: loading 100,000 and 400,000 keys vs awk building the same table ---
+bash "$here/profile/run.sh" "$build"

@@ -199,6 +199,7 @@ std::string ProfileFile::EscapeValue(std::string_view raw) { return Escape(raw, 
 std::string ProfileFile::EscapeKey(std::string_view raw) { return Escape(raw, "=", true); }
 
 std::string ProfileFile::Unescape(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -225,39 +226,62 @@ bool ProfileFile::IsSaveTemporary(std::string_view profileName, std::string_view
 }
 
 ProfileFile::Application* ProfileFile::FindApp(std::string_view app) {
-  for (auto& a : apps_) {
-    if (a.name == app) return &a;
-  }
-  return nullptr;
+  auto found = appIndex_.find(app);
+  return found == appIndex_.end() ? nullptr : &apps_[found->second];
 }
 
 const ProfileFile::Application* ProfileFile::FindApp(std::string_view app) const {
-  for (const auto& a : apps_) {
-    if (a.name == app) return &a;
-  }
-  return nullptr;
+  auto found = appIndex_.find(app);
+  return found == appIndex_.end() ? nullptr : &apps_[found->second];
 }
 
-void ProfileFile::Put(std::string_view app, std::string_view key, std::string_view value) {
+void ProfileFile::Clear() {
+  apps_.clear();
+  appIndex_.clear();
+  tail_.clear();
+  byteOrderMark_ = false;
+}
+
+void ProfileFile::Put(std::string_view app, std::string_view key, std::string_view value,
+                      std::vector<std::string>* before) {
   Application* a = FindApp(app);
   if (!a) {
-    apps_.push_back(Application{std::string(app), {}});
+    appIndex_.emplace(std::string(app), apps_.size());
+    apps_.push_back(Application{std::string(app), {}, true, {}, {}});
     a = &apps_.back();
   }
-  for (auto& kv : a->keys) {
-    if (kv.first == key) {
-      kv.second.assign(value);
-      return;
-    }
+  auto found = a->index.find(key);
+  if (found != a->index.end()) {
+    a->keys[found->second].value.assign(value);
+    return;
   }
-  a->keys.emplace_back(std::string(key), std::string(value));
+  a->index.emplace(std::string(key), a->keys.size());
+  Entry entry{std::string(key), std::string(value), {}};
+  if (before) entry.before.swap(*before);
+  a->keys.push_back(std::move(entry));
+}
+
+void ProfileFile::KeepLinesAfter(size_t app, size_t key, std::vector<std::string> lines) {
+  if (lines.empty()) return;
+  std::vector<std::string>* next = &tail_;
+  if (key != std::string::npos && key + 1 < apps_[app].keys.size()) {
+    next = &apps_[app].keys[key + 1].before;
+  } else if (app + 1 < apps_.size()) {
+    next = &apps_[app + 1].before;
+  }
+  next->insert(next->begin(), std::make_move_iterator(lines.begin()),
+               std::make_move_iterator(lines.end()));
+}
+
+void ProfileFile::Reindex() {
+  appIndex_.clear();
+  for (size_t i = 0; i < apps_.size(); ++i) appIndex_.emplace(apps_[i].name, i);
 }
 
 std::optional<std::string> ProfileFile::Get(std::string_view app, std::string_view key) const {
   if (const Application* a = FindApp(app)) {
-    for (const auto& kv : a->keys) {
-      if (kv.first == key) return kv.second;
-    }
+    auto found = a->index.find(key);
+    if (found != a->index.end()) return a->keys[found->second].value;
   }
   return std::nullopt;
 }
@@ -271,28 +295,37 @@ bool ProfileFile::Set(std::string_view app, std::string_view key, std::string_vi
 }
 
 bool ProfileFile::Remove(std::string_view app, std::string_view key) {
-  for (size_t i = 0; i < apps_.size(); ++i) {
-    auto& keys = apps_[i].keys;
-    if (apps_[i].name != app) continue;
-    for (size_t k = 0; k < keys.size(); ++k) {
-      if (keys[k].first != key) continue;
-      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(k));
-      if (keys.empty()) apps_.erase(apps_.begin() + static_cast<std::ptrdiff_t>(i));
-      return true;
-    }
-    return false;
-  }
-  return false;
+  auto foundApp = appIndex_.find(app);
+  if (foundApp == appIndex_.end()) return false;
+  const size_t i = foundApp->second;
+  Application& a = apps_[i];
+  auto found = a.index.find(key);
+  if (found == a.index.end()) return false;
+  const size_t k = found->second;
+  if (a.keys.size() == 1) return RemoveApp(app);
+  KeepLinesAfter(i, k, std::move(a.keys[k].before));
+  a.keys.erase(a.keys.begin() + static_cast<std::ptrdiff_t>(k));
+  a.index.clear();
+  for (size_t n = 0; n < a.keys.size(); ++n) a.index.emplace(a.keys[n].key, n);
+  return true;
 }
 
 bool ProfileFile::RemoveApp(std::string_view app) {
-  for (size_t i = 0; i < apps_.size(); ++i) {
-    if (apps_[i].name == app) {
-      apps_.erase(apps_.begin() + static_cast<std::ptrdiff_t>(i));
-      return true;
-    }
+  auto found = appIndex_.find(app);
+  if (found == appIndex_.end()) return false;
+  const size_t i = found->second;
+  // The application's own lines go, with the blank lines that set its header off; the other
+  // kept lines in it stay where they stood.
+  std::vector<std::string> kept = std::move(apps_[i].before);
+  while (!kept.empty() && (kept.back().empty() || kept.back() == "\r")) kept.pop_back();
+  for (Entry& entry : apps_[i].keys) {
+    kept.insert(kept.end(), std::make_move_iterator(entry.before.begin()),
+                std::make_move_iterator(entry.before.end()));
   }
-  return false;
+  KeepLinesAfter(i, std::string::npos, std::move(kept));
+  apps_.erase(apps_.begin() + static_cast<std::ptrdiff_t>(i));
+  Reindex();
+  return true;
 }
 
 std::vector<std::string> ProfileFile::Apps() const {
@@ -306,26 +339,37 @@ std::vector<std::string> ProfileFile::Keys(std::string_view app) const {
   std::vector<std::string> names;
   if (const Application* a = FindApp(app)) {
     names.reserve(a->keys.size());
-    for (const auto& kv : a->keys) names.push_back(kv.first);
+    for (const auto& entry : a->keys) names.push_back(entry.key);
   }
   return names;
 }
 
 std::string ProfileFile::Serialize() const {
   std::string out;
-  for (size_t i = 0; i < apps_.size(); ++i) {
-    if (i > 0) out += '\n';
+  if (byteOrderMark_) out += "\xEF\xBB\xBF";
+  const auto keep = [&out](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      out += line;
+      out += '\n';
+    }
+  };
+  for (const Application& a : apps_) {
+    keep(a.before);
+    // A new application is set off from what stands before it by a blank line.
+    if (a.setOff && !out.empty() && out != "\xEF\xBB\xBF") out += '\n';
     // The header ends at the line's last "]", so a "]" inside the name needs no escape.
     out += '[';
-    out += Escape(apps_[i].name, "", false);
+    out += Escape(a.name, "", false);
     out += "]\n";
-    for (const auto& kv : apps_[i].keys) {
-      out += EscapeKey(kv.first);
+    for (const Entry& entry : a.keys) {
+      keep(entry.before);
+      out += EscapeKey(entry.key);
       out += '=';
-      out += EscapeValue(kv.second);
+      out += EscapeValue(entry.value);
       out += '\n';
     }
   }
+  keep(tail_);
   return out;
 }
 
@@ -333,21 +377,29 @@ ProfileFile ProfileFile::Parse(std::string_view text) {
   ProfileFile profile;
   std::string current;
   bool inApp = false;
+  std::vector<std::string> pending;  // kept lines waiting for the key or header they precede
   size_t pos = 0;
   // Some editors put a byte-order mark before the first line; it would hide the first header.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    pos = 3;
+    profile.byteOrderMark_ = true;
+  }
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
+    const std::string_view raw = text.substr(pos, end - pos);
+    std::string_view line = raw;
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     // A raw NUL means the file was damaged; nothing on such a line can be trusted.
-    if (line.empty() || line.front() == ';' || HoldsNul(line)) continue;
+    if (line.empty() || line.front() == ';' || HoldsNul(line)) {
+      pending.emplace_back(raw);
+      continue;
+    }
     if (line.front() == '[') {
       // Blanks after the closing bracket are forgiven: a header holds nothing they could
       // belong to. A damaged header ends the application before it, so that the keys after
-      // it are not filed under the wrong name.
+      // it are not filed under the wrong name; it and its lines are kept as they stand.
       std::string_view header = line;
       while (header.size() > 1 && (header.back() == ' ' || header.back() == '\t')) {
         header.remove_suffix(1);
@@ -357,12 +409,26 @@ ProfileFile ProfileFile::Parse(std::string_view text) {
         current = Unescape(header.substr(1, header.size() - 2));
         inApp = !current.empty();
       }
+      // A damaged header and a repeated one are kept as lines: the repeated one still
+      // stands before the keys it continues, so they read back under it.
+      if (!inApp || profile.FindApp(current)) {
+        pending.emplace_back(raw);
+      } else {
+        profile.appIndex_.emplace(current, profile.apps_.size());
+        profile.apps_.push_back(Application{current, std::move(pending), false, {}, {}});
+        pending.clear();
+      }
       continue;
     }
     size_t equals = line.find('=');
-    if (!inApp || equals == std::string_view::npos || equals == 0) continue;
-    profile.Put(current, Unescape(line.substr(0, equals)), Unescape(line.substr(equals + 1)));
+    if (!inApp || equals == std::string_view::npos || equals == 0) {
+      pending.emplace_back(raw);
+      continue;
+    }
+    profile.Put(current, Unescape(line.substr(0, equals)), Unescape(line.substr(equals + 1)),
+                &pending);
   }
+  profile.tail_ = std::move(pending);
   return profile;
 }
 

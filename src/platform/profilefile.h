@@ -14,10 +14,12 @@
 // and keeps every other byte as it stands, so "C:\left" stays "C:\left". The same escape keeps a
 // "=" inside a key, and a leading ";" or "[" of a key, from being misread.
 //
-// Applications and keys keep the order in which they were first written. Keys and application
-// names are case-sensitive. Values may hold any byte but NUL. A key written twice in a file takes
-// the last value, at the place of its first appearance; a header written twice continues the
-// application it names.
+// Applications and keys keep the order in which they were first written; a new key goes after the
+// last key of its application, a new application at the end. Keys and application names are
+// case-sensitive. Values may hold any byte but NUL. A key written twice in a file takes the last
+// value, at the place of its first appearance; a header written twice continues the application
+// it names. Reading, writing and looking up take constant time per key, so a file of any size
+// loads in time linear in its length.
 //
 // Save replaces the file atomically: the new text goes into a temporary file in the same
 // directory, is flushed to disk and renamed over the old file, so a crash or a full disk leaves
@@ -28,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,7 +61,7 @@ class ProfileFile {
   std::vector<std::string> Apps() const;
   std::vector<std::string> Keys(std::string_view app) const;
   bool Empty() const { return apps_.empty(); }
-  void Clear() { apps_.clear(); }
+  void Clear();
 
   // The file's text, and the profile a text describes; Load and Save use these.
   std::string Serialize() const;
@@ -73,16 +76,40 @@ class ProfileFile {
   static bool IsSaveTemporary(std::string_view profileName, std::string_view fileName);
 
  private:
+  // Lookups by a string_view without making a string first.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  using NameIndex = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+
+  // A key with the kept lines (comments, blank lines, damaged ones) that stand before it.
+  struct Entry {
+    std::string key;
+    std::string value;
+    std::vector<std::string> before;
+  };
   struct Application {
     std::string name;
-    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<std::string> before;  // kept lines in front of the header
+    bool setOff = false;              // made here, not read: a blank line goes before it
+    std::vector<Entry> keys;
+    NameIndex index;  // key -> its place in keys
   };
 
   Application* FindApp(std::string_view app);
   const Application* FindApp(std::string_view app) const;
-  void Put(std::string_view app, std::string_view key, std::string_view value);
+  void Put(std::string_view app, std::string_view key, std::string_view value,
+           std::vector<std::string>* before = nullptr);
+  // Hands kept lines on to whatever follows the given application's key (or the application
+  // itself when key is npos), so they keep their place when that key or application goes.
+  void KeepLinesAfter(size_t app, size_t key, std::vector<std::string> lines);
+  void Reindex();
 
   std::vector<Application> apps_;
+  NameIndex appIndex_;
+  std::vector<std::string> tail_;  // kept lines after the last key of the file
+  bool byteOrderMark_ = false;
 };
 
 }  // namespace korvane::platform

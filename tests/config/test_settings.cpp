@@ -391,6 +391,36 @@ TEST_F(SettingsFileTest, HandEditedGarbageLoadsWithDefaults) {
   EXPECT_EQ(settings.userFunctionCount, 4);
 }
 
+// A save rewrites the program's keys and keeps every other line of the file where it stood.
+TEST_F(SettingsFileTest, SaveKeepsWhatAPersonWrote) {
+  const std::string app = appName;
+  const std::vector<std::string> kept = {"; my settings, edited by hand",
+                                         "",
+                                         "stray line before any header",
+                                         "line without an equals sign",
+                                         "[" + app,
+                                         "CX=123 under a damaged header",
+                                         "[]",
+                                         "; the end"};
+  const std::string text = kept[0] + "\n" + kept[1] + "\n" + kept[2] + "\n[" + app + "]\n" +
+                           "WSF=1\n" + kept[3] + "\n" + kept[4] + "\n" + kept[5] + "\n" + kept[6] +
+                           "\n" + kept[7] + "\n";
+  WriteFile(IniPath(), text);
+  LoadSettings();
+  SaveSettings();
+  const std::string saved = ReadFile(IniPath());
+  size_t at = 0;
+  for (const std::string& line : kept) {
+    size_t found = saved.find(line + "\n", at);
+    ASSERT_NE(found, std::string::npos) << "lost or moved: " << line << "\n" << saved;
+    at = found + line.size() + 1;
+  }
+  EXPECT_EQ(saved.rfind("; my settings", 0), 0u) << "the first line stays first";
+  LoadSettings();
+  EXPECT_EQ(settings.warnSingleFile, 1);
+  EXPECT_EQ(settings.width, 640) << "the key under the damaged header is still not read";
+}
+
 TEST_F(SettingsFileTest, UnopenableFileIsReportedAndDefaultsApply) {
   std::snprintf(programDir, sizeof programDir, "C:\\missing\\dir\\");
   LoadSettings();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -457,4 +458,67 @@ TEST_F(ProfileDisk, TemporaryOfALiveWriterIsLeftAlone) {
   ASSERT_EQ(p.Save(path), 0);
   EXPECT_EQ(Temporaries(), std::vector<std::string>{mine});
   EXPECT_EQ(ReadFile(dir + "/.other.ini.1-1.kvtmp"), "not ours");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines a person wrote that are not keys are written back as they stood, in their place.
+
+TEST(ProfileText, SavingKeepsEveryLineItDoesNotOwn) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::function<void(ProfileFile&)> change;
+    std::string expected;
+  } cases[] = {
+      {"comments, blank and stray lines around a changed key",
+       "; my settings\n\n[A]\n; width\nk=1\nno equals here\n\nj=2\n; end\n",
+       [](ProfileFile& p) { p.Set("A", "k", "9"); },
+       "; my settings\n\n[A]\n; width\nk=9\nno equals here\n\nj=2\n; end\n"},
+      {"a new key goes after the application's last key", "[A]\nk=1\n; about B\n[B]\nx=1\n",
+       [](ProfileFile& p) { p.Set("A", "new", "2"); }, "[A]\nk=1\nnew=2\n; about B\n[B]\nx=1\n"},
+      {"a new application goes at the end", "[A]\nk=1\n; last words\n",
+       [](ProfileFile& p) { p.Set("B", "x", "1"); }, "[A]\nk=1\n\n[B]\nx=1\n; last words\n"},
+      {"a damaged header keeps its whole section", "[A]\nk=1\n[B\nx=1\ny=2\n[A]\nm=3\n",
+       [](ProfileFile& p) { p.Set("A", "k", "5"); }, "[A]\nk=5\n[B\nx=1\ny=2\n[A]\nm=3\n"},
+      {"keys before any header stay where they are", "orphan=1\n=nokey\n[A]\nk=1\n",
+       [](ProfileFile& p) { p.Set("A", "k", "2"); }, "orphan=1\n=nokey\n[A]\nk=2\n"},
+      {"an empty header and a NUL line are kept", "[]\nq=1\n[A]\nk=a\0b\nk=1\n"s,
+       [](ProfileFile& p) { p.Set("A", "k", "2"); }, "[]\nq=1\n[A]\nk=a\0b\nk=2\n"s},
+      {"a removed key leaves its comment to the next key", "[A]\n; about k\nk=1\nj=2\n",
+       [](ProfileFile& p) { p.Remove("A", "k"); }, "[A]\n; about k\nj=2\n"},
+      {"a removed application leaves its comments", "; a\n[A]\n; k\nk=1\n[B]\nx=1\n",
+       [](ProfileFile& p) { p.RemoveApp("A"); }, "; a\n; k\n[B]\nx=1\n"},
+      {"CRLF lines that are not keys keep their line ends", "[A]\r\n; note\r\nk=1\r\n",
+       [](ProfileFile& p) { p.Set("A", "k", "2"); }, "[A]\n; note\r\nk=2\n"},
+      {"a byte-order mark stays", "\xEF\xBB\xBF; top\n[A]\nk=1\n",
+       [](ProfileFile& p) { p.Set("A", "k", "2"); }, "\xEF\xBB\xBF; top\n[A]\nk=2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileFile p = ProfileFile::Parse(c.text);
+    c.change(p);
+    EXPECT_EQ(p.Serialize(), c.expected);
+    ProfileFile back = ProfileFile::Parse(p.Serialize());
+    EXPECT_EQ(back.Apps(), p.Apps());
+    for (const auto& app : p.Apps()) EXPECT_EQ(back.Keys(app), p.Keys(app)) << app;
+  }
+}
+
+TEST(ProfileText, UnchangedFileIsWrittenBackAsItStood) {
+  const std::string text =
+      "; Korvex settings, edited by hand\n\n[Korvex]\nPOSX=10\n; the size\nCX=800\n"
+      "stray line\n\n[Old\nbroken=1\n\n[Drives]\nC.Path=/tmp\n; trailing\n";
+  EXPECT_EQ(ProfileFile::Parse(text).Serialize(), text);
+}
+
+// Many keys parse and look up in linear time; the figure itself is in bench/.
+TEST(ProfileText, ManyKeysKeepTheirValues) {
+  std::string text = "[A]\n";
+  for (int i = 0; i < 20000; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  ProfileFile p = ProfileFile::Parse(text);
+  EXPECT_EQ(p.Keys("A").size(), 20000u);
+  EXPECT_EQ(p.Get("A", "k19999"), "19999");
+  EXPECT_TRUE(p.Remove("A", "k0"));
+  EXPECT_EQ(p.Get("A", "k1"), "1");
+  EXPECT_EQ(p.Keys("A").front(), "k1");
 }

@@ -173,7 +173,7 @@ TEST_F(ProfileTest, EditsMadeMeanwhileSurviveTheClose) {
   ASSERT_TRUE(PrfWriteProfileString(ini, "Korvane", "CY", "480"));
   { std::ofstream(path_) << "[Korvane]\nCX=1024\n; mine\n[Other]\nk=v\n"; }
   ASSERT_TRUE(PrfCloseProfile(ini));
-  EXPECT_EQ(FileText(), "[Korvane]\nCX=1024\nCY=480\n\n[Other]\nk=v\n");
+  EXPECT_EQ(FileText(), "[Korvane]\nCX=1024\nCY=480\n; mine\n[Other]\nk=v\n");
 }
 
 TEST_F(ProfileTest, NullValueRemovesTheKeyAndNullKeyTheApplication) {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "panels/itemline.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
+#include "programstate/globals.h"
 #include "standin_dirwindow.h"
 
 extern char** environ;

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
+#include "programstate/globals.h"
 #include "resources/resources.h"
 
 namespace {

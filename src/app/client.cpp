@@ -3,24 +3,24 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
 #include "launch/startprogram.h"
 #include "ops/progress.h"
+#include "ops/wildcardselect.h"
 #include "ops/worker.h"
 #include "panels/dirwindow_msgs.h"
 #include "panels/itemline.h"
-#include "panels/panel.h"
 #include "panels/panelmodel.h"
 #include "panels/selection.h"
 #include "platform/dos.h"
+#include "programstate/globals.h"
+#include "programstate/panel.h"
 #include "resources/resources.h"
 
 LONG drivePage = 0;
 ULONG heldButton = 0;
 LONG rightButtonInside = 0;
-LONG openIndex = 0, openListId = 0;
 LONG restoreMark = 0;
 
 // Set by the settings notebook; read here after it closes.
@@ -287,8 +287,8 @@ void FirstReading() {
   SetInfoLine("Welcome to Korvane!");
   for (int side = 1; side >= 0; --side) {
     Panel& panel = panels[side];
-    if (panel.autoRead == 1)
-      std::snprintf(panel.path, sizeof panel.path, "%s", panel.autoReadDir);
+    if (settings.autoRead[side] == 1)
+      std::snprintf(panel.path, sizeof panel.path, "%s", settings.autoReadDir[side]);
     else
       panel.path[0] = '\0';
     ChangeDir(panel.path, panel.list);

@@ -1,15 +1,14 @@
 // The main client's children, their layout for any size, and the client's painting.
 #include <cstring>
 
-#include "app/globals.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
 #include "ops/worker.h"
 #include "panels/dirwindow_msgs.h"
-#include "panels/panel.h"
 #include "panels/panelmodel.h"
+#include "programstate/globals.h"
+#include "programstate/panel.h"
 
-LONG visibleLines = 0;
 LONG driveAreaWidth = 0;
 LONG clientWidth = 0, clientHeight = 0;
 

@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/globals.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
 #include "ops/progress.h"
 #include "ops/worker.h"
 #include "panels/dirwindow.h"
-#include "panels/panel.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
+#include "programstate/globals.h"
+#include "programstate/panel.h"
 #include "resources/resources.h"
 
 namespace {

@@ -1,10 +1,9 @@
-// The main window: its client procedure, its children and their layout, and the drawing
-// helpers every dialog of the program uses.
+// The main window: its client procedure, its children and their layout.
 #pragma once
 
-#include <initializer_list>
-
+#include "dialogdrawing/dialogdrawing.h"
 #include "pm/pm.h"
+#include "programstate/globals.h"
 
 // Ids of the main client's children.
 constexpr ULONG ID_INFOLINE = 209;
@@ -19,7 +18,6 @@ constexpr ULONG ID_DRIVE1 = 11;     // drive buttons 11 to 14
 constexpr ULONG ID_FUNCTION1 = 20;  // function buttons 20 to 43
 
 // Layout values kept for other parts of the program.
-extern LONG visibleLines;    // rows the left list shows
 extern LONG driveAreaWidth;  // right edge of the area where button 2 flips the drive page
 extern LONG clientWidth, clientHeight;
 
@@ -27,7 +25,6 @@ extern LONG clientWidth, clientHeight;
 extern LONG drivePage;    // 0, 4 or 8: the first drive button shown
 extern ULONG heldButton;  // function button held with mouse button 2, or 0
 extern LONG rightButtonInside;
-extern LONG openIndex, openListId;
 extern LONG restoreMark;  // the frame was maximised or restored while not busy
 
 // The settings notebook's change flags, read after it closes, and the notebook itself, which
@@ -42,25 +39,6 @@ void LayoutMainWindow(HWND client);
 void PaintMainWindow(HWND client);
 void ShowDriveLabels(HWND client);
 void ShowFunctionLabels(HWND client);
-
-enum BoxKind { kRaised = 0, kSunken = 1 };
-// A 3-D box in the window's pixels, not limited to the area being painted.
-void Draw3DBox(HWND window, LONG x, LONG y, LONG cx, LONG cy, BoxKind kind);
-// The common dialog painting: the pale-grey background of the invalid area, then the raised
-// frame (t = 1 without a title bar, 19 or 23 with one).
-void FillDialogBackground(HWND dialog);
-void PaintDialogFrame(HWND dialog, bool hasTitleBar);
-// The common dialog painting followed, when the 3-D boxes setting is on, by the sunken boxes
-// the dialog draws round its groups of controls, in pixels for the normal or the large layout.
-struct DialogBox {
-  LONG x, y, cx, cy;
-};
-void PaintCommonDialog(HWND dialog, bool hasTitleBar, std::initializer_list<DialogBox> normalBoxes,
-                       std::initializer_list<DialogBox> largeBoxes);
-// Gives a window the font "points.Face[.Style]" (PP_FONTNAMESIZE).
-void SetWindowFont(HWND window, PCSZ font);
-// Centres window over another one (or over the desktop).
-void CentreWindow(HWND window, HWND over);
 
 // The About box.
 MRESULT AboutDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);

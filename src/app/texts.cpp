@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
 #include "app/mainwindow.h"
+#include "programstate/globals.h"
 
 namespace {
 

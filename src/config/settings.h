@@ -91,6 +91,9 @@ struct Settings {
   LONG useDenomination;
   SHORT denomination;  // 0 bytes, 1 kilobytes, other megabytes
   LONG boxes3D;
+  // Per panel (0 left, 1 right): read autoReadDir at start-up when autoRead is 1.
+  int autoRead[2];
+  CHAR autoReadDir[2][CCHMAXPATH];
 };
 
 extern Settings settings;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
 #include "config/settings.h"
-#include "panels/panel.h"
 #include "pm/pm.h"
+#include "programstate/globals.h"
+#include "programstate/panel.h"
 
 namespace {
 
@@ -156,12 +156,10 @@ void LoadArchivers(const SettingsFile& file) {
 }
 
 void LoadAutoRead(const SettingsFile& file, int side) {
-  if (panels == nullptr) return;
-  Panel& panel = panels[side];
   const std::string flagKey = side == 0 ? "AR1" : "AR2";
-  panel.autoRead = file.Int(flagKey, 0);
-  file.Text(flagKey + "DIR", panel.autoReadDir, "");
-  if (panel.autoReadDir[0] == '\0') panel.autoRead = 0;
+  settings.autoRead[side] = file.Int(flagKey, 0);
+  file.Text(flagKey + "DIR", settings.autoReadDir[side], "");
+  if (settings.autoReadDir[side][0] == '\0') settings.autoRead[side] = 0;
 }
 
 }  // namespace
@@ -258,10 +256,10 @@ void SaveSettings() {
   }
 
   if (panels != nullptr) {
-    file.WriteFlag("AR1", panels[0].autoRead);
-    file.Write("AR1DIR", panels[0].autoReadDir);
-    file.WriteFlag("AR2", panels[1].autoRead);
-    file.Write("AR2DIR", panels[1].autoReadDir);
+    file.WriteFlag("AR1", settings.autoRead[0]);
+    file.Write("AR1DIR", settings.autoReadDir[0]);
+    file.WriteFlag("AR2", settings.autoRead[1]);
+    file.Write("AR2DIR", settings.autoReadDir[1]);
   }
   file.WriteFlag("WSF", settings.warnSingleFile);
   file.WriteFlag("WSD", settings.warnSingleDir);

@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/mainwindow.h"
 #include "config/settings.h"
+#include "dialogdrawing/dialogdrawing.h"
 #include "launch/startprogram.h"
-#include "ops/progress.h"
-#include "ops/worker.h"
 #include "platform/dos.h"
+#include "programstate/globals.h"
+#include "programstate/workerstate.h"
 
 CHAR executeArguments[kExecuteTextMax + 1] = "";
 LONG executeChildApplication = 0;

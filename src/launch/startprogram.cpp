@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
-#include "ops/worker.h"
 #include "platform/dos.h"
-
-std::atomic<LONG> awaitingProgram = 0;
+#include "programstate/globals.h"
+#include "programstate/workerstate.h"
 
 ULONG SessionCategory(LONG appType) {
   appType &= ~kAppType32Bit;

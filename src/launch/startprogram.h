@@ -1,8 +1,6 @@
 // Starting other programs: every program the file manager runs goes through StartProgram.
 #pragma once
 
-#include <atomic>
-
 #include "pm/pm.h"
 
 // Application types: DosQueryAppType's encoding plus the private full-screen DOS value.
@@ -13,9 +11,6 @@ constexpr LONG kAppTypePM = 3;
 constexpr LONG kAppTypeDosBit = 0x20;
 constexpr LONG kAppTypeDosFullScreen = 3544;
 constexpr LONG kAppType32Bit = 0x4000;
-
-// 1 while the worker waits for a started program to end.
-extern std::atomic<LONG> awaitingProgram;
 
 // Starts program (empty: the default command processor) with the parameter text; windowFlags
 // is 0 or SWP_MINIMIZE. With wait set, blocks until message 3001 reaches the object window.

@@ -2,10 +2,10 @@
 // by the button pressed, the archiver that makes it.
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/mainwindow.h"
+#include "dialogdrawing/dialogdrawing.h"
 #include "ops/operation.h"
 #include "ops/worker.h"
+#include "programstate/globals.h"
 
 namespace {
 

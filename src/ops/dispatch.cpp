@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/mainwindow.h"
 #include "config/settings.h"
+#include "dialogdrawing/dialogdrawing.h"
 #include "ops/operation.h"
 #include "ops/progress.h"
 #include "ops/worker.h"
 #include "panels/dirwindow_msgs.h"
 #include "panels/itemline.h"
-#include "panels/panel.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
+#include "programstate/globals.h"
+#include "programstate/panel.h"
 
 namespace {
 

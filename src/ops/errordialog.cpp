@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/mainwindow.h"
 #include "config/settings.h"
+#include "dialogdrawing/dialogdrawing.h"
 #include "ops/progress.h"
 #include "ops/worker.h"
+#include "programstate/globals.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "ops/progress.h"
 #include "ops/worker.h"
 #include "panels/itemline.h"
-#include "panels/panel.h"
 #include "panels/panelmodel.h"
 #include "panels/selection.h"
+#include "programstate/panel.h"
 
 // Selecting runs on the main thread, which owns the lists and counts the rows as it goes.
 void SelectAllOperation(const OperationContext& context) {

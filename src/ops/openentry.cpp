@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/mainwindow.h"
+#include "dialogdrawing/dialogdrawing.h"
 #include "ops/operation.h"
 #include "ops/progress.h"
 #include "ops/worker.h"
 #include "panels/itemline.h"
-#include "panels/panel.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
+#include "programstate/panel.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pm/pm.h"
+#include "programstate/globals.h"
 
 constexpr ULONG IDD_ERROR = 200;
 constexpr ULONG IDD_PROGRESS = 300;
@@ -12,9 +13,6 @@ constexpr ULONG kCloseProgress = 1020;  // command that closes the progress dial
 extern HWND progressDialog;
 extern LONG progressTotal;
 extern LONG progressDone;
-
-// Puts text into the main window's information line.
-void SetInfoLine(PCSZ text);
 
 // The progress dialog's procedure (loaded modeless by the main window on message 1000), and
 // its two steps, called from the worker.

@@ -3,13 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/mainwindow.h"
 #include "config/settings.h"
+#include "dialogdrawing/dialogdrawing.h"
 #include "launch/startprogram.h"
 #include "ops/operation.h"
 #include "ops/progress.h"
 #include "ops/worker.h"
+#include "programstate/globals.h"
+
+HWND progressDialog = NULLHANDLE;
+LONG progressTotal = 0;
+LONG progressDone = 0;
 
 namespace {
 

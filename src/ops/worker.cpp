@@ -9,29 +9,14 @@
 #include <mutex>
 #include <thread>
 
-#include "app/globals.h"
-#include "app/mainwindow.h"
 #include "config/settings.h"
+#include "dialogdrawing/dialogdrawing.h"
 #include "ops/operation.h"
 #include "panels/dirwindow_msgs.h"
-#include "panels/panel.h"
 #include "panels/panelmodel.h"
+#include "programstate/globals.h"
+#include "programstate/panel.h"
 #include "resources/resources.h"
-
-HWND objectWindow = NULLHANDLE;
-
-std::atomic<LONG> cancelAll = 0;
-std::atomic<LONG> skipEntry = 0;
-std::atomic<LONG> overwriteAll = 0;
-std::atomic<LONG> busy = 0;
-SHORT dialogMode = 0;
-CHAR dialogText[312] = "";
-CHAR dialogName[256] = "";
-
-std::atomic<LONG> applyDriveButtons = 0;
-std::atomic<LONG> applyFunctionButtons = 0;
-std::atomic<LONG> applyPathBoxes = 0;
-std::atomic<LONG> applyLists = 0;
 
 namespace {
 
@@ -183,9 +168,4 @@ void StopWorker() {
     return;
   }
   workerThread.join();
-}
-
-void SetBusy(LONG flag) {
-  busy = flag;
-  WinEnableWindow(mainClient, flag == 0);
 }

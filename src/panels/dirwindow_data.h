@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "panels/chunkedarray.h"
 #include "panels/dirwindow_msgs.h"
 #include "pm/pm.h"
+#include "programstate/chunkedarray.h"
 
 namespace korvane::panels::dirwindow {
 

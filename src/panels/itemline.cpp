@@ -9,6 +9,7 @@
 #include "panels/dirwindow_msgs.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
+#include "programstate/globals.h"
 
 namespace korvane::panels {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "panels/panel.h"
+#include "programstate/panel.h"
 
 // Builds entry index's line and inserts it as a new unselected row at index (replace 0) or
 // replaces the text of row index, which keeps its selection (replace nonzero). Answers index,

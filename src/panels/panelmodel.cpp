@@ -5,23 +5,19 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
 #include "panels/dirwindow_msgs.h"
 #include "panels/itemline.h"
 #include "platform/dos.h"
+#include "programstate/globals.h"
 
 LONG minNameWidth = 0;
 int updateInfoLine = 1;
-HWND sourceList = NULLHANDLE;
-HWND infoLine = NULLHANDLE;
 int (*OpenEntryHook)(ULONG listId, PCSZ name) = OpenParentOnly;
 
 namespace {
 
 // Every file and directory, hidden and system ones included.
 constexpr ULONG kListAll = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FILE_ARCHIVED;
-
-int FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 bool EqualsIgnoringAsciiCase(PCSZ a, PCSZ b) { return CompareItems(a, b) == 0; }
 
@@ -121,17 +117,6 @@ LONG PlaceAfterChange(const PanelEntryStore& entries, LONG index, PCSZ stored) {
 }  // namespace
 
 int PanelIndexOf(HWND list) { return panels != nullptr && list == panels[0].list ? 0 : 1; }
-
-int CompareItems(PCSZ a, PCSZ b) {
-  const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
-  const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
-  for (;; ++x, ++y) {
-    int difference = FoldAscii(*x) - FoldAscii(*y);
-    if (difference != 0 || *x == '\0') return difference;
-  }
-}
-
-int CompareItems(const PanelEntry& a, const PanelEntry& b) { return CompareItems(a.name, b.name); }
 
 LONG FindItem(PCSZ name, const PanelEntryStore& entries, LONG count) {
   if (name == nullptr) return -1;

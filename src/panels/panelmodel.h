@@ -2,17 +2,12 @@
 // operations make so that a panel stays right without being read again.
 #pragma once
 
-#include "panels/panel.h"
+#include "programstate/panel.h"
 
 // The narrowest name column in characters; the main window sets it at every layout.
 extern LONG minNameWidth;
 // 1 at start-up. While 0, reading a directory does not refresh the information line.
 extern int updateInfoLine;
-// The list of the source panel, recorded by the main window when the user clicks into a list
-// or enters a path.
-extern HWND sourceList;
-// The information line above the panels (a static text window), created by the main window.
-extern HWND infoLine;
 
 // The routine that opens an entry of a panel by name ("..": the parent directory), called with
 // the list's id (203 left, 204 right). The entry opener installs itself here; until then a
@@ -38,10 +33,6 @@ int ChangeSourceDir(PCSZ path);
 void GotoParent(int panelIndex);
 // Sorts the panel's entries and shrinks its capacity to max(1, count).
 void sort(HWND list);
-// The sort order of two names: ASCII letters compared without case, every other byte by its
-// code; the difference of the first differing characters.
-int CompareItems(PCSZ a, PCSZ b);
-int CompareItems(const PanelEntry& a, const PanelEntry& b);
 // The first of the first count entries whose name equals name as CompareItems compares, the
 // entry spelt exactly so preferred; -1 when there is none. The entries are kept sorted, so this
 // is a binary search.

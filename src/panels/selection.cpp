@@ -7,19 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
-#include "ops/progress.h"
-#include "ops/worker.h"
 #include "panels/dirwindow_msgs.h"
 #include "panels/itemline.h"
-#include "panels/panel.h"
 #include "panels/panelmodel.h"
-
-void RunEntryDialogPrompt() {
-  WinDlgBox(HWND_DESKTOP, mainFrame, EntryDialogProc, NULLHANDLE, IDD_ENTRY, nullptr);
-}
-
-void (*RunWildcardPrompt)() = RunEntryDialogPrompt;
+#include "programstate/globals.h"
+#include "programstate/panel.h"
 
 int LowerCopy(PCSZ source, PSZ destination) {
   if (destination == nullptr) return 0;
@@ -123,24 +115,5 @@ void DeselectAllCommand(HWND list, int panelIndex) {
     stats.selectedDirs = 0;
     stats.selectedBytes = 0;
   }
-  ShowInfoLine(list);
-}
-
-void SelectByWildcardCommand(HWND list, int select, int panelIndex) {
-  std::snprintf(dialogText, sizeof dialogText, "%s",
-                select ? "Enter selection wildcards:" : "Enter deselection wildcards:");
-  RunWildcardPrompt();
-  dialogText[sizeof dialogText - 1] = '\0';
-  if (dialogText[0] == '\0') {
-    updateInfoLine = 1;
-    return;
-  }
-  LowerCopy(dialogText, dialogText);
-  SetInfoLine(select ? "Selecting all files/dirs matching wildcards.."
-                     : "Deselecting all files/dirs matching wildcards..");
-  updateInfoLine = 0;
-  SelectWildcard(list, dialogText, select ? 1 : 0);
-  CountSelection(list, panelIndex);
-  updateInfoLine = 1;
   ShowInfoLine(list);
 }

@@ -12,14 +12,6 @@ int MatchWildcard(PCSZ name, PCSZ pattern);
 // Copies source into destination (which may be the same buffer) with ASCII A-Z lowered.
 int LowerCopy(PCSZ source, PSZ destination);
 
-// The commands "All" (message 1001) and "w/c Select" / "w/c Deselect" (message 1002), run on
-// the main thread, and "None", run on the worker.
+// The commands "All" (message 1001), run on the main thread, and "None", run on the worker.
 void SelectAllCommand(HWND list, int panelIndex);
-void SelectByWildcardCommand(HWND list, int select, int panelIndex);
 void DeselectAllCommand(HWND list, int panelIndex);
-
-// Runs the entry dialog (600) modally, owned by the main frame, with the prompt in dialogText;
-// it leaves the typed text in dialogText (empty on Cancel). Tests put their own answer in its
-// place.
-extern void (*RunWildcardPrompt)();
-void RunEntryDialogPrompt();

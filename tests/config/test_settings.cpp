@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "config/settings.h"
-#include "panels/panel.h"
 #include "platform/dos.h"
 #include "platform/profilefile.h"
 #include "pm/pm.h"
+#include "programstate/globals.h"
+#include "programstate/panel.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndCreatesAnEmptyFile) {
   EXPECT_STREQ(internalFunctions[0].buttonLabel, "All");
   EXPECT_STREQ(internalFunctions[23].listName, "w/c Select");
   ASSERT_NE(panels, nullptr);
-  EXPECT_EQ(panels[0].autoRead, 0);
+  EXPECT_EQ(settings.autoRead[0], 0);
 }
 
 TEST_F(SettingsFileTest, DefaultBindingsAndTheirCaptions) {
@@ -214,10 +214,10 @@ TEST_F(SettingsFileTest, EveryKeyRoundTrips) {
   settings.useDenomination = 0;
   settings.denomination = 2;
   settings.boxes3D = 0;
-  panels[0].autoRead = 1;
-  std::snprintf(panels[0].autoReadDir, CCHMAXPATH, "C:\\left side");
-  panels[1].autoRead = 0;
-  std::snprintf(panels[1].autoReadDir, CCHMAXPATH, "C:\\right");
+  settings.autoRead[0] = 1;
+  std::snprintf(settings.autoReadDir[0], CCHMAXPATH, "C:\\left side");
+  settings.autoRead[1] = 0;
+  std::snprintf(settings.autoReadDir[1], CCHMAXPATH, "C:\\right");
 
   const Settings saved = settings;
   SaveSettings();
@@ -225,8 +225,8 @@ TEST_F(SettingsFileTest, EveryKeyRoundTrips) {
 
   settings = Settings{};
   for (int side = 0; side < 2; ++side) {
-    panels[side].autoRead = 7;
-    std::snprintf(panels[side].autoReadDir, CCHMAXPATH, "stale");
+    settings.autoRead[side] = 7;
+    std::snprintf(settings.autoReadDir[side], CCHMAXPATH, "stale");
   }
   LoadSettings();
 
@@ -285,10 +285,10 @@ TEST_F(SettingsFileTest, EveryKeyRoundTrips) {
   EXPECT_EQ(settings.useDenomination, 0);
   EXPECT_EQ(settings.denomination, 2);
   EXPECT_EQ(settings.boxes3D, 0);
-  EXPECT_EQ(panels[0].autoRead, 1);
-  EXPECT_STREQ(panels[0].autoReadDir, "C:\\left side");
-  EXPECT_EQ(panels[1].autoRead, 0);
-  EXPECT_STREQ(panels[1].autoReadDir, "C:\\right");
+  EXPECT_EQ(settings.autoRead[0], 1);
+  EXPECT_STREQ(settings.autoReadDir[0], "C:\\left side");
+  EXPECT_EQ(settings.autoRead[1], 0);
+  EXPECT_STREQ(settings.autoReadDir[1], "C:\\right");
   // The placement is not part of a settings save.
   EXPECT_FALSE(Stored("POSX").has_value());
 }
@@ -347,8 +347,8 @@ TEST_F(SettingsFileTest, UserFunctionCountRules) {
 TEST_F(SettingsFileTest, AutoReadWithoutDirectoryIsSwitchedOff) {
   Store({{"AR1", "1"}, {"AR1DIR", ""}, {"AR2", "1"}, {"AR2DIR", "C:\\x"}});
   LoadSettings();
-  EXPECT_EQ(panels[0].autoRead, 0);
-  EXPECT_EQ(panels[1].autoRead, 1);
+  EXPECT_EQ(settings.autoRead[0], 0);
+  EXPECT_EQ(settings.autoRead[1], 1);
   SaveSettings();
   EXPECT_EQ(Stored("AR1"), "0");
   EXPECT_EQ(Stored("AR2"), "1");

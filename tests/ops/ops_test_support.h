@@ -19,15 +19,15 @@
 #include <vector>
 
 #include "../panels/panel_test_support.h"
-#include "app/globals.h"
-#include "app/mainwindow.h"
 #include "config/settings.h"
+#include "dialogdrawing/dialogdrawing.h"
 #include "launch/startprogram.h"
 #include "ops/operation.h"
 #include "ops/progress.h"
 #include "ops/worker.h"
 #include "panels/dirwindow_msgs.h"
 #include "panels/panelmodel.h"
+#include "programstate/globals.h"
 #include "resources/resources.h"
 
 namespace opstest {

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "config/settings.h"
 #include "panels/itemline.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
+#include "programstate/globals.h"
 #include "standin_dirwindow.h"
 
 namespace paneltest {

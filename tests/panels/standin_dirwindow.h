@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "panels/chunkedarray.h"
 #include "panels/dirwindow_msgs.h"
+#include "programstate/chunkedarray.h"
 
 namespace standin {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "panels/chunkedarray.h"
-#include "panels/entrystore.h"
-#include "panels/panel.h"
+#include "programstate/chunkedarray.h"
+#include "programstate/entrystore.h"
+#include "programstate/panel.h"
 
 using korvane::panels::ChunkedArray;
 

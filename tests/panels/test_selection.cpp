@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "ops/progress.h"
+#include "ops/wildcardselect.h"
 #include "ops/worker.h"
 #include "panels/dirwindow.h"
 #include "panels/itemline.h"
 #include "panels/panelmodel.h"
 #include "panels/selection.h"
+#include "programstate/globals.h"
 
-// The worker's dialog exchange area and the information line's setter live with the worker,
-// which these tests do not link; these stand in for them.
+// The dialog exchange buffer, the information line's setter and the entry dialog stand in here
+// for the program's own, which these tests keep out of their link.
 CHAR dialogText[312] = "";
 std::vector<std::string> infoTexts;
 void SetInfoLine(PCSZ text) { infoTexts.push_back(text != nullptr ? text : ""); }

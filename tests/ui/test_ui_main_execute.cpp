@@ -20,13 +20,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/globals.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
 #include "launch/execute.h"
 #include "ops/worker.h"
 #include "panels/panelmodel.h"
 #include "pm/automation.h"
+#include "programstate/globals.h"
 #include "resources/resources.h"
 
 namespace {

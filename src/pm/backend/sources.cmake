@@ -1,8 +1,5 @@
 # Sources of the backend area: list(APPEND KORVANE_PM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/backend/file.cpp)
 list(APPEND KORVANE_PM_SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/backend/automation.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/backend/automation_request.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/backend/automation_server.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backend/create.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backend/keys.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backend/headless/headless.cpp

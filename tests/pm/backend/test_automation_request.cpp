@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pm/backend/automation_request.h"
+#include "pm/automation/automation_request.h"
 #include "pm/pmdef.h"
 
 namespace korvane::pm {

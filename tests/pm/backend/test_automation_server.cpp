@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "pm/backend/automation_server.h"
+#include "pm/automation/automation_server.h"
 #include "tests/ui/automation_client.h"
 
 namespace korvane::pm {

@@ -1,12 +1,11 @@
 // Entries of a panel: one allocation each, pointers kept in blocks.
-#include "panels/entrystore.h"
+#include "programstate/entrystore.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
-#include "panels/panel.h"
-#include "panels/panelmodel.h"
+#include "programstate/panel.h"
 
 namespace {
 
@@ -19,11 +18,24 @@ PanelEntry* NewEntry() {
   return static_cast<PanelEntry*>(std::calloc(1, sizeof(PanelEntry)));
 }
 
+int FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
 bool Before(const PanelEntry* a, const PanelEntry* b) {
   return ComparePanelNames(a->name, b->name) < 0;
 }
 
 }  // namespace
+
+int CompareItems(PCSZ a, PCSZ b) {
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++x, ++y) {
+    int difference = FoldAscii(*x) - FoldAscii(*y);
+    if (difference != 0 || *x == '\0') return difference;
+  }
+}
+
+int CompareItems(const PanelEntry& a, const PanelEntry& b) { return CompareItems(a.name, b.name); }
 
 int ComparePanelNames(PCSZ a, PCSZ b) {
   int order = CompareItems(a, b);

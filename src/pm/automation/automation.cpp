@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "pm/backend/automation_request.h"
-#include "pm/backend/automation_server.h"
+#include "pm/automation/automation_request.h"
+#include "pm/automation/automation_server.h"
 #include "pm/backend/backend.h"
 #include "pm/core/internal.h"
 #include "pm/gfx/gfx.h"

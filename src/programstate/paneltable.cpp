@@ -2,9 +2,10 @@
 // shutdown.
 #include <new>
 
-#include "panels/panel.h"
+#include "programstate/panel.h"
 
 Panel* panels = nullptr;
+HWND sourceList = NULLHANDLE;
 
 bool CreatePanelTable() {
   if (panels != nullptr) return true;

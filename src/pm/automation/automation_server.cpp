@@ -1,4 +1,4 @@
-#include "pm/backend/automation_server.h"
+#include "pm/automation/automation_server.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,9 +1,10 @@
 // Drawing helpers shared by the main window and every dialog of the program.
+#include "dialogdrawing/dialogdrawing.h"
+
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/mainwindow.h"
 #include "config/settings.h"
+#include "programstate/globals.h"
 
 void Draw3DBox(HWND window, LONG x, LONG y, LONG cx, LONG cy, BoxKind kind) {
   const HPS hps = WinGetPS(window);

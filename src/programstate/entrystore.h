@@ -10,8 +10,8 @@
 // model keeps by its own rules; it does not depend on how much the store has allocated.
 #pragma once
 
-#include "panels/chunkedarray.h"
 #include "platform/types.h"
+#include "programstate/chunkedarray.h"
 
 struct PanelEntry;
 
@@ -46,6 +46,10 @@ class PanelEntryStore {
   korvane::panels::ChunkedArray<PanelEntry*, 512> slots_;
 };
 
+// The sort order of two names: ASCII letters compared without case, every other byte by its
+// code; the difference of the first differing characters.
+int CompareItems(PCSZ a, PCSZ b);
+int CompareItems(const PanelEntry& a, const PanelEntry& b);
 // The order of the panel: CompareItems first, byte order between case twins.
 int ComparePanelNames(PCSZ a, PCSZ b);
 

@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "programstate/globals.h"
 
 CHAR programDir[CCHMAXPATH] = "";
 CHAR titleText[80] = "";
@@ -9,7 +9,10 @@ HMQ mainQueue = NULLHANDLE;
 HWND mainFrame = NULLHANDLE;
 HWND mainClient = NULLHANDLE;
 HPOINTER waitPointer = NULLHANDLE;
+HWND infoLine = NULLHANDLE;
 int largeLayout = 0;
+LONG visibleLines = 0;
+LONG openIndex = 0, openListId = 0;
 
 void (*notificationHook)(HWND owner, PCSZ text) = nullptr;
 

@@ -1,4 +1,4 @@
-#include "pm/backend/automation_request.h"
+#include "pm/automation/automation_request.h"
 
 #include <cctype>
 #include <cstdint>

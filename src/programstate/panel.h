@@ -2,8 +2,8 @@
 // entries sorted directories first, its counters, and its current path and drive.
 #pragma once
 
-#include "panels/entrystore.h"
 #include "pm/pm.h"
+#include "programstate/entrystore.h"
 
 // A directory's stored name begins with this character, which sorts before every printable
 // one, so one case-insensitive comparison puts all directories before all files.
@@ -32,9 +32,7 @@ struct PanelStats {
 };
 
 struct Panel {
-  int loaded;                    // 1 after its directory was made current and read
-  CHAR autoReadDir[CCHMAXPATH];  // read at start-up when autoRead is 1
-  int autoRead;
+  int loaded;  // 1 after its directory was made current and read
   PanelStats stats;
   LONG capacity;            // slots of entries; the first files + dirs are in use
   LONG nameWidth;           // width of the name column of its lines
@@ -48,5 +46,8 @@ struct Panel {
 
 // The panel table: index 0 is the left panel, 1 the right. Null until CreatePanelTable.
 extern Panel* panels;
+// The list of the source panel, recorded by the main window when the user clicks into a list
+// or enters a path.
+extern HWND sourceList;
 bool CreatePanelTable();
 void ReleasePanelTable();

@@ -202,7 +202,7 @@ struct TreeCopier {
 
   APIRET Entry(int sourceDir, const char* name, const struct stat& status, int targetDir,
                const char* targetName, const std::string& targetHost) {
-    if (options.copied) options.copied->insert({status.st_dev, status.st_ino});
+    if (options.copied) (*options.copied)[{status.st_dev, status.st_ino}] = status;
     if (S_ISDIR(status.st_mode))
       return Directory(sourceDir, name, status, targetDir, targetName, targetHost);
     if (S_ISREG(status.st_mode))
@@ -336,9 +336,9 @@ APIRET RemoveAt(int dirFd, const char* name, const CopiedEntries* only) {
   struct stat status;
   if (fstatat(dirFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? NO_ERROR : Failure(errno);
-  // Something that was not copied (it arrived meanwhile, or replaced what was copied) is
-  // data that exists nowhere else.
-  if (only && !only->count({status.st_dev, status.st_ino})) return ERROR_ACCESS_DENIED;
+  // Something that was not copied (it arrived meanwhile, or replaced what was copied), or
+  // that was written to after its copy, is data that exists nowhere else.
+  if (only && !UnchangedSinceCopy(*only, status)) return ERROR_SHARING_VIOLATION;
   if (!S_ISDIR(status.st_mode))
     return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT ? NO_ERROR : Failure(errno);
   APIRET first = NO_ERROR;
@@ -374,7 +374,62 @@ APIRET RemoveAt(int dirFd, const char* name, const CopiedEntries* only) {
   return first;
 }
 
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Walks the open directory fd against the copy's record; see TreeUnchangedSinceCopy.
+bool DirectoryUnchanged(int fd, const CopiedEntries& copied) {
+  int listing = dup(fd);
+  DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (!dir) {
+    if (listing >= 0) close(listing);
+    return false;
+  }
+  bool same = true;
+  while (same) {
+    struct dirent* entry = readdir(dir);
+    if (!entry) break;
+    if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+    struct stat child;
+    if (fstatat(fd, entry->d_name, &child, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !UnchangedSinceCopy(copied, child)) {
+      same = false;
+    } else if (S_ISDIR(child.st_mode)) {
+      int inner = openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      same = inner >= 0 && DirectoryUnchanged(inner, copied);
+      if (inner >= 0) close(inner);
+    }
+  }
+  closedir(dir);
+  return same;
+}
+
 }  // namespace
+
+bool UnchangedSinceCopy(const CopiedEntries& copied, const struct stat& now) {
+  auto found = copied.find({now.st_dev, now.st_ino});
+  if (found == copied.end()) return false;
+  const struct stat& then = found->second;
+  if ((then.st_mode & S_IFMT) != (now.st_mode & S_IFMT)) return false;
+  if (S_ISDIR(now.st_mode)) return true;
+  // Removing one name of a file with several changes its change time; the others are
+  // still the file that was copied when nothing else changed.
+  bool namesGone = now.st_nlink < then.st_nlink;
+  return then.st_size == now.st_size && SameTime(then.st_mtim, now.st_mtim) &&
+         (SameTime(then.st_ctim, now.st_ctim) || namesGone);
+}
+
+bool TreeUnchangedSinceCopy(const std::string& host, const CopiedEntries& copied) {
+  struct stat status;
+  if (lstat(host.c_str(), &status) != 0 || !UnchangedSinceCopy(copied, status)) return false;
+  if (!S_ISDIR(status.st_mode)) return true;
+  int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool same = DirectoryUnchanged(fd, copied);
+  close(fd);
+  return same;
+}
 
 APIRET RemoveEntry(const std::string& host, const CopiedEntries* only) {
   size_t slash = host.rfind('/');
@@ -528,8 +583,8 @@ APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
 
   if (S_ISDIR(from.status.st_mode)) {
     if (replacing) return ERROR_ACCESS_DENIED;
-    std::string prefix = from.host == "/" ? "/" : from.host + "/";
-    if (to.host.rfind(prefix, 0) == 0) return ERROR_INVALID_PARAMETER;  // into itself
+    // Into itself or below itself, also through a link or another drive letter.
+    if (internal::DirectoryHolds(from.status, to.parentHost)) return ERROR_INVALID_PARAMETER;
   }
   // A directory tree, a link (copied as a link) or a special file: built under a temporary
   // name, then named.

@@ -337,6 +337,30 @@ std::string ProgramPathAsDrivePath();
 std::string LiteralName(const std::string& name);
 std::string LiteralPath(const std::string& directory, const std::string& name);
 
+// Moves like DosMove, but an existing target is replaced (the answer Yes to the overwrite
+// question). A file replaces a file in one rename where both are on one file system, so the
+// target is never missing; otherwise (a directory, or a target of the other kind) the old
+// target is moved aside to a hidden name beside it and removed only once the new entry has the
+// name and that is on the disk; a failure gives the old target its name back. Across file
+// systems the new entry is copied whole first, as DosMove does. Answers as DosMove, and 32 for
+// two names of one file, 87 when the target directory holds the source (or the source the
+// target), 16 when the target is a directory the program shows.
+APIRET MoveReplacing(PCSZ oldName, PCSZ newName);
+
+// Whether target (a drive path, which need not exist) is the directory tree directory itself or
+// lies anywhere below it, compared by device and inode along the target's parents on the disk,
+// so that links and other drive letters naming the same directory are seen through. A link
+// named as directory holds no tree (it is copied as a link). Ask before a directory copy or
+// move; DosCopy and DosMove refuse such a target with 87 themselves. Answers 0, 2, 3, ...
+APIRET QueryInsideTree(PCSZ directory, PCSZ target, bool& inside);
+
+// The directories the program shows (one slot per panel, 0 to 7; nullptr or "" clears a
+// slot). DosDeleteDir answers 16 for a shown directory (also named through another drive
+// letter or a link) and for a drive's root; any other directory can be removed, whatever
+// drive has it current. Answers 0, 87 for a slot out of range, or the code of resolving the
+// directory (the slot is then left as it was).
+APIRET SetShownDirectory(ULONG slot, PCSZ directory);
+
 // Drive path -> host path ("\dir" and bare names resolve against the current drive and
 // directory; each component not found as written is matched without regard to case). A
 // missing last component is kept as written. Answers 0, 2, 3, 15, 21, 206.

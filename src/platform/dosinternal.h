@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -57,6 +58,14 @@ APIRET SetCurrentDirectory(int drive, const std::vector<std::string>& components
 
 // Whether a host directory is the current directory of some drive.
 bool IsSomeCurrentDirectory(const std::string& host);
+
+// Whether the directory tree (a directory's status) is the directory host names or one of
+// its parents on the disk; host need not exist (its nearest existing parent counts).
+bool DirectoryHolds(const struct stat& tree, const std::string& host);
+
+// Whether a host directory is one the program said it shows (SetShownDirectory).
+constexpr int kShownSlots = 8;
+bool IsShownDirectory(const std::string& host);
 
 // Whether a host directory is the root of a mapped drive.
 bool IsDriveRoot(const std::string& host);
@@ -118,8 +127,16 @@ APIRET CopyFileData(int source, int target, off_t size);
 // ignoreFailures is set. Failures of other name spaces are always ignored.
 APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures);
 
-// Identities (device, inode) of the source entries a tree copy took.
-using CopiedEntries = std::set<std::pair<dev_t, ino_t>>;
+// The source entries a tree copy took, by identity (device, inode), with the status they had
+// when they were copied.
+using CopiedEntries = std::map<std::pair<dev_t, ino_t>, struct stat>;
+
+// Whether an entry is still what was copied: the same inode and, but for directories (whose
+// contents are checked one by one), the same size, modification and change times.
+bool UnchangedSinceCopy(const CopiedEntries& copied, const struct stat& now);
+// Whether everything below the entry host (and the entry itself) is still what was copied,
+// with nothing added.
+bool TreeUnchangedSinceCopy(const std::string& host, const CopiedEntries& copied);
 
 struct TreeCopyOptions {
   bool preserveOwner = false;
@@ -134,8 +151,8 @@ APIRET CopyEntry(const std::string& source, const std::string& target,
 
 // Removes an entry and, for a directory, everything below it; links are removed, never
 // followed, even when a directory is swapped for a link during the walk. With only given,
-// entries not in it are left where they are (with the directories that hold them). Goes on
-// after failures and answers the first.
+// entries not in it, or changed since they were copied, are left where they are (with the
+// directories that hold them) and answer 32. Goes on after failures and answers the first.
 APIRET RemoveEntry(const std::string& host, const CopiedEntries* only = nullptr);
 
 // Gives a finished temporary entry its name in the same directory without replacing anything:

@@ -134,9 +134,9 @@ TEST_F(Moves, DirectoriesAreMadeAndRemovedOnlyWhenEmpty) {
   EXPECT_NE(DosDeleteDir("new"), NO_ERROR);
   EXPECT_TRUE(Exists(Host("new/file")));
   unlink(Host("new/file").c_str());
-  ASSERT_EQ(DosSetCurrentDir("new"), NO_ERROR);
+  EXPECT_EQ(korvane::platform::SetShownDirectory(1, "S:\\new"), NO_ERROR);
   EXPECT_EQ(DosDeleteDir("S:\\new"), ERROR_CURRENT_DIRECTORY);
-  ASSERT_EQ(DosSetCurrentDir(".."), NO_ERROR);
+  EXPECT_EQ(korvane::platform::SetShownDirectory(1, nullptr), NO_ERROR);
   EXPECT_EQ(DosDeleteDir("new"), NO_ERROR);
   EXPECT_FALSE(Exists(Host("new")));
   EXPECT_EQ(DosDeleteDir("new"), ERROR_PATH_NOT_FOUND);
@@ -230,6 +230,218 @@ TEST_F(Moves, TreeHoldingAnotherMountIsNotMovedAcross) {
   EXPECT_EQ(DosMove("tree", "other\\tree"), ERROR_DRIVE_LOCKED);
   EXPECT_EQ(Describe(Host("tree")), before);
   EXPECT_TRUE(List(Host("other")).empty());
+}
+
+// Replacing moves: each kind over each kind, on one file system and across two. The new entry
+// is there, the old one is gone, and nothing is left behind under a hidden name.
+struct ReplaceCase {
+  const char* label;
+  bool sourceIsDirectory, targetIsDirectory, across;
+};
+
+class ReplacingMoves : public Moves, public ::testing::WithParamInterface<ReplaceCase> {
+ protected:
+  void Make(const std::string& relative, bool directory, const std::string& content) {
+    if (directory) {
+      mkdir(Host(relative).c_str(), 0755);
+      WriteFile(Host(relative + "/inside"), content);
+    } else {
+      WriteFile(Host(relative), content);
+    }
+  }
+  std::string Content(const std::string& relative, bool directory) {
+    return ReadFile(Host(directory ? relative + "/inside" : relative));
+  }
+};
+
+TEST_P(ReplacingMoves, NewEntryTakesTheNameAndTheOldOneGoes) {
+  const ReplaceCase& c = GetParam();
+  std::string place = "here";
+  if (c.across) {
+    if (!MountTmpfs("other", "4m")) GTEST_SKIP() << "cannot mount a tmpfs here";
+    place = "other";
+  } else {
+    mkdir(Host(place).c_str(), 0755);
+  }
+  Make("new", c.sourceIsDirectory, "new");
+  Make(place + "/old", c.targetIsDirectory, "old");
+  EXPECT_EQ(DosMove("S:\\new", ("S:\\" + place + "\\old").c_str()), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Content(place + "/old", c.targetIsDirectory), "old");
+  ASSERT_EQ(korvane::platform::MoveReplacing("S:\\new", ("S:\\" + place + "\\old").c_str()),
+            NO_ERROR);
+  EXPECT_EQ(Content(place + "/old", c.sourceIsDirectory), "new");
+  EXPECT_FALSE(Exists(Host("new")));
+  EXPECT_EQ(List(Host(place)), std::vector<std::string>{"old"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplacingMoves,
+    ::testing::Values(ReplaceCase{"FileOverFile", false, false, false},
+                      ReplaceCase{"FileOverDirectory", false, true, false},
+                      ReplaceCase{"DirectoryOverFile", true, false, false},
+                      ReplaceCase{"DirectoryOverDirectory", true, true, false},
+                      ReplaceCase{"FileOverFileAcross", false, false, true},
+                      ReplaceCase{"FileOverDirectoryAcross", false, true, true},
+                      ReplaceCase{"DirectoryOverFileAcross", true, false, true},
+                      ReplaceCase{"DirectoryOverDirectoryAcross", true, true, true}),
+    [](const ::testing::TestParamInfo<ReplaceCase>& info) { return info.param.label; });
+
+TEST_F(Moves, ReplacingThatCannotBeDoneKeepsTheOldTarget) {
+  using korvane::platform::MoveReplacing;
+  // Onto a full file system: the old target stays whole, and so does the source.
+  if (!MountTmpfs("small", "1m")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  WriteFile(Host("small/old"), Pattern(300 << 10, 3));
+  mkdir(Host("small/olddir").c_str(), 0755);
+  WriteFile(Host("small/olddir/keep"), "keep");
+  WriteFile(Host("big"), Pattern(900 << 10, 4));
+  MakeTree("tree", 900 << 10);
+  auto tree = Describe(Host("tree"));
+  EXPECT_EQ(MoveReplacing("big", "small\\old"), ERROR_DISK_FULL);
+  EXPECT_EQ(MoveReplacing("tree", "small\\olddir"), ERROR_DISK_FULL);
+  EXPECT_EQ(ReadFile(Host("small/old")), Pattern(300 << 10, 3));
+  EXPECT_EQ(ReadFile(Host("small/olddir/keep")), "keep");
+  EXPECT_EQ(List(Host("small")), (std::vector<std::string>{"old", "olddir"}));
+  EXPECT_EQ(ReadFile(Host("big")), Pattern(900 << 10, 4));
+  EXPECT_EQ(Describe(Host("tree")), tree);
+
+  // Two names of one file, a target that holds the source, a shown target, a missing source.
+  WriteFile(Host("one"), "1");
+  link(Host("one").c_str(), Host("two").c_str());
+  EXPECT_EQ(MoveReplacing("one", "two"), ERROR_SHARING_VIOLATION);
+  mkdir(Host("outer").c_str(), 0755);
+  mkdir(Host("outer/inner").c_str(), 0755);
+  EXPECT_EQ(MoveReplacing("outer\\inner", "outer"), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(MoveReplacing("outer", "outer\\inner"), ERROR_INVALID_PARAMETER);
+  mkdir(Host("shown").c_str(), 0755);
+  ASSERT_EQ(korvane::platform::SetShownDirectory(0, "S:\\shown"), NO_ERROR);
+  EXPECT_EQ(MoveReplacing("outer", "shown"), ERROR_CURRENT_DIRECTORY);
+  korvane::platform::SetShownDirectory(0, nullptr);
+  EXPECT_EQ(MoveReplacing("missing", "one"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ReadFile(Host("one")), "1");
+  EXPECT_EQ(ReadFile(Host("two")), "1");
+  EXPECT_TRUE(Exists(Host("outer/inner")));
+  EXPECT_TRUE(Exists(Host("shown")));
+  // Only the case of the name: as DosMove.
+  EXPECT_EQ(MoveReplacing("one", "ONE"), NO_ERROR);
+  EXPECT_EQ(ReadFile(Host("ONE")), "1");
+}
+
+// Writes to the source while it is being copied: appending "LATE", or writing "LATE" over its
+// first bytes. In a tree the file may be copied after the first write, so there it writes at
+// every chance.
+struct LateWrite {
+  std::string path;
+  bool sameSize, everyTime;
+  bool done = false;
+};
+
+void WriteLate(void* context) {
+  auto& late = *static_cast<LateWrite*>(context);
+  if (late.done && !late.everyTime) return;
+  late.done = true;
+  struct stat status;
+  if (stat(late.path.c_str(), &status) != 0) return;
+  int fd = open(late.path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)!pwrite(fd, "LATE", 4, late.sameSize ? 0 : status.st_size);
+  close(fd);
+}
+
+// What the file holds after one write or more.
+bool HoldsTheLateWrite(const std::string& content, const std::string& original, bool sameSize) {
+  if (sameSize) return content == "LATE" + original.substr(4);
+  if (content.size() <= original.size() || content.compare(0, original.size(), original) != 0)
+    return false;
+  for (size_t at = original.size(); at < content.size(); at += 4)
+    if (content.compare(at, 4, "LATE") != 0) return false;
+  return true;
+}
+
+TEST_F(Moves, SourceWrittenDuringACrossMoveStaysWithItsWrite) {
+  if (!MountTmpfs("other", "8m")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  for (bool sameSize : {false, true}) {
+    SCOPED_TRACE(sameSize ? "rewritten at the same size" : "appended to");
+    for (bool tree : {false, true}) {
+      SCOPED_TRACE(tree ? "a tree" : "a single file");
+      std::string entry = tree ? "tree" : "single";
+      std::string written = Host(tree ? "tree/sub/mid.bin" : "single");
+      if (tree)
+        MakeTree("tree", 50000);
+      else
+        WriteFile(written, Pattern(50000, 2));
+      LateWrite late{written, sameSize, tree};
+      korvane::platform::testing::SetCopyChunkHook(WriteLate, &late);
+      EXPECT_EQ(DosMove(entry.c_str(), ("other\\" + entry).c_str()), ERROR_SHARING_VIOLATION);
+      korvane::platform::testing::SetCopyChunkHook(nullptr, nullptr);
+      EXPECT_TRUE(HoldsTheLateWrite(ReadFile(written), Pattern(50000, 2), sameSize));
+      if (tree) EXPECT_EQ(ReadFile(Host("tree/top.txt")), Pattern(50000, 1));
+      EXPECT_TRUE(List(Host("other")).empty());
+      dostest::RemoveTree(Host(entry));
+    }
+  }
+}
+
+// Directories compared by what they are, not by how a path spells them.
+TEST_F(Moves, TreesAreNeverCopiedOrMovedIntoThemselves) {
+  mkdir(Host("src").c_str(), 0755);
+  WriteFile(Host("src/file"), "f");
+  mkdir(Host("src/sub").c_str(), 0755);
+  mkdir(Host("elsewhere").c_str(), 0755);
+  symlink("src", Host("alias").c_str());
+  setenv("KORVANE_DRIVES", ("S=" + root + ";T=" + Host("src")).c_str(), 1);
+  korvane::platform::ReloadDriveTable();
+  ASSERT_EQ(DosSetCurrentDir("S:\\"), NO_ERROR);
+  auto before = Describe(Host("src"));
+  struct Case {
+    const char* target;
+    bool inside;
+  };
+  for (const Case& c :
+       {Case{"S:\\src", true}, Case{"S:\\src\\new", true}, Case{"S:\\src\\sub\\new", true},
+        Case{"S:\\alias\\new", true}, Case{"S:\\alias\\sub", true}, Case{"T:\\new", true},
+        Case{"T:\\sub\\deeper\\new", true}, Case{"S:\\elsewhere\\new", false},
+        Case{"S:\\new", false}, Case{"S:\\srcfoo", false}}) {
+    SCOPED_TRACE(c.target);
+    bool inside = !c.inside;
+    EXPECT_EQ(korvane::platform::QueryInsideTree("S:\\src", c.target, inside),
+              std::string(c.target).find("deeper") != std::string::npos ? ERROR_PATH_NOT_FOUND
+                                                                        : NO_ERROR);
+    if (std::string(c.target).find("deeper") == std::string::npos) {
+      EXPECT_EQ(inside, c.inside);
+    }
+    if (c.inside && std::string(c.target).find("new") != std::string::npos &&
+        std::string(c.target).find("deeper") == std::string::npos) {
+      EXPECT_EQ(DosCopy("S:\\src", c.target, DCPY_FAILEAS), ERROR_INVALID_PARAMETER);
+      EXPECT_EQ(DosMove("S:\\src", c.target), ERROR_INVALID_PARAMETER);
+    }
+  }
+  // A link is copied as a link, so it holds no tree.
+  bool inside = true;
+  EXPECT_EQ(korvane::platform::QueryInsideTree("S:\\alias", "S:\\src\\new", inside), NO_ERROR);
+  EXPECT_FALSE(inside);
+  EXPECT_EQ(Describe(Host("src")), before);
+  EXPECT_EQ(DosCopy("S:\\src", "S:\\elsewhere\\copy", DCPY_FAILEAS), NO_ERROR);
+}
+
+// Only a directory the program shows is refused; being some drive's current directory, under
+// any letter, is no reason.
+TEST_F(Moves, OnlyShownDirectoriesAreKeptFromRemoval) {
+  mkdir(Host("kept").c_str(), 0755);
+  mkdir(Host("current").c_str(), 0755);
+  setenv("KORVANE_DRIVES", ("S=" + root + ";T=" + root).c_str(), 1);
+  korvane::platform::ReloadDriveTable();
+  ASSERT_EQ(DosSetCurrentDir("T:\\current"), NO_ERROR);
+  ASSERT_EQ(DosSetDefaultDisk(19), NO_ERROR);
+  ASSERT_EQ(DosSetCurrentDir("S:\\"), NO_ERROR);
+  ASSERT_EQ(korvane::platform::SetShownDirectory(3, "T:\\kept"), NO_ERROR);
+  EXPECT_EQ(DosDeleteDir("S:\\kept"), ERROR_CURRENT_DIRECTORY);
+  EXPECT_EQ(DosDeleteDir("S:\\current"), NO_ERROR);
+  EXPECT_EQ(DosDeleteDir("S:\\"), ERROR_CURRENT_DIRECTORY);
+  EXPECT_EQ(korvane::platform::SetShownDirectory(8, "S:\\"), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(korvane::platform::SetShownDirectory(3, "S:\\missing"), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(DosDeleteDir("S:\\kept"), ERROR_CURRENT_DIRECTORY);
+  ASSERT_EQ(korvane::platform::SetShownDirectory(3, ""), NO_ERROR);
+  EXPECT_EQ(DosDeleteDir("S:\\kept"), NO_ERROR);
 }
 
 }  // namespace

@@ -23,9 +23,6 @@ void MoveDirectoryStep(OperationContext&) {}
 // Copies a file under a new name in its own directory.
 void CloneStep(OperationContext&) {}
 
-// Deletes the entry: for Delete, and for a cross-drive move once its copy is whole.
-void DeleteStep(OperationContext&) {}
-
 // Renames the entry with a name or an edit pattern.
 void RenameStep(OperationContext&) {}
 
@@ -43,9 +40,6 @@ void UnarchiveStep(OperationContext&) {}
 
 // Runs a user function; 0 goes on with the next entry.
 int UserFunctionStep(OperationContext&, LONG, PCSZ) { return 0; }
-
-// The question before deleting; its No sets cancelAll.
-void DeleteWarningStep(OperationContext&) {}
 
 // Starts the archiver command for context.archiver and context.archivePath.
 void ArchiveBeginStep(OperationContext&) {}

@@ -85,9 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, LoopTest,
                          ::testing::Values(LoopCase{kFnCopy, true}, LoopCase{kFnCopyAs, true},
                                            LoopCase{kFnClone, true}, LoopCase{kFnAttribute, true},
                                            LoopCase{kFnArcList, true}, LoopCase{kFnUnarchive, true},
-                                           LoopCase{kFnUserBase, true}, LoopCase{kFnDelete, false},
-                                           LoopCase{kFnMove, false}, LoopCase{kFnMoveAs, false},
-                                           LoopCase{kFnRename, false}),
+                                           LoopCase{kFnUserBase, true}, LoopCase{kFnMove, false},
+                                           LoopCase{kFnMoveAs, false}, LoopCase{kFnRename, false}),
                          [](const ::testing::TestParamInfo<LoopCase>& info) {
                            return "Code" + std::to_string(info.param.code);
                          });
@@ -136,11 +135,13 @@ TEST_F(DispatchTest, MissingEntryNoStopsAfterIt) {
 }
 
 TEST_F(DispatchTest, MissingEntryOfDeleteStaysSelected) {
+  settings.warnMultiple = 0;
   SelectNames(0, {"b.txt", "c.txt"});
   ASSERT_EQ(unlink(Host("src/b.txt").c_str()), 0);
   EXPECT_EQ(Run(kFnDelete, 0, {MissingAnswer(MBID_YES)}), 0);
-  EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"b.txt", "c.txt"}));
-  EXPECT_TRUE(Exists(Host("src/c.txt")));
+  EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"b.txt"}));
+  EXPECT_FALSE(Exists(Host("src/c.txt"))) << "the next selected entry is the one deleted";
+  EXPECT_TRUE(Exists(Host("src/d.txt")));
 }
 
 // Names are looked up exactly: a hidden directory is a directory, a name with a wildcard in

@@ -2,6 +2,7 @@
 // panel changes, requests to the worker and started programs.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/mainwindow.h"
 #include "config/settings.h"
@@ -80,9 +81,19 @@ void CommandSession(LONG appType) {
   StartProgram("", "", appType, 0, 0);
 }
 
+// The documentation files lie in the program's directory, or for an installed copy in its
+// shared folder, named by a drive path when a drive holds it.
 void ShowDocument(PCSZ program, PCSZ file) {
   CHAR parameters[CCHMAXPATH + 16];
-  std::snprintf(parameters, sizeof parameters, "%s%s", programDir, file);
+  const std::string documents = korvane::platform::DocumentHostDir();
+  if (documents == korvane::platform::ProgramHomeHostDir()) {
+    std::snprintf(parameters, sizeof parameters, "%s%s", programDir, file);
+  } else {
+    const std::string host = documents + "/" + file;
+    const std::string drivePath = korvane::platform::DrivePathFromHostPath(host);
+    std::snprintf(parameters, sizeof parameters, "%s",
+                  (drivePath.empty() ? host : drivePath).c_str());
+  }
   StartProgram(program, parameters, kAppTypeQuery, 0, 0);
 }
 

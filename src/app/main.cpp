@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/mainwindow.h"
 #include "config/settings.h"
@@ -42,6 +44,48 @@ void DeriveProgramDir(PCSZ argument) {
     std::snprintf(programDir, CCHMAXPATH, "%c:\\%s\\", static_cast<char>('a' + drive - 1), rest);
 }
 
+// The command line: the program takes no arguments but --help and --version, which answer
+// without opening a window. Answers the exit status, or -1 to go on starting.
+int AnswerCommandLine(int argc, char** argv) {
+  if (argc <= 1) return -1;
+  const std::string option = argv[1];
+  if (argc == 2 && (option == "--help" || option == "-h")) {
+    std::printf(
+        "Usage: korvane [--help | --version]\n"
+        "A two-panel file manager.\n\n"
+        "  --help     show this text and end\n"
+        "  --version  show the version and end\n\n"
+        "Settings live in Korvex.ini and drives.ini in the program's home: $KORVANE_HOME when\n"
+        "set, else beside the executable, or for an installed copy $XDG_CONFIG_HOME/korvane\n"
+        "(~/.config/korvane). KORVANE_DRIVES=\"C=/;D=/home/me\" maps drive letters to\n"
+        "directories. See korvane(1).\n");
+    return 0;
+  }
+  if (argc == 2 && option == "--version") {
+    UnscrambleTexts();
+    std::printf("%s\n", titleText);
+    return 0;
+  }
+  if (option.size() > 1 && option[0] == '-') {
+    std::fprintf(stderr, "korvane: unknown option '%s'\n", option.c_str());
+  } else {
+    std::fprintf(stderr, "korvane: unexpected argument '%s': korvane takes no arguments\n",
+                 option.c_str());
+  }
+  std::fprintf(stderr, "Try 'korvane --help' for more information.\n");
+  return 2;
+}
+
+// Entries of the drive table that could not be used are named once the window is up.
+void ReportDriveTableFaults() {
+  const std::vector<std::string> faults = korvane::platform::DriveTableFaults();
+  if (faults.empty()) return;
+  std::string text = "The drive table has faults:";
+  for (const std::string& fault : faults) text += "\n" + fault;
+  std::fprintf(stderr, "korvane: %s\n", text.c_str());
+  ShowNotification(HWND_DESKTOP, text.c_str());
+}
+
 void DeleteTemporaryFiles() {
   CHAR directory[CCHMAXPATH];
   std::snprintf(directory, sizeof directory, "%s", settings.tempDir);
@@ -67,6 +111,9 @@ void ExitHandler(ULONG) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int status = AnswerCommandLine(argc, argv); status >= 0) return status;
+  // The home is settled before anything can read or write there, or change directory.
+  const std::string homeProblem = korvane::platform::PrepareProgramHome();
   // 1. The worker first; without it the program ends quietly.
   if (!StartWorker()) return 0;
   // 2. to 5.
@@ -83,8 +130,17 @@ int main(int argc, char** argv) {
     WinTerminate(mainAnchor);
     return 1;
   }
-  // 6. and 7. The program's own path as the original desktop would have given it.
+  // 6. and 7. The program's own path as the original desktop would have given it. A home that
+  // cannot be used ends the start here, before a file is written anywhere.
   heldButton = 0;
+  if (!homeProblem.empty()) {
+    std::fprintf(stderr, "korvane: %s\n", homeProblem.c_str());
+    ShowNotification(HWND_DESKTOP, homeProblem.c_str());
+    StopWorker();
+    WinDestroyMsgQueue(mainQueue);
+    WinTerminate(mainAnchor);
+    return 1;
+  }
   const std::string programPath = korvane::platform::ProgramPathAsDrivePath();
   if (!programPath.empty()) {
     DeriveProgramDir(programPath.c_str());
@@ -142,6 +198,7 @@ int main(int argc, char** argv) {
   WinSetWindowPos(mainFrame, HWND_TOP, settings.posX, settings.posY, settings.width,
                   settings.height, SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
   WinSetWindowText(mainFrame, titleText);
+  ReportDriveTableFaults();
   // 16.
   QMSG qmsg;
   while (WinGetMsg(mainAnchor, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(mainAnchor, &qmsg);

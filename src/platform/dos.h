@@ -309,11 +309,30 @@ std::vector<DriveInfo> MappedDrives();  // mapped letters in order
 // directory goes back to its root, except that the drive holding the process's working
 // directory becomes the current drive with that directory current (as at first use).
 void ReloadDriveTable();
+// What the table's source held that could not be used, one clear text per fault (an entry of
+// KORVANE_DRIVES, a line or key of drives.ini), and a last one when no drive is mapped at all.
+// Empty when the table was read whole.
+std::vector<std::string> DriveTableFaults();
+// The whole table in the form of KORVANE_DRIVES, for programs started from here; every root
+// is carried, a ";" in one escaped, and an empty table stays empty.
+std::string DriveTableForChildren();
 
-// The program's home: KORVANE_HOME when set, else the executable's directory (host path).
+// The program's home, where Korvex.ini and drives.ini live (host path): KORVANE_HOME when set
+// (a relative one taken from the current directory); for an installed copy (executable in
+// PREFIX/bin, documentation in PREFIX/share/korvane) the user's $XDG_CONFIG_HOME/korvane, else
+// ~/.config/korvane; else the executable's directory.
 std::string ProgramHomeHostDir();
-// The executable's own path as a drive path (D:\korvane\korvane), or KORVANE_HOME\korvane when
-// KORVANE_HOME is set; this is where the program's directory is derived from.
+// Where Korvex.Inf and Korvex.Rev are: PREFIX/share/korvane for an installed copy, else the
+// program's home.
+std::string DocumentHostDir();
+// Makes the home usable before anything is read or written there: a relative KORVANE_HOME is
+// made absolute (in the environment too), an installed copy's settings folder is created.
+// Answers an empty text, or what is wrong (a KORVANE_HOME that is no directory, a folder that
+// cannot be made), in which case the program must not go on to write anywhere.
+std::string PrepareProgramHome();
+// The executable's own path as a drive path (D:\korvane\korvane), or HOME\korvane when the
+// home is KORVANE_HOME or a user's settings folder; this is where the program's directory is
+// derived from.
 std::string ProgramPathAsDrivePath();
 
 // Literal names. A drive path reads ":" after a first letter as a drive, "\" and "/" as

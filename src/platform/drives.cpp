@@ -1,6 +1,7 @@
 // The drive table, the current drive and directories, and the mapping of drive paths onto host
 // paths.
 #include "platform/dosinternal.h"
+#include "platform/drivetable.h"
 #include "platform/profilefile.h"
 
 #include <dirent.h>
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 namespace korvane::platform {
@@ -33,7 +36,8 @@ struct Drive {
 struct State {
   bool loaded = false;
   Drive drives[kDrives];
-  int currentDrive = 2;  // C:
+  int currentDrive = 2;             // C:
+  std::vector<std::string> faults;  // what the table's source held that could not be used
 };
 
 std::mutex stateMutex;
@@ -83,15 +87,6 @@ void SetRoot(Drive& drive, const std::string& raw) {
   }
   drive.root = CleanHostPath(path);
   drive.rootReal = RealOrSame(drive.root);
-}
-
-std::string ExecutableDirectory() {
-  char buffer[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return std::string();
-  std::string path(buffer, static_cast<size_t>(length));
-  size_t slash = path.rfind('/');
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 std::string DrivesIniPath() {
@@ -169,42 +164,40 @@ void AdoptWorkingDirectoryLocked() {
 
 void LoadLocked() {
   for (Drive& drive : state.drives) drive = Drive();
+  state.faults.clear();
 
   ProfileFile ini;
+  internal::DriveTableSource source;
   std::string iniPath = DrivesIniPath();
-  if (!iniPath.empty()) ini.Load(iniPath);
-
-  std::string fromEnvironment = Environment("KORVANE_DRIVES");
-  bool iniHasPaths = false;
-  for (const std::string& key : ini.Keys("Drives"))
-    if (key.size() == 6 && key.compare(1, 5, ".Path") == 0) iniHasPaths = true;
-
-  if (!fromEnvironment.empty()) {
-    size_t at = 0;
-    while (at <= fromEnvironment.size()) {
-      size_t end = fromEnvironment.find(';', at);
-      if (end == std::string::npos) end = fromEnvironment.size();
-      std::string item = fromEnvironment.substr(at, end - at);
-      size_t equals = item.find('=');
-      if (equals != std::string::npos) {
-        std::string letter = item.substr(0, equals);
-        letter.erase(std::remove(letter.begin(), letter.end(), ' '), letter.end());
-        if (letter.size() == 1 && std::isalpha(static_cast<unsigned char>(letter[0])))
-          SetRoot(state.drives[std::toupper(static_cast<unsigned char>(letter[0])) - 'A'],
-                  item.substr(equals + 1));
-      }
-      at = end + 1;
+  if (!iniPath.empty()) {
+    if (int error = ini.Load(iniPath)) {
+      source.faults.push_back("drives.ini (" + iniPath +
+                              ") cannot be read: " + std::strerror(error));
     }
-  } else if (iniHasPaths) {
-    for (int d = 0; d < kDrives; ++d) {
-      std::string key = std::string(1, static_cast<char>('A' + d)) + ".Path";
-      if (auto path = ini.Get("Drives", key)) SetRoot(state.drives[d], *path);
-    }
-  } else {
-    SetRoot(state.drives[2], "/");
-    std::string home = Environment("HOME");
-    if (!home.empty()) SetRoot(state.drives[3], home);
   }
+
+  // A set KORVANE_DRIVES is the table, even an empty one; else drives.ini when it means to
+  // give paths; else the default.
+  if (const char* fromEnvironment = std::getenv("KORVANE_DRIVES")) {
+    internal::ReadDrivesVariable(fromEnvironment, source);
+  } else if (!iniPath.empty()) {
+    std::ifstream in(iniPath, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    internal::ReadDrivesIni(iniPath, text, ini, source);
+  }
+  if (!source.intended) {
+    source.roots[2] = "/";
+    source.roots[3] = Environment("HOME");
+  }
+  bool any = false;
+  for (int d = 0; d < kDrives; ++d) {
+    if (source.roots[d].empty()) continue;
+    SetRoot(state.drives[d], source.roots[d]);
+    any = any || !state.drives[d].root.empty();
+  }
+  state.faults = std::move(source.faults);
+  if (source.intended && !any)
+    state.faults.push_back("No drive is mapped: every drive letter is not ready.");
   // Labels live in drives.ini whichever source gave the paths, because relabelling writes
   // them there.
   for (int d = 0; d < kDrives; ++d) {
@@ -490,30 +483,22 @@ std::vector<DriveInfo> MappedDrives() {
   return drives;
 }
 
+std::vector<std::string> DriveTableFaults() {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  EnsureLoadedLocked();
+  return state.faults;
+}
+
+std::string DriveTableForChildren() {
+  std::vector<std::pair<char, std::string>> drives;
+  for (const DriveInfo& drive : MappedDrives()) drives.emplace_back(drive.letter, drive.root);
+  return internal::WriteDrivesVariable(drives);
+}
+
 void ReloadDriveTable() {
   std::lock_guard<std::mutex> lock(stateMutex);
   LoadLocked();
   MirrorCurrentDirectoryLocked();
-}
-
-std::string ProgramHomeHostDir() {
-  std::string home = Environment("KORVANE_HOME");
-  if (!home.empty()) return CleanHostPath(ExpandHome(home));
-  return ExecutableDirectory();
-}
-
-std::string ProgramPathAsDrivePath() {
-  std::string home = Environment("KORVANE_HOME");
-  std::string host;
-  if (!home.empty()) {
-    host = CleanHostPath(ExpandHome(home)) + "/korvane";
-  } else {
-    char buffer[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return std::string();
-    host.assign(buffer, static_cast<size_t>(length));
-  }
-  return DrivePathFromHostPath(host);
 }
 
 APIRET HostPathFromDrivePath(const std::string& drivePath, std::string& hostPath) {

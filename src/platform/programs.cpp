@@ -281,33 +281,29 @@ std::optional<std::string> HostPathOfDrivePath(std::string_view drivePath) {
   if (rc == NO_ERROR) return host;
   if (rc != ERROR_PATH_NOT_FOUND && rc != ERROR_FILE_NOT_FOUND) return std::nullopt;
   // A path into directories that do not exist yet (an archive to be made in a new folder)
-  // still names a place on a ready drive: it is mapped as written, and the program started
-  // reports what it finds there.
+  // still names a place on a ready drive: it is mapped as written, "." and ".." taken out and
+  // ".." never climbing above the drive's root, and the program started reports what it finds
+  // there.
   DriveInfo drive = QueryDrive(static_cast<ULONG>((drivePath[0] & ~0x20) - 'A' + 1));
   if (drive.root.empty()) return std::nullopt;
-  host = drive.root;
+  std::vector<std::string_view> parts;
   std::string_view rest = drivePath.substr(2);
-  while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.remove_prefix(1);
-  if (rest.empty()) return host;
-  if (host.back() != '/') host += '/';
-  for (char c : rest) host += c == '\\' ? '/' : c;
-  return host;
-}
-
-// The drive table in the form of $KORVANE_DRIVES, so that korvane-cmd maps drive paths exactly
-// as the file manager that started it does.
-static std::string DriveTableForChild() {
-  std::string table;
-  for (const DriveInfo& drive : MappedDrives()) {
-    // The variable's own separator cannot stand in a root; such a drive stays unmapped
-    // in the child rather than be cut into a wrong one.
-    if (drive.root.find(';') != std::string::npos) continue;
-    if (!table.empty()) table += ';';
-    table += drive.letter;
-    table += '=';
-    table += drive.root;
+  while (!rest.empty()) {
+    size_t cut = rest.find_first_of("\\/");
+    std::string_view part = rest.substr(0, cut);
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
   }
-  return table;
+  host = drive.root;
+  for (std::string_view part : parts) {
+    if (host.back() != '/') host += '/';
+    host += part;
+  }
+  return host;
 }
 
 std::string HostArgument(std::string_view word) {
@@ -495,6 +491,10 @@ ULONG PlanStart(const StartRequest& request, StartPlan* plan) {
   if (ULONG rc = ResolveProgram(request.program, kind, request.workingDir, &program)) return rc;
   if (kind == SessionKind::Default) kind = program.kind;
 
+  // Every program started from here sees the same drives: korvane-cmd and the programs it
+  // starts map drive paths through the very table this process has.
+  plan->environment.push_back("KORVANE_DRIVES=" + DriveTableForChildren());
+
   std::vector<std::string> words = SplitParameters(request.parameters);
   std::vector<std::string>& argv = plan->argv;
   bool text = kind == SessionKind::TextWindow || kind == SessionKind::TextFullScreen;
@@ -508,7 +508,6 @@ ULONG PlanStart(const StartRequest& request, StartPlan* plan) {
         line = "/C " + QuoteParameter(program.commandFile) + (line.empty() ? "" : " " + line);
       }
       if (!line.empty()) argv.push_back(line);
-      plan->environment.push_back("KORVANE_DRIVES=" + DriveTableForChild());
       text = kind != SessionKind::Graphical;
       break;
     }

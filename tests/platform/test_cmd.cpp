@@ -301,3 +301,40 @@ TEST_F(CmdTest, ArchiveCommandFileAndListingWithRealZip) {
   EXPECT_NE(listing.find("a b.txt"), std::string::npos) << listing;
   EXPECT_NE(listing.find("c.txt"), std::string::npos) << listing;
 }
+
+// A drive path never leaves its drive: ".." stops at the drive's root for redirections and for
+// program arguments, whether the path exists yet or not. X: is a folder of the scratch
+// directory, so that the place beside its root is still scratch space.
+TEST_F(CmdTest, DrivePathsNeverLeaveTheirDrive) {
+  const std::string x = scratch / "x";
+  mkdir(x.c_str(), 0755);
+  mkdir((scratch / "outside").c_str(), 0755);
+  ScopedEnv table("KORVANE_DRIVES", ("X=" + x).c_str());
+  struct Case {
+    std::string line;
+    std::string inside;   // where the output lands (empty: nowhere, the directory is missing)
+    std::string outside;  // what must not appear beside the drive
+  } cases[] = {
+      {"/C echo a >X:\\..\\outside\\f", "", "outside/f"},
+      {"/C echo b >X:/../../outside/g", "", "outside/g"},
+      {"/C echo c >X:\\..\\..\\top", "x/top", "top"},
+      {"/C echo d >X:\\.\\..\\.\\x2", "x/x2", "x2"},
+  };
+  for (const auto& c : cases) {
+    ChildResult r = Cmd(c.line);
+    ASSERT_TRUE(r.finished) << c.line;
+    EXPECT_FALSE(Exists(scratch / c.outside)) << c.line;
+    if (c.inside.empty()) {
+      EXPECT_NE(r.status, 0) << c.line;
+    } else {
+      EXPECT_TRUE(Exists(scratch / c.inside)) << c.line << ": " << r.err;
+    }
+  }
+  // Program arguments: the host path handed on stays below X:'s root.
+  ChildResult r = Cmd("/C arcx X:\\..\\outside\\new X:\\a\\..\\..\\b");
+  ASSERT_TRUE(r.finished);
+  const std::string recorded = ReadFile(record);
+  EXPECT_NE(recorded.find(":" + x + "/outside/new\n"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find(":" + x + "/b\n"), std::string::npos) << recorded;
+  EXPECT_EQ(recorded.find(scratch / "outside"), std::string::npos) << recorded;
+}

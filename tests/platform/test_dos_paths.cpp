@@ -95,6 +95,103 @@ TEST_F(DriveTable, LabelsOnlyFileKeepsTheDefaultPaths) {
   EXPECT_EQ(korvane::platform::QueryDrive(3).label, "SYSTEM");
 }
 
+// A table source with faults: each fault is named, with the entry it is in, the good entries
+// still map, and a table left empty by its faults never becomes the default C: = "/".
+TEST_F(DriveTable, FaultsOfTheTableAreNamedAndNeverFallBack) {
+  const std::string data = root + "/data";
+  mkdir(data.c_str(), 0755);
+  struct Case {
+    const char* what;
+    const char* variable;  // KORVANE_DRIVES, or nullptr: unset, drives.ini holds ini
+    std::string ini;
+    std::vector<std::string> faults;                 // a piece of each expected fault, in order
+    std::vector<std::pair<int, std::string>> roots;  // drive number -> root
+  } cases[] = {
+      {"empty directory", "C=", "", {"\"C=\"", "No drive is mapped"}, {}},
+      {"no letter", "=x", "", {"\"=x\" names no drive letter", "No drive is mapped"}, {}},
+      {"relative directory",
+       "C=relative",
+       "",
+       {"\"C=relative\": the directory of C: must be an absolute", "No drive"},
+       {}},
+      {"two empty entries", "C=;D=", "", {"\"C=\"", "\"D=\"", "No drive is mapped"}, {}},
+      {"no equals sign", "junk", "", {"\"junk\" has no \"=\"", "No drive"}, {}},
+      {"two letters", "CD=/tmp", "", {"\"CD\" is not a drive letter", "No drive"}, {}},
+      {"good entry beside bad ones",
+       "=x;E=DATA;F=relative",
+       "",
+       {"\"=x\"", "\"F=relative\""},
+       {{5, data}}},
+      {"set but empty: no drives, said so", "", "", {"No drive is mapped"}, {}},
+      {"empty entries are no fault", ";E=DATA;;", "", {}, {{5, data}}},
+      {"escaped semicolon", "E=DATA\\;x", "", {}, {{5, data + ";x"}}},
+      {"file without its header",
+       nullptr,
+       "C.Path=/\nE.Path=DATA\n",
+       {"\"C.Path=/\" stands outside the [Drives] section", "\"E.Path=DATA\" stands outside",
+        "No drive is mapped"},
+       {}},
+      {"lower-case keys",
+       nullptr,
+       "[Drives]\nc.path=/\nE.path=DATA\n",
+       {"\"c.path\" is not read (it is written C.Path)", "\"E.path\" is not read", "No drive"},
+       {}},
+      {"header in the wrong case",
+       nullptr,
+       "[drives]\nE.Path=DATA\n",
+       {"\"[drives]\" is written [Drives]", "outside the [Drives] section", "No drive"},
+       {}},
+      {"damaged header",
+       nullptr,
+       "[Drives\nE.Path=DATA\n",
+       {"no closing \"]\"", "outside", "No drive"},
+       {}},
+      {"unknown key and stray line",
+       nullptr,
+       "[Drives]\nE.Path=DATA\nE.Size=3\nstray\n",
+       {"\"E.Size\" is not read", "\"stray\" is not a key=value line"},
+       {{5, data}}},
+      {"empty and relative paths",
+       nullptr,
+       "[Drives]\nC.Path=\nD.Path=rel\nE.Path=DATA\n",
+       {"C.Path is empty", "D.Path=rel is not an absolute path"},
+       {{5, data}}},
+      {"a good file says nothing",
+       nullptr,
+       "; mine\n[Drives]\nE.Path=DATA\nE.Label=X\n",
+       {},
+       {{5, data}}},
+  };
+  const auto withData = [&](std::string text) {
+    for (size_t at; (at = text.find("DATA")) != std::string::npos;) text.replace(at, 4, data);
+    return text;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink((root + "/.home/drives.ini").c_str());
+    if (c.variable) {
+      setenv("KORVANE_DRIVES", withData(c.variable).c_str(), 1);
+    } else {
+      unsetenv("KORVANE_DRIVES");
+      WriteFile(root + "/.home/drives.ini", withData(c.ini));
+    }
+    ReloadDriveTable();
+    std::vector<std::string> faults = korvane::platform::DriveTableFaults();
+    std::string all;
+    for (const std::string& fault : faults) all += fault + "\n";
+    ASSERT_EQ(faults.size(), c.faults.size()) << all;
+    for (size_t i = 0; i < faults.size(); ++i)
+      EXPECT_NE(faults[i].find(withData(c.faults[i])), std::string::npos) << faults[i];
+    std::vector<korvane::platform::DriveInfo> mapped = korvane::platform::MappedDrives();
+    ASSERT_EQ(mapped.size(), c.roots.size()) << all;
+    for (size_t i = 0; i < mapped.size(); ++i) {
+      EXPECT_EQ(mapped[i].letter, 'A' + c.roots[i].first - 1);
+      EXPECT_EQ(mapped[i].root, c.roots[i].second);
+    }
+  }
+  unlink((root + "/.home/drives.ini").c_str());
+}
+
 TEST_F(DriveTable, ProgramHomeFromTheEnvironment) {
   EXPECT_EQ(korvane::platform::ProgramHomeHostDir(), root + "/.home");
   EXPECT_EQ(korvane::platform::ProgramPathAsDrivePath(), "S:\\.home\\korvane");
@@ -261,3 +358,42 @@ TEST_F(ScratchDrive, CaseMatchingFollowsChangesMadeBehindTheProgramsBack) {
 }
 
 }  // namespace
+
+// A relative KORVANE_HOME is taken from the current directory, not from "/"; preparing the home
+// makes it absolute for the rest of the run, and a home that does not exist is refused with a
+// clear text before anything is written.
+TEST_F(DriveTable, RelativeAndMissingProgramHomes) {
+  mkdir(Host("work").c_str(), 0755);
+  mkdir(Host("work/home").c_str(), 0755);
+  ASSERT_EQ(chdir(Host("work").c_str()), 0);
+  struct Case {
+    const char* given;
+    std::string home;
+    bool exists;
+  } cases[] = {
+      {".", root + "/work", true},
+      {"..", root, true},
+      {"home", root + "/work/home", true},
+      {"./home/../home/", root + "/work/home", true},
+      {"missing", root + "/work/missing", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    setenv("KORVANE_HOME", c.given, 1);
+    EXPECT_EQ(korvane::platform::ProgramHomeHostDir(), c.home);
+    const std::string problem = korvane::platform::PrepareProgramHome();
+    EXPECT_EQ(std::string(getenv("KORVANE_HOME")), c.home) << "held as an absolute path";
+    if (c.exists) {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find("KORVANE_HOME=missing names " + c.home), std::string::npos) << problem;
+      EXPECT_NE(problem.find("not an existing directory"), std::string::npos) << problem;
+      struct stat status;
+      EXPECT_NE(stat(c.home.c_str(), &status), 0) << "nothing is made";
+    }
+  }
+  ASSERT_EQ(chdir("/"), 0);
+  setenv("KORVANE_HOME", "home", 1);
+  EXPECT_EQ(korvane::platform::ProgramHomeHostDir(), "/home") << "read from the new directory";
+  setenv("KORVANE_HOME", (root + "/.home").c_str(), 1);
+}

@@ -562,3 +562,44 @@ TEST_F(ProgramsTest, InterpreterInheritsTheDriveTable) {
   StartAndWait(request);
   EXPECT_EQ(ReadFile(scratch / "fromchild.txt"), "hi\n");
 }
+
+// Started programs get the same drives: a root holding ";" is handed on escaped, and an empty
+// table stays empty instead of becoming the default C: = "/" and D: = home in the child.
+TEST_F(ProgramsTest, ChildrenGetTheWholeDriveTable) {
+  const std::string semi = scratch / "semi;colon";
+  const std::string home = scratch / "home";
+  mkdir(semi.c_str(), 0755);
+  mkdir(home.c_str(), 0755);
+  ScopedEnv homeEnv("HOME", home.c_str());
+  ScopedEnv programHome("KORVANE_HOME", work.c_str());
+  struct Case {
+    const char* what;
+    std::string table;
+    std::string handedOn;
+    std::string line;
+    std::string lands;  // empty: the command fails, nothing is written
+  } cases[] = {
+      {"a root with a semicolon", "X=" + scratch / "semi\\;colon", "X=" + scratch / "semi\\;colon",
+       "/C echo hi >X:\\f", semi + "/f"},
+      {"an empty table", "", "", "/C echo hi >D:\\f", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv drives("KORVANE_DRIVES", c.table.c_str());
+    ReloadDriveTable();
+    StartRequest request{"CMD.EXE", c.line, work, 0};
+    request.terminal = TerminalUse::Never;
+    StartPlan plan;
+    ASSERT_EQ(PlanStart(request, &plan), StartOk);
+    EXPECT_EQ(plan.environment, std::vector<std::string>{"KORVANE_DRIVES=" + c.handedOn});
+    int status = -1;
+    StartAndWait(request, &status);
+    if (c.lands.empty()) {
+      EXPECT_NE(status, 0);
+    } else {
+      EXPECT_EQ(ReadFile(c.lands), "hi\n");
+    }
+    EXPECT_FALSE(Exists(home + "/f"));
+  }
+  ReloadDriveTable();
+}

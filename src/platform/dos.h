@@ -270,6 +270,12 @@ APIRET DosDeleteDir(PCSZ name);
 APIRET DosQueryPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoLength);
 APIRET DosSetPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoLength, ULONG options);
 
+// FSIL_ALLOC measures the file system of the drive's current directory (see QueryPathSpace
+// for a given directory). FSIL_VOLSER reads the drive table's label; DosSetFSInfo with
+// FSIL_VOLSER writes it to drives.ini in the program's home as "X.Label" (made when missing,
+// every other line kept) and never touches the drive's file system: a letter the table does not
+// map answers ERROR_INVALID_DRIVE, a mapped one whose directory is missing ERROR_NOT_READY, a
+// label of more than 11 characters ERROR_LABEL_TOO_LONG. An empty label removes the entry.
 APIRET DosQueryFSInfo(ULONG driveNumber, ULONG infoLevel, PVOID info, ULONG infoLength);
 APIRET DosSetFSInfo(ULONG driveNumber, ULONG infoLevel, PVOID info, ULONG infoLength);
 
@@ -390,6 +396,11 @@ std::string DrivePathFromHostPath(const std::string& hostPath);
 
 // The 64-bit space of a drive in bytes.
 APIRET QueryDriveSpace(ULONG driveNumber, ULONGLONG& totalBytes, ULONGLONG& freeBytes);
+// The space of the file system that holds a directory (a drive path such as a panel's "D:\dir";
+// one drive can span several file systems), as DosQueryFSInfo's FSIL_ALLOC and in bytes.
+// Answers 0, 3 (missing), or the codes of resolving the path.
+APIRET QueryPathSpace(PCSZ directory, FSALLOCATE& allocation, ULONGLONG& totalBytes,
+                      ULONGLONG& freeBytes);
 
 // Decides a host program's type as DosQueryAppType does.
 APIRET QueryAppTypeOfHostPath(const std::string& hostPath, ULONG& flags);

@@ -35,6 +35,20 @@ APIRET StatDrive(int drive, struct statvfs& info) {
   return NO_ERROR;
 }
 
+void FillAllocation(const struct statvfs& space, FSALLOCATE& allocation) {
+  allocation.idFileSystem = static_cast<ULONG>(space.f_fsid);
+  ULONGLONG unit = space.f_frsize ? space.f_frsize : space.f_bsize;
+  if (unit % 512 == 0) {
+    allocation.cbSector = 512;
+    allocation.cSectorUnit = unit / 512;
+  } else {
+    allocation.cbSector = unit;
+    allocation.cSectorUnit = 1;
+  }
+  allocation.cUnit = space.f_blocks;
+  allocation.cUnitAvail = space.f_bavail;
+}
+
 }  // namespace
 
 namespace korvane::platform {
@@ -50,6 +64,21 @@ APIRET QueryDriveSpace(ULONG driveNumber, ULONGLONG& totalBytes, ULONGLONG& free
   return NO_ERROR;
 }
 
+APIRET QueryPathSpace(PCSZ directory, FSALLOCATE& allocation, ULONGLONG& totalBytes,
+                      ULONGLONG& freeBytes) {
+  internal::ResolvedPath resolved;
+  APIRET rc = internal::ResolvePath(directory, resolved);
+  if (rc != NO_ERROR) return rc;
+  if (!resolved.exists) return ERROR_PATH_NOT_FOUND;
+  struct statvfs space;
+  if (statvfs(resolved.host.c_str(), &space) != 0)
+    return internal::ResultFromErrno(errno, internal::ErrnoUse::Directory);
+  FillAllocation(space, allocation);
+  totalBytes = static_cast<ULONGLONG>(space.f_blocks) * space.f_frsize;
+  freeBytes = static_cast<ULONGLONG>(space.f_bavail) * space.f_frsize;
+  return NO_ERROR;
+}
+
 }  // namespace korvane::platform
 
 APIRET DosQueryFSInfo(ULONG driveNumber, ULONG infoLevel, PVOID info, ULONG infoLength) {
@@ -61,18 +90,7 @@ APIRET DosQueryFSInfo(ULONG driveNumber, ULONG infoLevel, PVOID info, ULONG info
     struct statvfs space;
     APIRET rc = StatDrive(drive, space);
     if (rc != NO_ERROR) return rc;
-    FSALLOCATE& allocation = *static_cast<FSALLOCATE*>(info);
-    allocation.idFileSystem = static_cast<ULONG>(space.f_fsid);
-    ULONGLONG unit = space.f_frsize ? space.f_frsize : space.f_bsize;
-    if (unit % 512 == 0) {
-      allocation.cbSector = 512;
-      allocation.cSectorUnit = unit / 512;
-    } else {
-      allocation.cbSector = unit;
-      allocation.cSectorUnit = 1;
-    }
-    allocation.cUnit = space.f_blocks;
-    allocation.cUnitAvail = space.f_bavail;
+    FillAllocation(space, *static_cast<FSALLOCATE*>(info));
     return NO_ERROR;
   }
   if (infoLevel == FSIL_VOLSER) {
@@ -99,6 +117,10 @@ APIRET DosSetFSInfo(ULONG driveNumber, ULONG infoLevel, PVOID info, ULONG infoLe
   if (infoLength < 1u + volume.cch) return ERROR_INVALID_PARAMETER;
   std::string label(volume.szVolLabel, volume.cch);
   if (label.find('\0') != std::string::npos) label.resize(label.find('\0'));
-  if (!QueryDrive(static_cast<ULONG>(drive + 1)).ready) return ERROR_NOT_READY;
+  // The label lives in the drive table, never on the file system: a letter the table does
+  // not map has nowhere to keep one.
+  DriveInfo entry = QueryDrive(static_cast<ULONG>(drive + 1));
+  if (entry.root.empty()) return ERROR_INVALID_DRIVE;
+  if (!entry.ready) return ERROR_NOT_READY;
   return internal::StoreDriveLabel(drive, label);
 }

@@ -149,7 +149,10 @@ class ScratchDrive : public ::testing::Test {
     chmod(root.c_str(), 0755);
     mkdir((root + "/.home").c_str(), 0755);
     setenv("KORVANE_HOME", (root + "/.home").c_str(), 1);
-    setenv("KORVANE_DRIVES", ("C=/;S=" + root).c_str(), 1);
+    // Only the scratch directory is a drive, and it is the process's working directory before
+    // the table is read, so that no bare name can ever reach the checkout or anything else.
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    setenv("KORVANE_DRIVES", ("S=" + root).c_str(), 1);
     korvane::platform::ReloadDriveTable();
     ASSERT_EQ(DosSetDefaultDisk(19), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir("S:\\"), NO_ERROR);

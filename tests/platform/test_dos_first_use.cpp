@@ -25,7 +25,9 @@ TEST(FirstUse, DriveTableComesFromTheEnvironmentWithoutSetUp) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, "hi", 2), 2);
   close(fd);
-  setenv("KORVANE_DRIVES", ("C=/;K=" + root).c_str(), 1);
+  ASSERT_EQ(mkdir((root + "/c").c_str(), 0755), 0);
+  ASSERT_EQ(chdir(root.c_str()), 0);  // no drive ever has the checkout current
+  setenv("KORVANE_DRIVES", ("C=" + root + "/c;K=" + root).c_str(), 1);
 
   FILESTATUS3 status;
   EXPECT_EQ(DosQueryPathInfo("K:\\hello.txt", FIL_STANDARD, &status, sizeof status), NO_ERROR);
@@ -34,6 +36,8 @@ TEST(FirstUse, DriveTableComesFromTheEnvironmentWithoutSetUp) {
   EXPECT_EQ(DosQueryCurrentDisk(&current, &map), NO_ERROR);
   EXPECT_EQ(map, (1u << 2) | (1u << 10));
 
+  EXPECT_EQ(current, 11u);  // K:, which holds the working directory
+  (void)!chdir("/");
   nftw(root.c_str(), RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
 }
 

@@ -276,11 +276,16 @@ TEST_F(ScratchDrive, CurrentDirectoryPerDriveMirroredIntoTheProcess) {
   EXPECT_EQ(CurrentDir(19), "one\\two");
   EXPECT_EQ(Cwd(), root + "/one/two");
   // Another drive's directory changes without moving the process.
-  ASSERT_EQ(DosSetCurrentDir("C:\\tmp"), NO_ERROR);
-  EXPECT_EQ(CurrentDir(3), "tmp");
+  mkdir(Host("t").c_str(), 0755);
+  mkdir(Host("t/tmp").c_str(), 0755);
+  setenv("KORVANE_DRIVES", ("S=" + root + ";T=" + Host("t")).c_str(), 1);
+  ReloadDriveTable();
+  ASSERT_EQ(DosSetCurrentDir("S:\\ONE\\Two"), NO_ERROR);
+  ASSERT_EQ(DosSetCurrentDir("T:\\tmp"), NO_ERROR);
+  EXPECT_EQ(CurrentDir(20), "tmp");
   EXPECT_EQ(Cwd(), root + "/one/two");
-  ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
-  EXPECT_EQ(Cwd(), "/tmp");
+  ASSERT_EQ(DosSetDefaultDisk(20), NO_ERROR);
+  EXPECT_EQ(Cwd(), Host("t/tmp"));
   ASSERT_EQ(DosSetDefaultDisk(19), NO_ERROR);
   EXPECT_EQ(Cwd(), root + "/one/two");
   // The root reports an empty text; a short buffer is told the size it needs.
@@ -301,10 +306,14 @@ TEST_F(ScratchDrive, CurrentDirectoryPerDriveMirroredIntoTheProcess) {
 TEST_F(ScratchDrive, HostPathBackToDrivePath) {
   EXPECT_EQ(DrivePathFromHostPath(root), "S:\\");
   EXPECT_EQ(DrivePathFromHostPath(root + "/a/b"), "S:\\a\\b");
-  EXPECT_EQ(DrivePathFromHostPath("/etc"), "C:\\etc");
-  setenv("KORVANE_DRIVES", ("S=" + root).c_str(), 1);
+  mkdir(Host("t").c_str(), 0755);
+  setenv("KORVANE_DRIVES", ("S=" + root + ";T=" + Host("t")).c_str(), 1);
   ReloadDriveTable();
-  EXPECT_EQ(DrivePathFromHostPath("/etc"), "");
+  // The longest root wins.
+  EXPECT_EQ(DrivePathFromHostPath(Host("t/etc")), "T:\\etc");
+  setenv("KORVANE_DRIVES", ("S=" + Host("t")).c_str(), 1);
+  ReloadDriveTable();
+  EXPECT_EQ(DrivePathFromHostPath(Host("elsewhere")), "");
 }
 
 TEST_F(ScratchDrive, TwoThreadsShareTheCurrentDirectorySafely) {

@@ -104,4 +104,44 @@ TEST_F(ScratchDrive, RelabellingAnUnwritableHomeFailsAndKeepsTheLabel) {
   EXPECT_EQ(korvane::platform::QueryDrive(kScratch).label, "");
 }
 
+// The space of a panel's directory is that of its own file system, whatever the drive has
+// current.
+TEST_F(ScratchDrive, FreeSpaceOfAGivenDirectory) {
+  if (!MountTmpfs("small", "1m")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  mkdir(Host("small/sub").c_str(), 0755);
+  ASSERT_EQ(DosSetCurrentDir("S:\\"), NO_ERROR);
+  FSALLOCATE allocation;
+  ULONGLONG total = 0, free = 0;
+  ASSERT_EQ(korvane::platform::QueryPathSpace("S:\\small\\sub", allocation, total, free), NO_ERROR);
+  EXPECT_EQ(FreeBytes(allocation), 1ULL << 20);
+  EXPECT_EQ(total, 1ULL << 20);
+  EXPECT_EQ(free, 1ULL << 20);
+  FSALLOCATE drive;
+  ASSERT_EQ(DosQueryFSInfo(kScratch, FSIL_ALLOC, &drive, sizeof drive), NO_ERROR);
+  EXPECT_NE(drive.cUnit, allocation.cUnit);
+  EXPECT_EQ(korvane::platform::QueryPathSpace("S:\\missing", allocation, total, free),
+            ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(korvane::platform::QueryPathSpace("Q:\\", allocation, total, free), ERROR_NOT_READY);
+}
+
+// A label goes to the drive table only: a letter without an entry is refused and nothing is
+// written; a label cannot add lines of its own to the table.
+TEST_F(ScratchDrive, RelabellingOnlyWritesTheDriveTableEntry) {
+  VOLUMELABEL label{};
+  std::strcpy(label.szVolLabel, "NEW");
+  label.cch = 3;
+  EXPECT_EQ(DosSetFSInfo(17, FSIL_VOLSER, &label, sizeof label), ERROR_INVALID_DRIVE);  // Q:
+  EXPECT_TRUE(dostest::List(root + "/.home").empty());
+
+  VOLUMELABEL sneaky{};
+  std::memcpy(sneaky.szVolLabel, "A\nQ.Path=/", 10);
+  sneaky.cch = 10;
+  ASSERT_EQ(DosSetFSInfo(kScratch, FSIL_VOLSER, &sneaky, sizeof sneaky), NO_ERROR);
+  korvane::platform::ProfileFile ini;
+  ASSERT_EQ(ini.Load(root + "/.home/drives.ini"), 0);
+  EXPECT_EQ(ini.Keys("Drives"), std::vector<std::string>{"S.Label"});
+  korvane::platform::ReloadDriveTable();
+  EXPECT_EQ(korvane::platform::QueryDrive(kScratch).label, "A\nQ.Path=/");
+}
+
 }  // namespace

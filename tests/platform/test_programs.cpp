@@ -58,6 +58,8 @@ class ProgramsTest : public ::testing::Test {
     recordEnv = std::make_unique<ScopedEnv>("KV_RECORD", record.c_str());
     drives =
         std::make_unique<ScopedEnv>("KORVANE_DRIVES", ("C=/;X=" + scratch.path() + ";Q=").c_str());
+    // C: is "/" for the mapping of program paths; the current drive is the scratch one.
+    ASSERT_EQ(chdir(scratch.path().c_str()), 0);
     ReloadDriveTable();
   }
 

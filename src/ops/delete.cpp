@@ -59,7 +59,8 @@ void DeleteFileEntry(OperationContext& context) {
     }
   }
   if (cancelAll) return;
-  if (!DeleteWithQuestion(context.name, context.name, KindOf(context))) {
+  if (!DeleteWithQuestion(korvane::platform::LiteralName(context.name).c_str(), context.name,
+                          KindOf(context))) {
     skipEntry = 1;
     return;
   }
@@ -70,7 +71,8 @@ void DeleteFileEntry(OperationContext& context) {
 int DeleteTree(const OperationContext& context, std::string& full) {
   if (IsDelete(context)) {
     std::string none;
-    return TreeOperation(full, none, TreeDelete);
+    return TreeOperationOn(korvane::platform::LiteralPath(context.sourcePath, context.name), none,
+                           full, none, TreeDelete);
   }
   const TreeCopyRecord& record = LastTreeCopy();
   // Without the copy's own account of what arrived, nothing of the source may go.

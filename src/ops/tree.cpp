@@ -12,6 +12,7 @@
 #include "programstate/globals.h"
 #include "ops/progress.h"
 #include "ops/worker.h"
+#include "platform/dirtree.h"
 #include "platform/dos.h"
 
 namespace {
@@ -25,10 +26,9 @@ constexpr LONG kAnswerAll = 2;
 // still inside a tree anyway, so only names nobody could read are left out.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
-struct Entry {
-  std::string name;
-  bool directory;  // a real directory: links, even to directories, are files here
-};
+using korvane::platform::HTREEDIR;
+using korvane::platform::kNoDirectory;
+using korvane::platform::TreeEntry;
 
 // One walk from its top directory down.
 struct Walk {
@@ -38,6 +38,16 @@ struct Walk {
   std::string relative;                  // the entry's path below the top directory
   bool shownOnce = false;
   std::chrono::steady_clock::time_point lastShown;
+};
+
+// The directories one level of the walk works in: the source, and for TreeCopy the target.
+struct Level {
+  HTREEDIR source = kNoDirectory;
+  HTREEDIR target = kNoDirectory;
+  ~Level() {
+    korvane::platform::CloseTreeDirectory(source);
+    korvane::platform::CloseTreeDirectory(target);
+  }
 };
 
 // Only the worker walks trees, one at a time.
@@ -69,65 +79,46 @@ void ShowFile(Walk& walk, const std::string& path) {
   ProgressStep(progressDialog, path.c_str());
 }
 
-// Reads the directory's listing once. 0, or the result that stops the walk of this level.
-int ListDirectory(const std::string& dir, std::vector<Entry>& entries) {
-  std::string pattern = dir;
-  Append(pattern, "*.*");
-  HDIR handle = HDIR_CREATE;
-  FILEFINDBUF3 found{};
-  ULONG count = 1;
-  APIRET rc = DosFindFirst(pattern.c_str(), &handle,
-                           FILE_ARCHIVED | FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN, &found,
-                           sizeof found, &count, FIL_STANDARD);
-  if (rc == ERROR_NO_MORE_FILES || rc == ERROR_FILE_NOT_FOUND) return kTreeDone;
-  if (rc == ERROR_INVALID_DRIVE || rc == ERROR_NOT_READY) return kTreeNoSourceDrive;
-  if (rc != NO_ERROR) return kTreeNoSourceDir;
-  while (rc == NO_ERROR && count == 1) {
-    if (std::strcmp(found.achName, ".") != 0 && std::strcmp(found.achName, "..") != 0)
-      entries.push_back({found.achName, (found.attrFile & FILE_DIRECTORY) != 0 && !found.fLink});
-    count = 1;
-    rc = DosFindNext(handle, &found, sizeof found, &count);
-  }
-  DosFindClose(handle);
-  return kTreeDone;
-}
-
-// Whether path names a directory that is not a link (a link is never copied into).
-bool IsRealDirectory(const std::string& path) {
-  FILESTATUS3 status{};
-  if (DosQueryPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status) != NO_ERROR)
-    return false;
-  if (!(status.attrFile & FILE_DIRECTORY)) return false;
-  HDIR handle = HDIR_CREATE;
-  FILEFINDBUF3 found{};
-  ULONG count = 1;
-  if (DosFindFirst(path.c_str(), &handle,
-                   MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM, &found,
-                   sizeof found, &count, FIL_STANDARD) != NO_ERROR)
-    return false;
-  DosFindClose(handle);
-  return !found.fLink;
-}
-
-// Makes sure the copy's target directory is there; 0, or 1 after telling the user.
-int PrepareTarget(const std::string& target) {
-  if (IsRealDirectory(target)) return kTreeDone;
-  const APIRET rc = DosCreateDir(target.c_str(), nullptr);
-  if (rc == NO_ERROR) return kTreeDone;
+void NotifyTargetNotMade(APIRET rc) {
   CHAR text[64];
   std::snprintf(text, sizeof text, "Unable to create dir: RC = %ld", static_cast<long>(rc));
   ShowNotification(mainFrame, text);
+}
+
+// Opens the copy's top target directory, making it when it is not there; 0, or 1 after
+// telling the user. A link is never copied into.
+int OpenTopTarget(const std::string& entry, HTREEDIR& target) {
+  if (korvane::platform::OpenTreeDirectory(entry.c_str(), target) == NO_ERROR) return kTreeDone;
+  APIRET rc = DosCreateDir(entry.c_str(), nullptr);
+  if (rc == NO_ERROR) rc = korvane::platform::OpenTreeDirectory(entry.c_str(), target);
+  if (rc == NO_ERROR) return kTreeDone;
+  NotifyTargetNotMade(rc);
   return kTreeTargetNotMade;
+}
+
+// The same for a subdirectory of the target.
+int OpenSubTarget(HTREEDIR parent, const std::string& name, HTREEDIR& target) {
+  APIRET rc = korvane::platform::MakeTreeSubdirectory(parent, name);
+  if (rc == ERROR_ACCESS_DENIED) rc = NO_ERROR;  // there already; opening tells what it is
+  if (rc == NO_ERROR) rc = korvane::platform::OpenTreeSubdirectory(parent, name, target);
+  if (rc == NO_ERROR) return kTreeDone;
+  NotifyTargetNotMade(rc);
+  return kTreeTargetNotMade;
+}
+
+int SourceFailure(APIRET rc) {
+  return rc == ERROR_INVALID_DRIVE || rc == ERROR_NOT_READY ? kTreeNoSourceDrive : kTreeNoSourceDir;
 }
 
 // Copies one file (or link) of the walk, with the overwrite question for an existing target.
 // True when it reached the target whole.
-bool CopyOne(const std::string& dir, const std::string& target) {
+bool CopyOne(const Level& level, const std::string& name, const std::string& dir,
+             const std::string& target) {
   // Agreeing to overwrite once holds for the rest of this file's tries.
   bool force = false;
-  if (overwriteAll) ClearEntryAttributes(target.c_str());
-  APIRET rc =
-      DosCopy(dir.c_str(), target.c_str(), DCPY_FAILEAS | (overwriteAll ? DCPY_EXISTING : 0));
+  if (overwriteAll) korvane::platform::ClearTreeEntryAttributes(level.target, name);
+  APIRET rc = korvane::platform::CopyTreeEntry(level.source, name, level.target, name,
+                                               DCPY_FAILEAS | (overwriteAll ? DCPY_EXISTING : 0));
   while (rc != NO_ERROR) {
     const LONG answer =
         ReportOperationError(static_cast<LONG>(rc), dir.c_str(), target.c_str(), kOpCopy);
@@ -141,23 +132,62 @@ bool CopyOne(const std::string& dir, const std::string& target) {
       force = true;
       overwriteAll = 1;
     }
-    if (force) ClearEntryAttributes(target.c_str());
-    rc = DosCopy(dir.c_str(), target.c_str(), DCPY_FAILEAS | (force ? DCPY_EXISTING : 0));
+    if (force) korvane::platform::ClearTreeEntryAttributes(level.target, name);
+    rc = korvane::platform::CopyTreeEntry(level.source, name, level.target, name,
+                                          DCPY_FAILEAS | (force ? DCPY_EXISTING : 0));
   }
   return true;
 }
 
-int WalkLevel(Walk& walk, std::string& dir, std::string& target);
+// The question loop of a deletion: a refusal becomes the read-only question, whose Retry
+// clears the attributes before the next try.
+template <typename Remove, typename Clear>
+bool DeleteAsking(Remove remove, Clear clear, PCSZ shownName, OperationKind kind) {
+  APIRET rc = remove();
+  while (rc != NO_ERROR) {
+    if (rc == ERROR_ACCESS_DENIED) rc = kReadOnlyRefused;
+    const LONG answer = ReportOperationError(static_cast<LONG>(rc), shownName, "", kind);
+    if (answer == kAnswerCancel) {
+      cancelAll = 1;
+      return false;
+    }
+    if (answer != kAnswerRetry) return false;
+    if (rc == kReadOnlyRefused) clear();
+    rc = remove();
+  }
+  return true;
+}
+
+int WalkLevel(Walk& walk, Level& level, std::string& dir, std::string& target);
+
+// One try at a subdirectory: opens it (and its target), walks it and, deleting, removes it.
+int WalkSubdirectoryOnce(Walk& walk, const Level& parent, const std::string& name, std::string& dir,
+                         std::string& target) {
+  Level level;
+  if (walk.mode == TreeCopy) {
+    const int rc = OpenSubTarget(parent.target, name, level.target);
+    if (rc != kTreeDone) return rc;
+  }
+  APIRET rc = korvane::platform::OpenTreeSubdirectory(parent.source, name, level.source);
+  if (rc != NO_ERROR) return SourceFailure(rc);
+  const int result = WalkLevel(walk, level, dir, target);
+  if (result != kTreeDone || walk.mode != TreeDelete) return result;
+  korvane::platform::CloseTreeDirectory(level.source);
+  level.source = kNoDirectory;
+  rc = korvane::platform::RemoveTreeSubdirectory(parent.source, name);
+  return rc == NO_ERROR ? kTreeDone : kTreeNotRemoved;
+}
 
 // A subdirectory of the walk, with Retry, Skip file and Cancel after a failure. True when it
 // was finished whole.
-bool WalkSubdirectory(Walk& walk, std::string& dir, std::string& target, const Entry& entry) {
+bool WalkSubdirectory(Walk& walk, const Level& parent, std::string& dir, std::string& target,
+                      const TreeEntry& entry) {
   const size_t dirLength = Append(dir, entry.name);
   const size_t targetLength = walk.mode == TreeCopy ? Append(target, entry.name) : target.size();
   const size_t relativeLength = AppendRelative(walk.relative, entry.name);
   bool whole = false;
   for (;;) {
-    const int rc = WalkLevel(walk, dir, target);
+    const int rc = WalkSubdirectoryOnce(walk, parent, entry.name, dir, target);
     if (rc == kTreeDone) {
       whole = true;
       break;
@@ -175,14 +205,15 @@ bool WalkSubdirectory(Walk& walk, std::string& dir, std::string& target, const E
 }
 
 // A file (or link) of the walk. True when it was copied or deleted.
-bool WalkFile(Walk& walk, std::string& dir, std::string& target, const Entry& entry) {
+bool WalkFile(Walk& walk, const Level& level, std::string& dir, std::string& target,
+              const TreeEntry& entry) {
   const size_t dirLength = Append(dir, entry.name);
   const size_t relativeLength = AppendRelative(walk.relative, entry.name);
   bool done = false;
   if (walk.mode == TreeCopy) {
     const size_t targetLength = Append(target, entry.name);
     ShowFile(walk, dir);
-    done = CopyOne(dir, target);
+    done = CopyOne(level, entry.name, dir, target);
     if (done && walk.record) walk.record->copied.insert(walk.relative);
     target.resize(targetLength);
   } else if (walk.only && !walk.only->copied.count(walk.relative)) {
@@ -190,26 +221,29 @@ bool WalkFile(Walk& walk, std::string& dir, std::string& target, const Entry& en
     done = false;
   } else {
     ShowFile(walk, dir);
-    done = DeleteWithQuestion(dir.c_str(), entry.name.c_str(), kOpDelete);
+    done =
+        DeleteAsking([&] { return korvane::platform::DeleteTreeEntry(level.source, entry.name); },
+                     [&] {
+                       // The directory's own read-only attribute refuses the deletion as well.
+                       korvane::platform::ClearTreeEntryAttributes(level.source, entry.name);
+                       korvane::platform::ClearTreeDirectoryReadOnly(level.source);
+                     },
+                     entry.name.c_str(), kOpDelete);
   }
   dir.resize(dirLength);
   walk.relative.resize(relativeLength);
   return done;
 }
 
-// Copies or deletes everything below dir (and, deleting, dir itself).
-int WalkLevel(Walk& walk, std::string& dir, std::string& target) {
-  if (walk.mode == TreeCopy) {
-    const int rc = PrepareTarget(target);
-    if (rc != kTreeDone) return rc;
-  }
-  std::vector<Entry> entries;
-  const int rc = ListDirectory(dir, entries);
-  if (rc != kTreeDone) return rc;
+// Copies or deletes everything in the level's source directory, in listing order.
+int WalkLevel(Walk& walk, Level& level, std::string& dir, std::string& target) {
+  std::vector<TreeEntry> entries;
+  const APIRET rc = korvane::platform::ListTreeDirectory(level.source, entries);
+  if (rc != NO_ERROR) return SourceFailure(rc);
   bool leftSomething = false;
-  for (const Entry& entry : entries) {
-    const bool done = entry.directory ? WalkSubdirectory(walk, dir, target, entry)
-                                      : WalkFile(walk, dir, target, entry);
+  for (const TreeEntry& entry : entries) {
+    const bool done = entry.directory ? WalkSubdirectory(walk, level, dir, target, entry)
+                                      : WalkFile(walk, level, dir, target, entry);
     if (!done) leftSomething = true;
     if (cancelAll) return kTreeCancelled;
   }
@@ -218,9 +252,25 @@ int WalkLevel(Walk& walk, std::string& dir, std::string& target) {
     return kTreeDone;
   }
   // What the user chose to keep stays, with the directories that hold it.
-  if (leftSomething) return kTreeLeftInPlace;
-  if (DosDeleteDir(dir.c_str()) != NO_ERROR) return kTreeNotRemoved;
-  return kTreeDone;
+  return leftSomething ? kTreeLeftInPlace : kTreeDone;
+}
+
+// The walk from its top: the target made, the source opened, the levels walked and, deleting,
+// the top directory removed.
+int WalkTop(Walk& walk, const std::string& dirEntry, const std::string& targetEntry,
+            std::string& dir, std::string& target) {
+  Level level;
+  if (walk.mode == TreeCopy) {
+    const int rc = OpenTopTarget(targetEntry, level.target);
+    if (rc != kTreeDone) return rc;
+  }
+  const APIRET rc = korvane::platform::OpenTreeDirectory(dirEntry.c_str(), level.source);
+  if (rc != NO_ERROR) return SourceFailure(rc);
+  const int result = WalkLevel(walk, level, dir, target);
+  if (result != kTreeDone || walk.mode != TreeDelete) return result;
+  korvane::platform::CloseTreeDirectory(level.source);
+  level.source = kNoDirectory;
+  return DosDeleteDir(dirEntry.c_str()) == NO_ERROR ? kTreeDone : kTreeNotRemoved;
 }
 
 }  // namespace
@@ -233,34 +283,24 @@ void ClearEntryAttributes(PCSZ path) {
 }
 
 bool DeleteWithQuestion(PCSZ path, PCSZ shownName, OperationKind kind) {
-  APIRET rc = DosDelete(path);
-  while (rc != NO_ERROR) {
-    // A refusal is most often the read-only attribute: the question offers to ignore it.
-    if (rc == ERROR_ACCESS_DENIED) rc = kReadOnlyRefused;
-    const LONG answer = ReportOperationError(static_cast<LONG>(rc), shownName, "", kind);
-    if (answer == kAnswerCancel) {
-      cancelAll = 1;
-      return false;
-    }
-    if (answer != kAnswerRetry) return false;
-    if (rc == kReadOnlyRefused) ClearEntryAttributes(path);
-    rc = DosDelete(path);
-  }
-  return true;
+  return DeleteAsking([&] { return DosDelete(path); }, [&] { ClearEntryAttributes(path); },
+                      shownName, kind);
 }
 
-int TreeOperation(std::string& dir, std::string& target, int mode) {
+int TreeOperationOn(const std::string& dirEntry, const std::string& targetEntry, std::string& dir,
+                    std::string& target, int mode) {
   Walk walk;
   walk.mode = mode;
   if (mode == TreeCopy) {
     lastCopy = TreeCopyRecord{};
     lastCopy.source = dir;
+    lastCopy.sourceEntry = dirEntry;
     lastCopy.target = target;
     walk.record = &lastCopy;
   } else if (mode != TreeDelete) {
     return kTreeDone;
   }
-  const int rc = WalkLevel(walk, dir, target);
+  const int rc = WalkTop(walk, dirEntry, targetEntry, dir, target);
   if (mode == TreeCopy && rc != kTreeDone) {
     lastCopy.incomplete = true;
     lastCopy.cancelled = rc == kTreeCancelled;
@@ -268,12 +308,17 @@ int TreeOperation(std::string& dir, std::string& target, int mode) {
   return rc;
 }
 
+int TreeOperation(std::string& dir, std::string& target, int mode) {
+  const std::string dirEntry = dir, targetEntry = target;
+  return TreeOperationOn(dirEntry, targetEntry, dir, target, mode);
+}
+
 int TreeDeleteCopied(std::string& dir, const TreeCopyRecord& record) {
   Walk walk;
   walk.mode = TreeDelete;
   walk.only = &record;
   std::string target;
-  return WalkLevel(walk, dir, target);
+  return WalkTop(walk, record.sourceEntry, target, dir, target);
 }
 
 const TreeCopyRecord& LastTreeCopy() { return lastCopy; }

@@ -32,8 +32,9 @@ constexpr int kTreeLeftInPlace = 9;    // TreeDelete: entries the user skipped, 
 // deletion of a cross-drive move removes only these, so a file that was skipped or failed
 // stays in the source together with every directory holding it.
 struct TreeCopyRecord {
-  std::string source;  // the directory the walk copied, as it was passed in
-  std::string target;  // the directory it copied into
+  std::string source;       // the directory the walk copied, as it was shown
+  std::string sourceEntry;  // the same as the services were given it
+  std::string target;       // the directory it copied into
   std::set<std::string> copied;
   bool incomplete = false;  // some entry was skipped or failed
   bool cancelled = false;   // the walk stopped on cancelAll
@@ -50,6 +51,11 @@ struct TreeCopyRecord {
 // Cancel, and Yes and All files for an existing target). Skip file leaves the entry, and the
 // directories holding it, in place and goes on.
 int TreeOperation(std::string& dir, std::string& target, int mode);
+// The same for a top directory whose name a drive path cannot spell (it holds "\" or ":"):
+// dirEntry and targetEntry name the two directories for the services (a literal form, see
+// korvane::platform::LiteralPath), dir and target are the paths shown to the user.
+int TreeOperationOn(const std::string& dirEntry, const std::string& targetEntry, std::string& dir,
+                    std::string& target, int mode);
 
 // TreeDelete restricted to what a copy walk carried over whole (see TreeCopyRecord): entries
 // not in record stay, without a question, and so do the directories holding them.

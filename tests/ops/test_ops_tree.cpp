@@ -2,13 +2,16 @@
 // question and its Retry, links that must not be followed, odd names, deep paths, Skip that
 // leaves exactly the skipped entry, and the source deletion of a move that removes only what
 // its copy carried over whole.
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "ops/tree.h"
@@ -194,6 +197,9 @@ TEST_F(TreeTest, DeleteTreeRemovesLinksNotWhatTheyPointTo) {
   chmod(Host("src/t/ro.txt").c_str(), 0444);
   Write(Host("src/t/sub/new\nline"), "n");
   Write(Host("src/t/sub/s:victim"), "c");
+  Write(Host("src/t/sub/back\\slash"), "b");
+  mkdir(Host("src/t/a\\b").c_str(), 0755);
+  Write(Host("src/t/a\\b/*"), "star");
   Write(Host("src/t/sub/Case"), "C");
   Write(Host("src/t/sub/case"), "c");
   Write(Host("src/t/.hidden dir/x"), "h");
@@ -299,6 +305,7 @@ TEST_F(TreeTest, DeepTreeCopiesAndDeletesWhole) {
     Write(Host("src/" + relative + "/file"), relative);
   }
   symlink("/", Host("src/" + relative + "/root").c_str());
+  Write(Host("src/" + relative + "/c:\\x*"), "odd");
   const auto tree = Tree(Host("src/deep"));
   EXPECT_EQ(Walk("S:\\src\\deep", "S:\\dst\\deep", TreeCopy), kTreeDone);
   EXPECT_EQ(Tree(Host("dst/deep")), tree);
@@ -401,6 +408,104 @@ TEST_F(TreeTest, TargetThatCannotBeMadeIsReported) {
   mkdir(Host("outside").c_str(), 0755);
   EXPECT_EQ(Walk("S:\\src\\t", "S:\\dst\\link", TreeCopy), kTreeTargetNotMade);
   EXPECT_FALSE(Exists(Host("outside/x")));
+}
+
+// Runs the rest of the test as the unprivileged user nobody, in a new run of this program
+// limited to the test: a directory without write permission refuses its owner only when
+// the owner is not root. Answers true in the run that is to do the work.
+bool RunAsNobody() {
+  if (getuid() != 0) return true;
+  if (getenv("KORVANE_TEST_AS_NOBODY")) return true;
+  const std::string filter = std::string("--gtest_filter=") +
+                             ::testing::UnitTest::GetInstance()->current_test_suite()->name() +
+                             "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("KORVANE_TEST_AS_NOBODY", "1", 1);
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+        setresuid(65534, 65534, 65534) != 0)
+      _exit(3);
+    execl("/proc/self/exe", "test_ops_tree", filter.c_str(), static_cast<char*>(nullptr));
+    _exit(4);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run as nobody failed";
+  return false;
+}
+
+// A tree holding a read-only file, a directory without write permission, a link to a directory
+// outside it and a name with a newline: each refusal asks the read-only question, Retry
+// deletes the file, and the directory outside stays whole.
+TEST_F(TreeTest, DeleteAsAnUnprivilegedUser) {
+  if (!RunAsNobody()) return;
+  ASSERT_NE(getuid(), 0u);
+  mkdir(Host("outside").c_str(), 0755);
+  Write(Host("outside/precious"), "keep");
+  mkdir(Host("src/t").c_str(), 0755);
+  mkdir(Host("src/t/locked").c_str(), 0755);
+  Write(Host("src/t/locked/inside"), "i");
+  chmod(Host("src/t/locked").c_str(), 0555);
+  Write(Host("src/t/ro"), "r");
+  chmod(Host("src/t/ro").c_str(), 0444);
+  Write(Host("src/t/new\nline"), "n");
+  symlink(Host("outside").c_str(), Host("src/t/out").c_str());
+  Read(0, "src");
+  SelectNames(0, {"t"});
+  EXPECT_EQ(Run(kFnDelete, 0, {Error(kRetry), Error(kRetry)}), 0);
+  ASSERT_EQ(reports_.size(), 2u);
+  std::set<std::string> asked;
+  for (const Report& report : reports_) {
+    asked.insert(report.first);
+    EXPECT_EQ(report.error.rfind("Access denied! The file may have the read-only", 0), 0u);
+  }
+  EXPECT_EQ(asked, (std::set<std::string>{"inside", "ro"}));
+  EXPECT_FALSE(Exists(Host("src/t")));
+  EXPECT_EQ(ReadText(Host("outside/precious")), "keep");
+}
+
+// A copy onto a small file system that fills up, with Skip on every "Disk full!": no partial
+// file and no temporary one on the target, and the move's deletion leaves every file that
+// did not arrive, with the directories holding it.
+TEST_F(TreeTest, CopyOntoAFullDiskAndTheMovesDeletion) {
+  if (getuid() != 0 || mount("korvane-test", Host("u").c_str(), "tmpfs", 0, "size=96k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{Host("u")};
+  mkdir(Host("src/t").c_str(), 0755);
+  mkdir(Host("src/t/a").c_str(), 0755);
+  mkdir(Host("src/t/b").c_str(), 0755);
+  for (int i = 0; i < 6; ++i) {
+    Write(Host("src/t/a/" + std::to_string(i)), std::string(20000 + i, 'a' + i));
+    Write(Host("src/t/b/" + std::to_string(i)), std::string(20000 + i, 'k' + i));
+  }
+  Write(Host("src/t/small"), "s");
+  const auto source = Tree(Host("src/t"));
+  std::vector<Answer> skips;
+  for (int i = 0; i < 20; ++i) skips.push_back(Error(kSkip));
+  EXPECT_EQ(Walk("S:\\src\\t", "U:\\t", TreeCopy, skips), kTreeDone);
+  ASSERT_FALSE(reports_.empty()) << "the disk filled up";
+  for (const Report& report : reports_)
+    EXPECT_EQ(report.error.rfind("Disk full!", 0), 0u) << report.first;
+  const auto arrived = Tree(Host("u/t"));
+  for (const auto& [path, content] : arrived)
+    EXPECT_EQ(source.at(path), content) << path << ": only whole files on the target";
+  EXPECT_TRUE(LastTreeCopy().incomplete);
+  std::string dir = "S:\\src\\t";
+  int result = -1;
+  OnWorker([&] { result = TreeDeleteCopied(dir, LastTreeCopy()); });
+  EXPECT_EQ(result, kTreeLeftInPlace);
+  const auto left = Tree(Host("src/t"));
+  for (const auto& [path, content] : source) {
+    if (content == "d") continue;
+    const bool copied = arrived.count(path) != 0;
+    EXPECT_EQ(left.count(path) != 0, !copied) << path;
+    if (!copied) {
+      EXPECT_EQ(left.at(path), content) << path;
+    }
+  }
 }
 
 }  // namespace

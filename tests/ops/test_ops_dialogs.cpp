@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "../support/screenshots.h"
 #include "ops_test_support.h"
 #include "pm/core/internal.h"
 #include "pm/gfx/gfx.h"
@@ -302,7 +303,8 @@ void CheckLayout(HWND dialog, const LayoutCase& c, bool large, const std::string
   }
   korvane::pm::gfx::Surface shot;
   ASSERT_TRUE(korvane::pm::ComposeWindow(dialog, shot));
-  korvane::pm::gfx::WritePng(shot, (std::filesystem::temp_directory_path() / name).string());
+  if (std::string path = korvane::testing::ScreenshotPath(name); !path.empty())
+    korvane::pm::gfx::WritePng(shot, path);
   for (const Box& b : boxes) {
     const LONG middle = b.y + b.cy / 2;
     EXPECT_EQ(shot.Row(middle)[b.x] & 0xFFFFFF, 0x808080u) << "left edge of a sunken box";

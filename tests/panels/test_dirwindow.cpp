@@ -2,6 +2,8 @@
 // with real mouse input, automatic scrolling, double-clicks and button 2, and its pixels.
 #include "dirwindow_test_support.h"
 
+#include "../support/screenshots.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -706,8 +708,8 @@ TEST_F(DirWindowTest, AFewDozenRowsLookRight) {
   }
   for (LONG row : {2L, 8L, 9L}) WinSendMsg(list, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(1));
   gfx::Surface s = Shot(list);
-  if (const char* dir = std::getenv("DIRWINDOW_SHOTS"))
-    gfx::WritePng(s, std::string(dir) + "/dirwindow.png");
+  if (std::string path = korvane::testing::ScreenshotPath("dirwindow.png"); !path.empty())
+    gfx::WritePng(s, path);
   EXPECT_EQ(s.width, 400);
 }
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,11 +35,27 @@ namespace {
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-// A scratch drive C: for the whole run; set before the drive table is first used.
+// A scratch drive C: for the whole run; set before the drive table is first used, and
+// removed with all it holds when the run ends.
+struct ScratchDirectory {
+  std::string path;
+  ~ScratchDirectory() {
+    if (path.rfind("/tmp/korvane-exec-", 0) == 0) {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  }
+};
 std::string ScratchDrive() {
+  static ScratchDirectory scratch;
   static const std::string dir = [] {
     char pattern[] = "/tmp/korvane-exec-XXXXXX";
-    std::string made = ::mkdtemp(pattern) ? pattern : "/tmp";
+    if (!::mkdtemp(pattern)) {
+      std::perror("mkdtemp");
+      std::exit(2);  // never a real directory as the drive
+    }
+    std::string made = pattern;
+    scratch.path = made;
     ::setenv("KORVANE_DRIVES", ("C=" + made).c_str(), 1);
     ::setenv("KORVANE_BACKEND", "headless", 1);
     // Text programs started for real run directly, not in a terminal window.
@@ -97,6 +114,21 @@ std::optional<DialogView> FindDialog(
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return std::nullopt;
+}
+
+// Waits until a visible top-level window whose text is `title` exists; false (and a failure
+// of the test) when none appears within the limit.
+bool WaitForWindow(const std::string& title,
+                   std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  do {
+    for (const Json& w : Windows())
+      if (w.value("parent", 0u) == 1 && w.value("visible", false) && w.value("text", "") == title)
+        return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < deadline);
+  ADD_FAILURE() << "no window \"" << title << "\" appeared within " << limit.count() << " ms";
+  return false;
 }
 
 // A click, and unless it ends the dialog, a wait until it has been handled: keys go to the
@@ -488,14 +520,7 @@ TEST_F(ExecuteTest, BrowseAppendsTheChosenPath) {
     Ask("text -f ");
     ClickControl(IDC_EXEC_BROWSE);
     // The file dialog has the focus in its file name field, its text selected.
-    for (int i = 0; i < 100; ++i) {
-      bool open = false;
-      for (const Json& w : Windows())
-        if (w.value("parent", 0u) == 1 && w.value("text", "") == "Select argument file..")
-          open = true;
-      if (open) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (!WaitForWindow("Select argument file..")) return;
     Ask("idle 2000");
     Ask("text C:\\data.txt");
     Ask("key Enter");
@@ -512,14 +537,7 @@ TEST_F(ExecuteTest, BrowseAppendsTheChosenPath) {
     Look();
     Ask("text " + longArguments);
     ClickControl(IDC_EXEC_BROWSE);
-    for (int i = 0; i < 100; ++i) {
-      bool open = false;
-      for (const Json& w : Windows())
-        if (w.value("parent", 0u) == 1 && w.value("text", "") == "Select argument file..")
-          open = true;
-      if (open) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (!WaitForWindow("Select argument file..")) return;
     Ask("idle 2000");
     Ask("text C:\\data.txt");
     Ask("key Enter");

@@ -16,31 +16,62 @@ using namespace korvane::uitest;
 constexpr uint32_t kCopy = 20, kParent = 22, kRoot = 23, kMakeDir = 24, kAll = 28, kReRead = 29,
                    kNone = 34, kQuit = 43;
 
+// One program for the suite. Each case starts from the same state whatever the case before it
+// left behind: the program running with no window open but its main frame, the scratch tree as
+// FillTree makes it, both panels at their directories, the left one the source, nothing selected.
 class OpsUiTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void FillTree(const std::string& c) {
+    fs::create_directories(c + "/left/sub/deeper");
+    fs::create_directories(c + "/left/gone");
+    WriteFile(c + "/left/a.txt", "aaaa");
+    WriteFile(c + "/left/b.txt", "bbbbbbbb");
+    WriteFile(c + "/left/c.log", "cc");
+    WriteFile(c + "/left/sub/inner.txt", "i");
+    WriteFile(c + "/right/r.txt", "r");
+  }
+  static void StartProgram() {
+    delete window_;
     window_ = new MainWindow;
-    if (!window_->Start(StartSettings{}, [](const std::string& c) {
-          fs::create_directories(c + "/left/sub/deeper");
-          fs::create_directories(c + "/left/gone");
-          WriteFile(c + "/left/a.txt", "aaaa");
-          WriteFile(c + "/left/b.txt", "bbbbbbbb");
-          WriteFile(c + "/left/c.log", "cc");
-          WriteFile(c + "/left/sub/inner.txt", "i");
-          WriteFile(c + "/right/r.txt", "r");
-        }))
+    startError_.clear();
+    if (!window_->Start(StartSettings{}, FillTree))
       startError_ = window_->error + "\n" + window_->program.Log();
   }
+  static void SetUpTestSuite() { StartProgram(); }
   static void TearDownTestSuite() {
     delete window_;
     window_ = nullptr;
   }
+  // Esc closes what a failed case left open (a question, a dialog, a menu); false when
+  // something is still open after a few.
+  bool CloseWhatIsOpen() {
+    for (int i = 0; i < 4; ++i) {
+      auto open = ui().Find([&](const WindowEntry& e) {
+        return e.parent == 1 && e.visible && e.hwnd != w().frame.hwnd;
+      });
+      if (!open && ClientEnabled()) return true;
+      if (!w().Press("Esc")) return false;
+    }
+    return false;
+  }
+  // The scratch tree made again as FillTree makes it.
+  void ResetTree() {
+    const std::string c = w().c;
+    ASSERT_EQ(c, w().program.ScratchDir() + "/c");
+    for (const char* panel : {"/left", "/right"}) {
+      std::error_code ignored;
+      fs::remove_all(c + panel, ignored);
+      fs::create_directories(c + panel);
+    }
+    FillTree(c);
+  }
   void SetUp() override {
     // A hung program fails the test instead of stalling the run.
     alarm(90);
+    if (!startError_.empty() || !w().program.Running() || !CloseWhatIsOpen()) StartProgram();
     ASSERT_TRUE(startError_.empty()) << startError_;
     ASSERT_TRUE(w().program.Running());
-    // Both panels back at their directories, the left one the source, nothing selected.
+    ResetTree();
     ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right"));
     ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left"));
     ASSERT_TRUE(w().ClickChild(kNone));
@@ -125,7 +156,6 @@ TEST_F(OpsUiTest, MakeDirCreatesAndRefuses) {
   ASSERT_TRUE(w().Press("Esc"));
   EXPECT_FALSE(w().TopLevel(900));
   EXPECT_EQ(Snapshot(w().c), disk) << "nothing made by the refused names or Cancel";
-  fs::remove(w().c + "/left/made here");
 }
 
 TEST_F(OpsUiTest, ParentRootAndReRead) {
@@ -145,7 +175,6 @@ TEST_F(OpsUiTest, ParentRootAndReRead) {
   EXPECT_LT(w().RowOf(kLeftList, "later.txt"), 0);
   ASSERT_TRUE(w().ClickChild(kReRead));
   EXPECT_GE(w().RowOf(kLeftList, "later.txt"), 0);
-  fs::remove(w().c + "/left/later.txt");
 }
 
 TEST_F(OpsUiTest, RequestWithoutSelectionChangesNothing) {
@@ -226,7 +255,6 @@ TEST_F(OpsUiTest, OpeningADirectoryAndOneDeletedBehindTheProgramsBack) {
   EXPECT_EQ(w().InfoLine(), "The file does not exist on disk!");
   EXPECT_EQ(w().Text(kLeftPath), "C:\\left");
   EXPECT_EQ(Snapshot(w().c), disk);
-  fs::create_directories(w().c + "/left/gone");
 }
 
 // Quit from its function button ends the program without asking.

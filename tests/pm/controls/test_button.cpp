@@ -1,10 +1,10 @@
 // Push buttons, check boxes and radio buttons: clicks, keys, checks and groups, the pressed
 // look, and what the owner hears.
-#include "ctl1test.h"
+#include "support/pm_fixture.h"
 
 #include <cstring>
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 class ButtonTest : public ControlTest {
@@ -65,7 +65,7 @@ TEST_F(ButtonTest, SpaceAndEnterPressTheFocusedButtonOtherKeysGoToTheOwner) {
   std::vector<Heard> heard = Heard_({WM_CHAR, WM_COMMAND});
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(heard[0].msg, (ULONG)WM_CHAR);
-  EXPECT_EQ(heard[0].hi2, VK_TAB);
+  EXPECT_EQ(heard[0].hi2(), VK_TAB);
   for (const Heard& h : heard) EXPECT_NE(h.msg, (ULONG)WM_COMMAND);
 }
 
@@ -194,9 +194,8 @@ TEST_F(ButtonTest, ButtonTwoReachesTheOwnerInItsCoordinates) {
   HWND b = Push();
   Down(b, 5, 6, 2);
   Up(b, 5, 6, 2);
-  EXPECT_TRUE(Sequence(
-      {Heard{WM_BUTTON2DOWN, 15, 16, 0xFFFF, 0xFFFF}, Heard{WM_BUTTON2UP, 15, 16, 0xFFFF, 0xFFFF}},
-      {WM_BUTTON2DOWN, WM_BUTTON2UP}));
+  EXPECT_TRUE(Sequence({Message(WM_BUTTON2DOWN, 15, 16), Message(WM_BUTTON2UP, 15, 16)},
+                       {WM_BUTTON2DOWN, WM_BUTTON2UP}));
   EXPECT_TRUE(Sequence({}, {WM_COMMAND}));
 }
 
@@ -339,9 +338,9 @@ TEST_F(ButtonTest, TextChangesShowAndBadHandlesFailQuietly) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 // The main window gives its drive and function buttons fonts and colours this way.
@@ -380,4 +379,4 @@ TEST_F(ButtonTest, PresentationParametersRepaint) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing

@@ -1,9 +1,9 @@
 // Combination boxes: the box keeps its field's strip, the list drops down as a window of the
 // desktop and closes again, the selection by keys and mouse with its notifications, LM_ and
 // EM_ messages passed on.
-#include "ctl1test.h"
+#include "support/pm_fixture.h"
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 class ComboBoxTest : public ControlTest {
@@ -190,9 +190,9 @@ TEST_F(ComboBoxTest, DestroyingTheBoxTakesItsListAlong) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 TEST_F(ComboBoxTest, SimpleBoxShowsItsListBelowTheField) {
@@ -214,9 +214,9 @@ TEST_F(ComboBoxTest, SimpleBoxShowsItsListBelowTheField) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 TEST_F(ComboBoxTest, FocusLeavingTheBoxClosesTheListFocusGivenToTheListStaysInTheField) {
@@ -235,4 +235,4 @@ TEST_F(ComboBoxTest, FocusLeavingTheBoxClosesTheListFocusGivenToTheListStaysInTh
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing

@@ -1,8 +1,8 @@
 // Entry fields: the text limit, editing keys, selection, the clipboard, read-only fields, keys
 // that belong to the owner, scrolling and the sunken margin.
-#include "ctl1test.h"
+#include "support/pm_fixture.h"
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 class EntryFieldTest : public ControlTest {
@@ -234,16 +234,16 @@ TEST_F(EntryFieldTest, KeysTheFieldDoesNotUseGoToTheOwner) {
     Key(c.vk, c.ch, 0, c.scan);
     std::vector<Heard> heard = Heard_({WM_CHAR});
     ASSERT_EQ(heard.size(), 2u) << "vk " << c.vk;  // the press and the release
-    EXPECT_EQ(heard[0].hi2, c.vk);
-    EXPECT_FALSE(heard[0].lo1 & KC_KEYUP);
-    EXPECT_EQ(heard[0].hi1 >> 8, c.scan);
+    EXPECT_EQ(heard[0].hi2(), c.vk);
+    EXPECT_FALSE(heard[0].lo1() & KC_KEYUP);
+    EXPECT_EQ(heard[0].hi1() >> 8, c.scan);
   }
   EXPECT_EQ(Text(h), "path");
   // Keys the field uses stay there (the releases still go on).
   Key(VK_LEFT);
   std::vector<Heard> heard = Heard_({WM_CHAR});
   ASSERT_EQ(heard.size(), 1u);
-  EXPECT_TRUE(heard[0].lo1 & KC_KEYUP);
+  EXPECT_TRUE(heard[0].lo1() & KC_KEYUP);
 }
 
 TEST_F(EntryFieldTest, SelectionMessagesClampToTheText) {
@@ -325,9 +325,9 @@ TEST_F(EntryFieldTest, CaretShowsOnlyWithTheFocus) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 TEST_F(EntryFieldTest, DraggingPastTheRightEdgeScrollsAndSelects) {
@@ -342,4 +342,4 @@ TEST_F(EntryFieldTest, DraggingPastTheRightEdgeScrollsAndSelects) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing

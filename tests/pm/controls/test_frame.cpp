@@ -1,12 +1,12 @@
 // Frames: their parts for each creation flag, layout in both layouts, maximise / minimise /
 // restore with WM_MINMAXFRAME, the system menu's Close, dragging, the title bar's look, and
 // frames used as dialogs.
-#include "ctl2test.h"
+#include "support/pm_fixture.h"
 
 #include "pm/backend/headless/headless.h"
 #include "pm/controls/frame.h"
 
-namespace ctl2test {
+namespace korvane::testing {
 namespace {
 
 using namespace korvane::pm;
@@ -27,7 +27,7 @@ class FrameTest : public PmTest {
       WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy,
                       SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     Drain();
-    Log().clear();
+    HeardLog::Clear();
     return frame;
   }
 };
@@ -227,7 +227,7 @@ TEST_F(FrameTest, TheProgramsStartUpSequence) {
   EXPECT_GT(shell.cy, 200);
   EXPECT_GE(shell.y, 0);
   EXPECT_FALSE(WinIsWindowVisible(frame));
-  Log().clear();
+  HeardLog::Clear();
 
   WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_MOVE | SWP_SIZE);
   SWP max = Pos(frame);
@@ -644,4 +644,4 @@ TEST_F(FrameTest, BadInputGetsAClearAnswer) {
 }
 
 }  // namespace
-}  // namespace ctl2test
+}  // namespace korvane::testing

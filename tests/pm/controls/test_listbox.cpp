@@ -1,10 +1,10 @@
 // List boxes: inserting (at the end, sorted, at an index), deleting, selecting with messages,
 // mouse and keys, item texts and handles, searching, scrolling, the selection's colours.
-#include "ctl1test.h"
+#include "support/pm_fixture.h"
 
 #include <cstring>
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 class ListBoxTest : public ControlTest {
@@ -200,7 +200,7 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionEnterEntersOthersGoToTheOwner) {
   Key(VK_TAB, '\t');
   std::vector<Heard> heard = Heard_({WM_CHAR});
   ASSERT_FALSE(heard.empty());
-  EXPECT_EQ(heard[0].hi2, VK_TAB);
+  EXPECT_EQ(heard[0].hi2(), VK_TAB);
 }
 
 TEST_F(ListBoxTest, TopIndexAndItsScrollBar) {
@@ -288,9 +288,9 @@ TEST_F(ListBoxTest, OwnerMayDestroyTheListWhileItNotifies) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 TEST_F(ListBoxTest, HorizontalScrollingOfLongItems) {
@@ -312,9 +312,9 @@ TEST_F(ListBoxTest, HorizontalScrollingOfLongItems) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 // The worker thread fills the panels' lists and sets texts by synchronous sends while the main
@@ -356,9 +356,9 @@ TEST_F(ListBoxTest, FilledFromAnotherThreadBySends) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 // While the program is busy it answers the wait pointer for its controls; the list's scroll bar
@@ -371,13 +371,13 @@ TEST_F(ListBoxTest, PointerOverItsScrollBarIsAskedOfTheListsOwner) {
   Move(bar, 5, 50);
   std::vector<Heard> heard = Heard_({WM_CONTROLPOINTER});
   ASSERT_FALSE(heard.empty());
-  EXPECT_EQ(heard.back().lo1, 301);
+  EXPECT_EQ(heard.back().lo1(), 301);
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 TEST_F(ListBoxTest, DraggingItsSliderScrollsTheList) {
@@ -402,4 +402,4 @@ TEST_F(ListBoxTest, DraggingItsSliderScrollsTheList) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing

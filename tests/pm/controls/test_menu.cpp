@@ -1,12 +1,12 @@
 // Menus: the menu bar of a frame from a template, mouse and keyboard to WM_COMMAND, the order of
 // what the owner hears, item attributes and texts.
-#include "ctl2test.h"
+#include "support/pm_fixture.h"
 
 #include <nlohmann/json.hpp>
 
 #include "pm/controls/frame.h"
 
-namespace ctl2test {
+namespace korvane::testing {
 namespace {
 
 using namespace korvane::pm;
@@ -55,7 +55,7 @@ class MenuTest : public PmTest {
     menu_ = WinWindowFromID(frame_, FID_MENU);
     ASSERT_TRUE(menu_);
     Drain();
-    Log().clear();
+    HeardLog::Clear();
   }
 
   // The submenu hanging from a bar item.
@@ -142,7 +142,7 @@ TEST_F(MenuTest, MnemonicsAreUnderlined) {
 TEST_F(MenuTest, MouseClickOpensAndChooses) {
   POINTL bar = BarItem(500);
   ASSERT_GE(bar.x, 0);
-  Log().clear();
+  HeardLog::Clear();
   Click(menu_, bar.x, bar.y);
   HWND korvane = Submenu(500);
   EXPECT_TRUE(WinIsWindowVisible(korvane));
@@ -474,4 +474,4 @@ TEST_F(MenuTest, AClientThatDestroysItsFrameOnAChoice) {
 }
 
 }  // namespace
-}  // namespace ctl2test
+}  // namespace korvane::testing

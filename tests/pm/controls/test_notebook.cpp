@@ -1,11 +1,11 @@
 // The notebook as the settings dialog uses it: six major-tab pages on the right, automatic page
 // size, switching by mouse and keyboard, what the owner hears, and the page area's size in both
 // layouts.
-#include "ctl2test.h"
+#include "support/pm_fixture.h"
 
 #include <nlohmann/json.hpp>
 
-namespace ctl2test {
+namespace korvane::testing {
 namespace {
 
 using namespace korvane::pm;
@@ -42,7 +42,7 @@ class NotebookTest : public PmTest {
       WinSendMsg(book_, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(page));
     }
     Drain();
-    Log().clear();
+    HeardLog::Clear();
   }
 
   ULONG Top() { return LONGFROMMR(WinSendMsg(book_, BKM_QUERYTOPPAGEID, 0, 0)); }
@@ -360,4 +360,4 @@ TEST_F(NotebookTest, BadInputGetsAClearAnswer) {
 }
 
 }  // namespace
-}  // namespace ctl2test
+}  // namespace korvane::testing

@@ -1,8 +1,8 @@
 // Scroll bars: range and position, the commands of arrows, page areas and the slider in the
 // order the owner hears them, repetition while held, thumb sizes and the empty look.
-#include "ctl1test.h"
+#include "support/pm_fixture.h"
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 class ScrollBarTest : public ControlTest {
@@ -87,7 +87,7 @@ TEST_F(ScrollBarTest, DraggingTheSliderTracksThenPositions) {
   Up(h, 7, 14);
   std::vector<Heard> heard = Heard_();
   ASSERT_GE(heard.size(), 3u);
-  EXPECT_EQ(heard[0].hi2, SB_SLIDERTRACK);
+  EXPECT_EQ(heard[0].hi2(), SB_SLIDERTRACK);
   EXPECT_EQ(heard[heard.size() - 2], Scroll(WM_VSCROLL, 222, 10, SB_SLIDERPOSITION));
   EXPECT_EQ(heard.back(), Scroll(WM_VSCROLL, 222, 5, SB_ENDSCROLL));
   EXPECT_EQ(Pos(h), 5);  // until the owner moves it
@@ -102,13 +102,13 @@ TEST_F(ScrollBarTest, HeldArrowRepeats) {
   QMSG q;
   while (lines < 3 && WinGetMsg(hab_, &q, NULLHANDLE, 0, 0)) {
     WinDispatchMsg(hab_, &q);
-    for (const Heard& heard : Heard_()) lines += heard.hi2 == SB_LINEDOWN;
+    for (const Heard& heard : Heard_()) lines += heard.hi2() == SB_LINEDOWN;
   }
   Up(h, 7, 3);
   EXPECT_GE(lines, 3);
   std::vector<Heard> rest = Heard_();
   ASSERT_FALSE(rest.empty());
-  EXPECT_EQ(rest.back().hi2, SB_ENDSCROLL);
+  EXPECT_EQ(rest.back().hi2(), SB_ENDSCROLL);
 }
 
 TEST_F(ScrollBarTest, ThumbSizeSetsTheSliderLength) {
@@ -143,4 +143,4 @@ TEST_F(ScrollBarTest, EmptyRangeLooksDisabledAndIgnoresTheMouse) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing

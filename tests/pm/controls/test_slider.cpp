@@ -1,12 +1,12 @@
 // The slider as the progress dialog uses it (100 increments, read-only, owner-drawn ribbon
 // strip, ticks and texts above the shaft), and as a slider the user moves.
-#include "ctl2test.h"
+#include "support/pm_fixture.h"
 
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <thread>
 
-namespace ctl2test {
+namespace korvane::testing {
 namespace {
 
 using namespace korvane::pm;
@@ -38,7 +38,7 @@ class SliderTest : public PmTest {
       WinSendMsg(s, SLM_SETSCALETEXT, MPFROMSHORT(ticks[i]), MPFROMP(texts[i]));
     }
     Drain();
-    Log().clear();
+    HeardLog::Clear();
     return s;
   }
 
@@ -79,7 +79,7 @@ TEST_F(SliderTest, TheOwnerDrawsTheRibbonStripUpToTheArm) {
   for (LONG arm : {0L, 24L, 49L, 74L, 99L}) {
     SetArm(s, arm);
     WinInvalidateRect(s, nullptr, FALSE);
-    Log().clear();
+    HeardLog::Clear();
     gfx::Surface shot = Shot(s);
     std::vector<Heard> parts = Take({WM_DRAWITEM});
     std::vector<ULONG> asked;
@@ -187,7 +187,7 @@ TEST_F(SliderTest, TheUserMovesTheArm) {
   HWND s = WinCreateWindow(owner_, WC_SLIDER, nullptr, WS_VISIBLE | SLS_HORIZONTAL, 20, 40, 300, 50,
                            owner_, HWND_TOP, 7, &data, nullptr);
   Drain();
-  Log().clear();
+  HeardLog::Clear();
   // Drag the arm from increment 0 to 5.
   MRESULT armDims = WinSendMsg(s, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMDIMENSIONS, 0), 0);
   ASSERT_GT(SHORT1FROMMR(armDims), 0);
@@ -276,4 +276,4 @@ TEST_F(SliderTest, BadInputGetsAClearAnswer) {
 }
 
 }  // namespace
-}  // namespace ctl2test
+}  // namespace korvane::testing

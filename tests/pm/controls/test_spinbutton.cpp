@@ -1,10 +1,10 @@
 // Spin buttons over an array of texts and over numbers: setting and querying the value, the
 // arrows by mouse and keys with their notifications in order, wrapping, read-only fields.
-#include "ctl1test.h"
+#include "support/pm_fixture.h"
 
 #include <cstring>
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 const char* kColours[] = {"White",      "Black",     "Blue",     "Red",
@@ -106,7 +106,7 @@ TEST_F(SpinButtonTest, UpAndDownKeysSpinOtherKeysGoToTheOwner) {
   Key(VK_TAB, '\t');
   std::vector<Heard> heard = Heard_({WM_CHAR});
   ASSERT_FALSE(heard.empty());
-  EXPECT_EQ(heard[0].hi2, VK_TAB);
+  EXPECT_EQ(heard[0].hi2(), VK_TAB);
 }
 
 TEST_F(SpinButtonTest, ReadOnlyFieldTakesNoTyping) {
@@ -184,9 +184,9 @@ TEST_F(SpinButtonTest, ArrowsArePaintedRaised) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 TEST_F(SpinButtonTest, HeldArrowRepeats) {
@@ -208,4 +208,4 @@ TEST_F(SpinButtonTest, HeldArrowRepeats) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing

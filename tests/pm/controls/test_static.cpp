@@ -1,8 +1,8 @@
 // Static controls: text placed by the DT_ bits of the style, line ends and word breaks, new
 // texts shown at once, group boxes, rectangles and frames, and that they take no input.
-#include "ctl1test.h"
+#include "support/pm_fixture.h"
 
-namespace ctl1test {
+namespace korvane::testing {
 namespace {
 
 class StaticTest : public ControlTest {
@@ -135,4 +135,4 @@ TEST_F(StaticTest, MnemonicOfAText) {
 }
 
 }  // namespace
-}  // namespace ctl1test
+}  // namespace korvane::testing

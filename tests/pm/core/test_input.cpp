@@ -1,9 +1,10 @@
 // Input from the backend: mouse routing (disabled windows, capture, hit-testing, double-clicks),
 // keys to the focus window, focus and activation order, pointers, the frame hit tester.
-#include "coretest.h"
+#include "support/fake_backend.h"
+#include "support/pm_fixture.h"
 #include "pm/pmctl.h"
 
-using namespace coretest;
+using namespace korvane::testing;
 using korvane::pm::InputSink;
 
 namespace {
@@ -26,10 +27,10 @@ class Input : public CoreTest {
     Sink().Mouse(p.x, p.y, InputSink::MouseAction::Down, button, 0);
     Sink().Mouse(p.x, p.y, InputSink::MouseAction::Up, button, 0);
   }
-  std::vector<Received> MouseLog() {
+  std::vector<Heard> MouseLog() {
     Drain();
-    std::vector<Received> out;
-    for (const Received& r : Log::Take())
+    std::vector<Heard> out;
+    for (const Heard& r : HeardLog::Take())
       for (ULONG m : kMouse)
         if (r.msg == m) out.push_back(r);
     return out;
@@ -41,7 +42,7 @@ TEST_F(Input, MouseGoesToTheWindowUnderItInItsCoordinates) {
                              HWND_TOP, 1, nullptr, nullptr);
   HWND child = MakeChild(top, 5, 50, 60, 40, 40);
   Drain();
-  Log::Take();
+  HeardLog::Take();
   POINTL p = At(child, 3, 4);
   Sink().Mouse(p.x, p.y, InputSink::MouseAction::Down, 1, KC_SHIFT);
   auto got = MouseLog();
@@ -53,21 +54,21 @@ TEST_F(Input, MouseGoesToTheWindowUnderItInItsCoordinates) {
   Sink().Mouse(p.x, p.y, InputSink::MouseAction::Up, 1, 0);
   // Outside every window nothing is received.
   Sink().Mouse(5, 5, InputSink::MouseAction::Down, 1, 0);
-  EXPECT_TRUE(SameSequence({{child, WM_BUTTON1UP}}, MouseLog()));
+  EXPECT_TRUE(SameMessages({{child, WM_BUTTON1UP}}, MouseLog()));
 }
 
 TEST_F(Input, WaitingMovesMergeIntoTheNewest) {
   HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP,
                              1, nullptr, nullptr);
   Drain();
-  Log::Take();
+  HeardLog::Take();
   Sink().Mouse(1, 1, InputSink::MouseAction::Move, 0, 0);
   Sink().Mouse(2, 2, InputSink::MouseAction::Move, 0, 0);
   Sink().Mouse(3, 3, InputSink::MouseAction::Down, 1, 0);
   Sink().Mouse(4, 4, InputSink::MouseAction::Move, 0, 0);
   Sink().Mouse(5, 6, InputSink::MouseAction::Move, 0, 0);
   auto got = MouseLog();
-  ASSERT_TRUE(SameSequence({{top, WM_MOUSEMOVE}, {top, WM_BUTTON1DOWN}, {top, WM_MOUSEMOVE}}, got));
+  ASSERT_TRUE(SameMessages({{top, WM_MOUSEMOVE}, {top, WM_BUTTON1DOWN}, {top, WM_MOUSEMOVE}}, got));
   EXPECT_EQ(got[0].mp1, (uintptr_t)MPFROM2SHORT(2, 2));
   EXPECT_EQ(got[2].mp1, (uintptr_t)MPFROM2SHORT(5, 6));
 }
@@ -89,12 +90,12 @@ TEST_P(DisabledInput, DisabledWindowsAndWhatIsInThemGetNothing) {
   if (c.disableTop) WinEnableWindow(top, FALSE);
   if (c.disableChild) WinEnableWindow(child, FALSE);
   Drain();
-  Log::Take();
+  HeardLog::Take();
   Click(child, 1, 1);
   korvane::pm::GetInputSink()->Key(VK_TAB, SCAN_TAB, 0, false, 0);
   Drain();
   size_t heard = 0;
-  for (const Received& r : Log::Take())
+  for (const Heard& r : HeardLog::Take())
     if (r.hwnd == child && (r.msg == WM_BUTTON1DOWN || r.msg == WM_CHAR)) heard++;
   EXPECT_EQ(heard, c.childHears ? 2u : 0u) << c.name;
 }
@@ -112,7 +113,7 @@ TEST_F(Input, CaptureTakesTheMouseWhereverItIs) {
   ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, child));
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), child);
   Drain();
-  Log::Take();
+  HeardLog::Take();
   Sink().Mouse(500, 500, InputSink::MouseAction::Move, 0, 0);
   Sink().Mouse(50, 60, InputSink::MouseAction::Up, 1, 0);  // below and left of the window
   auto got = MouseLog();
@@ -135,13 +136,13 @@ TEST_F(Input, SecondClickAtThePlaceIsADoubleClick) {
   HWND top = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP,
                              1, nullptr, nullptr);
   Drain();
-  Log::Take();
+  HeardLog::Take();
   Click(top, 10, 10);
   Click(top, 11, 12);     // within the double-click distance
   Click(top, 11, 12);     // a third click starts over
   Click(top, 11, 12, 2);  // another button is not a double-click of button 1
   Click(top, 60, 60, 2);  // too far from the last one
-  EXPECT_TRUE(SameSequence({{top, WM_BUTTON1DOWN},
+  EXPECT_TRUE(SameMessages({{top, WM_BUTTON1DOWN},
                             {top, WM_BUTTON1UP},
                             {top, WM_BUTTON1DBLCLK},
                             {top, WM_BUTTON1UP},
@@ -166,11 +167,11 @@ TEST_F(Input, HitTestCanPassTheMouseThroughOrDropIt) {
   HWND under = MakeChild(top, 1, 0, 0, 50, 50);
   HWND over = MakeChild(top, 2, 0, 0, 50, 50, WS_VISIBLE, "HitTest");
   Drain();
-  Log::Take();
+  HeardLog::Take();
   // The window is asked when its thread takes the message, so each step is taken at once.
-  std::vector<Received> got;
+  std::vector<Heard> got;
   auto take = [&] {
-    for (const Received& r : MouseLog()) got.push_back(r);
+    for (const Heard& r : MouseLog()) got.push_back(r);
   };
   WinSetWindowULong(over, 0, (ULONG)(LONG)HT_NORMAL);
   Click(over, 5, 5);
@@ -181,7 +182,7 @@ TEST_F(Input, HitTestCanPassTheMouseThroughOrDropIt) {
   WinSetWindowULong(over, 0, (ULONG)(LONG)HT_DISCARD);
   Sink().Mouse(5, 5, InputSink::MouseAction::Move, 0, 0);
   take();
-  EXPECT_TRUE(SameSequence({{over, WM_BUTTON1DOWN},
+  EXPECT_TRUE(SameMessages({{over, WM_BUTTON1DOWN},
                             {over, WM_BUTTON1UP},
                             {under, WM_BUTTON1DOWN},
                             {under, WM_BUTTON1UP}},
@@ -193,14 +194,14 @@ TEST_F(Input, KeysGoToTheFocusWindowAsWmChar) {
   HWND field = MakeChild(top, 3, 0, 0, 10, 10);
   ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, field));
   Drain();
-  Log::Take();
+  HeardLog::Take();
   Sink().Key(VK_NEWLINE, SCAN_ENTER, U'\r', false, 0);
   Sink().Key(VK_NEWLINE, SCAN_ENTER, U'\r', true, 0);
   Sink().Key(VK_ENTER, SCAN_ENTER, 0, false, KC_CTRL);
   Sink().Text("a\xC3\xA9");
   Drain();
-  std::vector<Received> keys;
-  for (const Received& r : Log::Take())
+  std::vector<Heard> keys;
+  for (const Heard& r : HeardLog::Take())
     if (r.msg == WM_CHAR && r.hwnd == field) keys.push_back(r);
   ASSERT_EQ(keys.size(), 5u);
   MPARAM m1 = (MPARAM)keys[0].mp1, m2 = (MPARAM)keys[0].mp2;
@@ -221,14 +222,14 @@ TEST_F(Input, ARepeatingKeySaysItWasDown) {
   HWND top = MakeTop();
   WinSetFocus(HWND_DESKTOP, top);
   Drain();
-  Log::Take();
+  HeardLog::Take();
   Sink().Key(VK_LEFT, 75, 0, false, 0);
   Sink().Key(VK_LEFT, 75, 0, false, 0);
   Sink().Key(VK_LEFT, 75, 0, true, 0);
   Sink().Key(VK_LEFT, 75, 0, false, 0);
   Drain();
   std::vector<USHORT> flags;
-  for (const Received& r : Log::Take())
+  for (const Heard& r : HeardLog::Take())
     if (r.msg == WM_CHAR && r.hwnd == top)
       flags.push_back(CHARMSG_FS((MPARAM)r.mp1) & (KC_PREVDOWN | KC_KEYUP));
   EXPECT_EQ(flags, (std::vector<USHORT>{0, KC_PREVDOWN, KC_KEYUP, 0}));
@@ -240,18 +241,18 @@ TEST_F(Input, FocusAndActivationMessagesInOrder) {
   HWND t2 = MakeTop();
   HWND b = MakeChild(t2, 1, 0, 0, 5, 5);
   WinSetFocus(HWND_DESKTOP, a);
-  Log::Take();
+  HeardLog::Take();
   ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, b));
-  EXPECT_TRUE(SameSequence(
+  EXPECT_TRUE(SameMessages(
       {{a, WM_SETFOCUS}, {t1, WM_ACTIVATE, FALSE}, {t2, WM_ACTIVATE, TRUE}, {b, WM_SETFOCUS}},
-      Log::Take(), {WM_SETFOCUS, WM_ACTIVATE}));
+      HeardLog::Take(), {WM_SETFOCUS, WM_ACTIVATE}));
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), b);
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), t2);
   // Activating the first window again gives its focus back to where it was.
   ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, t1));
-  EXPECT_TRUE(SameSequence(
+  EXPECT_TRUE(SameMessages(
       {{t2, WM_ACTIVATE, FALSE}, {t1, WM_ACTIVATE, TRUE}, {b, WM_SETFOCUS}, {a, WM_SETFOCUS}},
-      Log::Take(), {WM_SETFOCUS, WM_ACTIVATE}));
+      HeardLog::Take(), {WM_SETFOCUS, WM_ACTIVATE}));
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), a);
   // Destroying the focus window hands the focus to its parent.
   WinDestroyWindow(a);
@@ -288,7 +289,7 @@ TEST_F(Input, AClickOnAFrameUnderAModalDialogBringsTheDialog) {
   WinEnableWindow(frame, FALSE);
   WinSetActiveWindow(HWND_DESKTOP, other);
   Drain();
-  Log::Take();
+  HeardLog::Take();
   Click(frame, 10, 10);
   Drain();
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dialog);

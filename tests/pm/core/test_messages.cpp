@@ -1,8 +1,9 @@
 // Messages on one thread: posting order, filters, WinPeekMsg, WM_QUIT, timers, the default
 // procedure's forwarding of keys and closing.
-#include "coretest.h"
+#include "support/fake_backend.h"
+#include "support/pm_fixture.h"
 
-using namespace coretest;
+using namespace korvane::testing;
 
 namespace {
 
@@ -115,17 +116,17 @@ TEST_F(Messages, UnhandledKeysTravelToTheOwner) {
                              nullptr, nullptr);
   HWND inner = WinCreateWindow(box, kRecording, "", WS_VISIBLE, 0, 0, 5, 5, box, HWND_TOP, 6,
                                nullptr, nullptr);
-  Log::Take();
+  HeardLog::Take();
   WinSendMsg(inner, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_TAB));
-  EXPECT_TRUE(
-      SameSequence({{inner, WM_CHAR}, {box, WM_CHAR}, {main, WM_CHAR}}, Log::Take(), {WM_CHAR}));
+  EXPECT_TRUE(SameMessages({{inner, WM_CHAR}, {box, WM_CHAR}, {main, WM_CHAR}}, HeardLog::Take(),
+                           {WM_CHAR}));
   // A disabled owner (the frame under a modal dialog) is not handed keys.
   HWND dialog = WinCreateWindow(HWND_DESKTOP, kRecording, "", WS_VISIBLE, 0, 0, 10, 10, main,
                                 HWND_TOP, 7, nullptr, nullptr);
   WinEnableWindow(main, FALSE);
-  Log::Take();
+  HeardLog::Take();
   WinSendMsg(dialog, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_F10));
-  EXPECT_TRUE(SameSequence({{dialog, WM_CHAR}}, Log::Take(), {WM_CHAR}));
+  EXPECT_TRUE(SameMessages({{dialog, WM_CHAR}}, HeardLog::Take(), {WM_CHAR}));
 }
 
 TEST_F(Messages, ControlPointerAnswersTheProposal) {
@@ -193,15 +194,17 @@ TEST_F(Messages, BroadcastReachesChildrenAndOnRequestTheirDescendants) {
   HWND top = MakeTop(0);
   HWND a = MakeChild(top, 1, 0, 0, 5, 5, 0);
   HWND deep = MakeChild(a, 2, 0, 0, 5, 5, 0);
-  Log::Take();
+  HeardLog::Take();
   ASSERT_TRUE(WinBroadcastMsg(top, WM_USER + 9, 0, 0, BMSG_SEND));
-  EXPECT_TRUE(SameSequence({{a, WM_USER + 9}}, Log::Take(), {WM_USER + 9}));
+  EXPECT_TRUE(SameMessages({{a, WM_USER + 9}}, HeardLog::Take(), {WM_USER + 9}));
   ASSERT_TRUE(WinBroadcastMsg(top, WM_USER + 9, 0, 0, BMSG_SEND | BMSG_DESCENDANTS));
-  EXPECT_TRUE(SameSequence({{a, WM_USER + 9}, {deep, WM_USER + 9}}, Log::Take(), {WM_USER + 9}));
+  EXPECT_TRUE(
+      SameMessages({{a, WM_USER + 9}, {deep, WM_USER + 9}}, HeardLog::Take(), {WM_USER + 9}));
   ASSERT_TRUE(WinBroadcastMsg(top, WM_USER + 9, 0, 0, BMSG_POST | BMSG_DESCENDANTS));
-  EXPECT_TRUE(Log::Take().empty());  // posted: nothing until the loop takes them
+  EXPECT_TRUE(HeardLog::Take().empty());  // posted: nothing until the loop takes them
   Drain();
-  EXPECT_TRUE(SameSequence({{a, WM_USER + 9}, {deep, WM_USER + 9}}, Log::Take(), {WM_USER + 9}));
+  EXPECT_TRUE(
+      SameMessages({{a, WM_USER + 9}, {deep, WM_USER + 9}}, HeardLog::Take(), {WM_USER + 9}));
   EXPECT_FALSE(WinBroadcastMsg(0x12345678, WM_USER, 0, 0, BMSG_SEND));
 }
 

@@ -1,9 +1,10 @@
 // Painting: invalid regions and their coalescing, the order of WM_PAINT, clipping of children
 // and siblings, CS_SIZEREDRAW and CS_SYNCPAINT, scrolling, presenting.
-#include "coretest.h"
+#include "support/fake_backend.h"
+#include "support/pm_fixture.h"
 #include "pm/gfx/gfx.h"
 
-using namespace coretest;
+using namespace korvane::testing;
 using korvane::pm::gfx::Surface;
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 std::vector<std::pair<HWND, RECTL>> g_painted;
 MRESULT FillProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_PAINT) {
-    Log::Add(hwnd, msg, mp1, mp2);
+    HeardLog::Add(hwnd, msg, mp1, mp2);
     RECTL inv;
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &inv);
     g_painted.push_back({hwnd, inv});
@@ -28,7 +29,7 @@ MRESULT FillProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT IgnorePaint(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_PAINT) {
-    Log::Add(hwnd, msg, mp1, mp2);
+    HeardLog::Add(hwnd, msg, mp1, mp2);
     return nullptr;  // neither paints nor validates
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -212,7 +213,7 @@ TEST_F(Paint, AWindowThatIgnoresPaintIsNotPaintedForEver) {
   HWND top = WinCreateWindow(HWND_DESKTOP, "IgnorePaint", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP,
                              1, nullptr, nullptr);
   Drain();
-  EXPECT_TRUE(SameSequence({{top, WM_PAINT}}, Log::Take(), {WM_PAINT}));
+  EXPECT_TRUE(SameMessages({{top, WM_PAINT}}, HeardLog::Take(), {WM_PAINT}));
 }
 
 TEST_F(Paint, HiddenWindowsWaitForNothingAndShowingPaints) {

@@ -4,9 +4,10 @@
 #include <chrono>
 #include <future>
 
-#include "coretest.h"
+#include "support/fake_backend.h"
+#include "support/pm_fixture.h"
 
-using namespace coretest;
+using namespace korvane::testing;
 
 namespace {
 

@@ -2,9 +2,10 @@
 // positions, z-order, maximise and minimise, presentation parameters.
 #include <cstring>
 
-#include "coretest.h"
+#include "support/fake_backend.h"
+#include "support/pm_fixture.h"
 
-using namespace coretest;
+using namespace korvane::testing;
 
 namespace {
 
@@ -16,15 +17,15 @@ TEST_F(Windows, CreateSendsCreateThenSizeAndDestroyTellsParentFirst) {
   HWND top = MakeTop();
   HWND a = MakeChild(top, 1, 0, 0, 50, 20);
   HWND b = MakeChild(a, 2, 1, 1, 10, 10);
-  EXPECT_TRUE(SameSequence({{top, WM_CREATE},
+  EXPECT_TRUE(SameMessages({{top, WM_CREATE},
                             {top, WM_SIZE},
                             {a, WM_CREATE},
                             {a, WM_SIZE},
                             {b, WM_CREATE},
                             {b, WM_SIZE}},
-                           Log::Take(), kLifeMessages));
+                           HeardLog::Take(), kLifeMessages));
   ASSERT_TRUE(WinDestroyWindow(top));
-  EXPECT_TRUE(SameSequence({{top, WM_DESTROY}, {a, WM_DESTROY}, {b, WM_DESTROY}}, Log::Take(),
+  EXPECT_TRUE(SameMessages({{top, WM_DESTROY}, {a, WM_DESTROY}, {b, WM_DESTROY}}, HeardLog::Take(),
                            kLifeMessages));
   for (HWND h : {top, a, b}) EXPECT_FALSE(WinIsWindow(hab_, h));
 }
@@ -156,11 +157,11 @@ TEST_F(Windows, TextsGoThroughTheProcedureAndAreKept) {
   EXPECT_EQ(WinQueryWindowText(top, sizeof small, small), 3);
   EXPECT_STREQ(small, "Kor");
   EXPECT_EQ(korvane::pm::StoredWindowText(top), "Korvane");
-  EXPECT_TRUE(SameSequence({{top, WM_SETWINDOWPARAMS},
+  EXPECT_TRUE(SameMessages({{top, WM_SETWINDOWPARAMS},
                             {top, WM_QUERYWINDOWPARAMS},
                             {top, WM_QUERYWINDOWPARAMS},
                             {top, WM_QUERYWINDOWPARAMS}},
-                           Log::Take(), {WM_SETWINDOWPARAMS, WM_QUERYWINDOWPARAMS}));
+                           HeardLog::Take(), {WM_SETWINDOWPARAMS, WM_QUERYWINDOWPARAMS}));
   EXPECT_TRUE(WinSetWindowText(top, nullptr));
   EXPECT_EQ(WinQueryWindowTextLength(top), 0);
 }
@@ -221,10 +222,10 @@ TEST_P(SetWindowPos, SendsWhatChanged) {
   const PosCase& c = GetParam();
   HWND top = MakeTop(WS_VISIBLE, 300, 300);
   HWND w = MakeChild(top, 1, 10, 20, 30, 40, 0);
-  Log::Take();
+  HeardLog::Take();
   ASSERT_TRUE(WinSetWindowPos(w, HWND_TOP, c.x, c.y, c.cx, c.cy, c.fl));
-  std::vector<Received> got;
-  for (const Received& r : Log::Take())
+  std::vector<Heard> got;
+  for (const Heard& r : HeardLog::Take())
     if (r.hwnd == w && (r.msg == WM_SIZE || r.msg == WM_MOVE || r.msg == WM_SHOW)) got.push_back(r);
   ASSERT_EQ(got.size(), c.messages.size()) << c.name;
   for (size_t i = 0; i < got.size(); ++i) {
@@ -292,13 +293,13 @@ TEST_F(Windows, MaximiseAndRestoreKeepTheRestoreRectangle) {
   WinRegisterClass(hab_, "MinMax", MinMaxProc, 0, 0);
   HWND top = WinCreateWindow(HWND_DESKTOP, "MinMax", "", WS_VISIBLE, 100, 50, 400, 300, 0, HWND_TOP,
                              1, nullptr, nullptr);
-  Log::Take();
+  HeardLog::Take();
   ASSERT_TRUE(WinSetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE));
   EXPECT_EQ(g_minmaxCount, 1);
   EXPECT_TRUE(g_minmax.fl & SWP_MAXIMIZE);
   // The window heard WM_MINMAXFRAME before the size changed.
-  EXPECT_TRUE(SameSequence({{top, WM_MINMAXFRAME}, {top, WM_SIZE}, {top, WM_MOVE}}, Log::Take(),
-                           {WM_MINMAXFRAME, WM_SIZE, WM_MOVE}));
+  EXPECT_TRUE(SameMessages({{top, WM_MINMAXFRAME}, {top, WM_SIZE}, {top, WM_MOVE}},
+                           HeardLog::Take(), {WM_MINMAXFRAME, WM_SIZE, WM_MOVE}));
   SWP swp;
   WinQueryWindowPos(top, &swp);
   EXPECT_TRUE(swp.fl & SWP_MAXIMIZE);
@@ -336,13 +337,13 @@ TEST_F(Windows, ShowEnableAndVisibilityFollowTheParents) {
   EXPECT_FALSE(WinIsWindowVisible(c));  // the parent is hidden
   WinShowWindow(top, TRUE);
   EXPECT_TRUE(WinIsWindowVisible(c));
-  Log::Take();
+  HeardLog::Take();
   EXPECT_TRUE(WinEnableWindow(top, FALSE));
   EXPECT_FALSE(WinIsWindowEnabled(top));
   EXPECT_TRUE(WinIsWindowEnabled(c));  // its own state; input is what the parent stops
-  EXPECT_TRUE(SameSequence({{top, WM_ENABLE, FALSE}}, Log::Take(), {WM_ENABLE}));
+  EXPECT_TRUE(SameMessages({{top, WM_ENABLE, FALSE}}, HeardLog::Take(), {WM_ENABLE}));
   EXPECT_TRUE(WinEnableWindow(top, FALSE));  // no change: nothing heard
-  EXPECT_TRUE(SameSequence({}, Log::Take(), {WM_ENABLE}));
+  EXPECT_TRUE(SameMessages({}, HeardLog::Take(), {WM_ENABLE}));
   // Object windows are never shown.
   HWND obj = WinCreateWindow(HWND_OBJECT, kRecording, "", WS_VISIBLE, 0, 0, 0, 0, 0, HWND_TOP, 1002,
                              nullptr, nullptr);
@@ -380,14 +381,14 @@ TEST_F(Windows, PresParamsInheritAndAnnounceChanges) {
   HWND own = MakeChild(client, 3, 0, 0, 10, 10);
   LONG red = CLR_RED;
   WinSetPresParam(own, PP_FOREGROUNDCOLORINDEX, sizeof red, &red);
-  Log::Take();
+  HeardLog::Take();
   const char font[] = "10.System VIO";
   ASSERT_TRUE(WinSetPresParam(client, PP_FONTNAMESIZE, sizeof font, (PVOID)font));
   // Parents first; among siblings the top of the z-order (created last) first.
-  EXPECT_TRUE(SameSequence({{client, WM_PRESPARAMCHANGED, PP_FONTNAMESIZE},
+  EXPECT_TRUE(SameMessages({{client, WM_PRESPARAMCHANGED, PP_FONTNAMESIZE},
                             {own, WM_PRESPARAMCHANGED},
                             {list, WM_PRESPARAMCHANGED}},
-                           Log::Take(), {WM_PRESPARAMCHANGED}));
+                           HeardLog::Take(), {WM_PRESPARAMCHANGED}));
   char buf[32] = {};
   ULONG found = 0;
   EXPECT_EQ(WinQueryPresParam(list, PP_FONTNAMESIZE, 0, &found, sizeof buf, buf, 0), sizeof font);
@@ -400,8 +401,8 @@ TEST_F(Windows, PresParamsInheritAndAnnounceChanges) {
   // A window that sets the id itself is not told when its parent changes it.
   LONG blue = CLR_BLUE;
   WinSetPresParam(client, PP_FOREGROUNDCOLORINDEX, sizeof blue, &blue);
-  EXPECT_TRUE(SameSequence({{client, WM_PRESPARAMCHANGED}, {list, WM_PRESPARAMCHANGED}},
-                           Log::Take(), {WM_PRESPARAMCHANGED}));
+  EXPECT_TRUE(SameMessages({{client, WM_PRESPARAMCHANGED}, {list, WM_PRESPARAMCHANGED}},
+                           HeardLog::Take(), {WM_PRESPARAMCHANGED}));
   LONG got = 0;
   EXPECT_EQ(WinQueryPresParam(own, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, &found, 4, &got, 0),
             4u);

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <thread>
 
-#include "dlgtest.h"
+#include "support/pm_fixture.h"
 
 namespace {
 
 using namespace korvane::pm;
-using namespace dlgtest;
+using namespace korvane::testing;
 
 constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
 
@@ -239,11 +239,10 @@ TEST_F(LoadDlgTest, StartUpOrderAndTheProposedFocus) {
   EXPECT_EQ(focusInLoop, 102u);
   EXPECT_FALSE(ownerEnabledInLoop);
   EXPECT_TRUE(WinIsWindowEnabled(owner));
-  EXPECT_TRUE(SameMessages({{WM_INITDLG, entry},
-                            {kStartScript, ~uintptr_t(0)},
-                            {WM_COMMAND, DID_CANCEL},
-                            {WM_DESTROY, ~uintptr_t(0)}},
-                           HeardLog(), {WM_INITDLG, kStartScript, WM_COMMAND, WM_DESTROY}));
+  EXPECT_TRUE(
+      SameMessages({Message(WM_INITDLG, LOUSHORT(entry), HIUSHORT(entry)), Message(kStartScript),
+                    Message(WM_COMMAND, DID_CANCEL, 0), Message(WM_DESTROY)},
+                   HeardLog::OfThisThread(), {WM_INITDLG, kStartScript, WM_COMMAND, WM_DESTROY}));
   WinDestroyWindow(owner);
 }
 
@@ -366,7 +365,7 @@ TEST_F(LoadDlgTest, AModalDialogRunsOnAnotherThreadOwnedByThisOne) {
 // ---------------------------------------------------------------------------------------------
 // The keyboard.
 
-struct Key {
+struct KeyPress {
   USHORT vk;
   USHORT flags;
   char ch;
@@ -376,7 +375,7 @@ struct FocusCase {
   const char* name;
   ULONG start;    // the control with the focus first
   ULONG checked;  // a radio button checked first, 0 none
-  std::vector<Key> keys;
+  std::vector<KeyPress> keys;
   ULONG focus;         // where the focus ends
   ULONG checkedAfter;  // the radio of the group checked afterwards, 0 none
 };
@@ -396,7 +395,7 @@ TEST_P(DialogKeysTest, MovesTheFocus) {
   ULONG result = RunScripted(1500, NULLHANDLE, [&](HWND dialog) {
     if (c.checked) WinSendDlgItemMsg(dialog, c.checked, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, c.start));
-    for (const Key& key : c.keys) {
+    for (const KeyPress& key : c.keys) {
       if (key.vk)
         PressKey(key.vk, key.flags);
       else
@@ -446,7 +445,7 @@ struct ResultCase {
   const char* name;
   ULONG dialog;
   ULONG start;
-  std::vector<Key> keys;
+  std::vector<KeyPress> keys;
   bool disableDefault;
   ULONG result;  // 0: still open after the keys
 };
@@ -460,7 +459,7 @@ TEST_P(DialogResultTest, EndsWith) {
       [&](HWND dialog) {
         if (c.disableDefault) WinEnableWindow(WinWindowFromID(dialog, 1), FALSE);
         WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, c.start));
-        for (const Key& key : c.keys) {
+        for (const KeyPress& key : c.keys) {
           if (key.vk)
             PressKey(key.vk, key.flags);
           else
@@ -629,7 +628,7 @@ TEST(Resources, StringsAndMessagesAreCutToTheBuffer) {
 namespace {
 
 using namespace korvane::pm;
-using namespace dlgtest;
+using namespace korvane::testing;
 
 const DialogTemplate kOddControls = {
     1600,
@@ -715,11 +714,9 @@ TEST_F(DialogTest, AModelessDialogClosedFromAnotherThreadGoesAway) {
 
 namespace {
 
-using namespace dlgtest;
+using namespace korvane::testing;
 
-uintptr_t Notice(USHORT id, USHORT code) {
-  return reinterpret_cast<uintptr_t>(MPFROM2SHORT(id, code));
-}
+Expect Notice(USHORT id, USHORT code) { return Message(WM_CONTROL, id, code); }
 
 // What the dialog procedure hears while the keyboard moves the focus, as a table: the entry
 // field tells when it loses and gets the focus, an auto radio button selected by its mnemonic
@@ -727,7 +724,7 @@ uintptr_t Notice(USHORT id, USHORT code) {
 TEST_F(DialogTest, FocusMovesAsTheProcedureHearsThem) {
   size_t start = 0;
   ULONG result = RunScripted(1500, NULLHANDLE, [&](HWND dialog) {
-    start = HeardLog().size();
+    start = HeardLog::OfThisThread().size();
     PressKey(VK_TAB);            // entry -> Alpha
     PressKey(VK_TAB, KC_SHIFT);  // Alpha -> entry
     PressChar('b', KC_ALT);      // Beta, by its mnemonic
@@ -735,14 +732,15 @@ TEST_F(DialogTest, FocusMovesAsTheProcedureHearsThem) {
     PressKey(VK_ESC);
   });
   EXPECT_EQ(result, static_cast<ULONG>(DID_CANCEL));
-  std::vector<Heard> heard(HeardLog().begin() + static_cast<long>(start), HeardLog().end());
+  std::vector<Heard> all = HeardLog::OfThisThread();
+  std::vector<Heard> heard(all.begin() + static_cast<long>(start), all.end());
   EXPECT_TRUE(SameMessages(
       {
-          {WM_CONTROL, Notice(102, EN_KILLFOCUS)},
-          {WM_CONTROL, Notice(102, EN_SETFOCUS)},
-          {WM_CONTROL, Notice(102, EN_KILLFOCUS)},
-          {WM_CONTROL, Notice(104, BN_CLICKED)},
-          {WM_COMMAND, DID_CANCEL},
+          Notice(102, EN_KILLFOCUS),
+          Notice(102, EN_SETFOCUS),
+          Notice(102, EN_KILLFOCUS),
+          Notice(104, BN_CLICKED),
+          Message(WM_COMMAND, DID_CANCEL, 0),
       },
       heard, {WM_CONTROL, WM_COMMAND}));
 }
@@ -751,7 +749,7 @@ TEST_F(DialogTest, FocusMovesAsTheProcedureHearsThem) {
 
 namespace {
 
-using namespace dlgtest;
+using namespace korvane::testing;
 
 // Two modal loops on two threads share the main frame as their owner: it stays disabled until
 // the last of them ends, whichever ends first.
@@ -868,7 +866,7 @@ enum class Where { Notebook, Check, Entry, Use };
 struct PageKeyCase {
   const char* name;
   Where start;
-  std::vector<Key> keys;
+  std::vector<KeyPress> keys;
   ULONG result;  // 0: still open after the keys
   Where focus;   // where the focus is after them (when still open)
 };
@@ -899,7 +897,7 @@ TEST_P(PageKeysTest, ReachTheRightWindow) {
         windows[2] = WinWindowFromID(page, 202);
         windows[3] = WinWindowFromID(dialog, 110);
         WinSetFocus(HWND_DESKTOP, windows[static_cast<int>(c.start)]);
-        for (const Key& key : c.keys) {
+        for (const KeyPress& key : c.keys) {
           if (key.vk)
             PressKey(key.vk, key.flags);
           else

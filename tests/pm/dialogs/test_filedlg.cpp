@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dlgtest.h"
+#include "support/pm_fixture.h"
 #include "platform/dos.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace dlgtest;
+using namespace korvane::testing;
 
 class FileDialogTest : public DialogTest {
  protected:

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dlgtest.h"
+#include "support/pm_fixture.h"
 
 namespace {
 
-using namespace dlgtest;
+using namespace korvane::testing;
 
 class FontDialogTest : public DialogTest {
  protected:

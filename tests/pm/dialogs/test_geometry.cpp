@@ -3,7 +3,7 @@
 // place in dialog units must come out inside those boxes in both.
 #include <gtest/gtest.h>
 
-#include "dlgtest.h"
+#include "support/pm_fixture.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include <algorithm>
 
-#include "dlgtest.h"
+#include "support/pm_fixture.h"
 #include "pm/gfx/gfx.h"
 
 namespace {
 
-using namespace dlgtest;
+using namespace korvane::testing;
 
 constexpr ULONG kBoxId = 99;
 
@@ -105,7 +105,7 @@ TEST_P(MessageBoxTest, AnswersWithTheButtonsId) {
   EXPECT_FALSE(WinIsWindow(hab_, WinWindowFromID(HWND_DESKTOP, kBoxId)));  // gone afterwards
 }
 
-void Click(HWND box, ULONG id) {
+void ClickButton(HWND box, ULONG id) {
   WinSendMsg(WinWindowFromID(box, id), BM_CLICK, MPFROMSHORT(TRUE), MPVOID);
 }
 
@@ -113,7 +113,7 @@ void Click(HWND box, ULONG id) {
 std::function<void(HWND)> EscThenClick(ULONG id) {
   return [id](HWND box) {
     PressKey(VK_ESC);
-    Click(box, id);
+    ClickButton(box, id);
   };
 }
 
@@ -167,13 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                 MB_RETRYCANCEL | MB_ERROR,
                 {MBID_RETRY, MBID_CANCEL},
                 MBID_RETRY,
-                [](HWND box) { Click(box, MBID_RETRY); },
+                [](HWND box) { ClickButton(box, MBID_RETRY); },
                 MBID_RETRY},
         BoxCase{"AbortRetryIgnore",
                 MB_ABORTRETRYIGNORE | MB_DEFBUTTON2,
                 {MBID_ABORT, MBID_RETRY, MBID_IGNORE},
                 MBID_RETRY,
-                [](HWND box) { Click(box, MBID_IGNORE); },
+                [](HWND box) { ClickButton(box, MBID_IGNORE); },
                 MBID_IGNORE},
         BoxCase{"ThirdDefaultOfTwoIsTheFirst",
                 MB_OKCANCEL | MB_DEFBUTTON3,
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {MBID_OK, MBID_HELP},
                 MBID_OK,
                 [](HWND box) {
-                  Click(box, MBID_HELP);
+                  ClickButton(box, MBID_HELP);
                   WinSendMsg(box, WM_NULL, MPVOID, MPVOID);
                   PressKey(VK_ESC);
                 },
@@ -261,7 +261,7 @@ TEST_F(DialogTest, MessageBoxOnAnotherThreadDisablesItsOwner) {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     Outcome out = RunBox(
-        MB_OK | MB_WARNING | MB_MOVEABLE, [](HWND box) { Click(box, MBID_OK); },
+        MB_OK | MB_WARNING | MB_MOVEABLE, [](HWND box) { ClickButton(box, MBID_OK); },
         "Unable to open INI file", mainFrame, "Korvane notification!");
     result = out.result;
     seen = out.seen;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dlgtest.h"
+#include "support/pm_fixture.h"
 #include "pm/core/internal.h"
 #include "pm/gfx/gfx.h"
 
@@ -87,7 +87,8 @@ void Settle(HAB hab) {
   }
 }
 
-class ScreenshotTest : public dlgtest::DialogTest, public ::testing::WithParamInterface<bool> {};
+class ScreenshotTest : public korvane::testing::DialogTest,
+                       public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ScreenshotTest, AboutBoxWithThreeDBoxes) {
   bool large = GetParam();
@@ -120,11 +121,13 @@ TEST_P(ScreenshotTest, AboutBoxWithThreeDBoxes) {
   }
   if (!haveReference || expected.width != shot.width || expected.height != shot.height ||
       differing != 0) {
-    std::string out = std::filesystem::temp_directory_path() / ("kv-" + name);
-    gfx::WritePng(shot, out);
+    // The picture of this run is kept only where KORVANE_SCREENSHOT_DIR says.
+    std::string out = korvane::testing::ScreenshotPath("kv-" + name);
+    if (!out.empty()) gfx::WritePng(shot, out);
     ADD_FAILURE() << name << ": " << (haveReference ? "" : "no reference; ") << shot.width << " x "
                   << shot.height << " against " << expected.width << " x " << expected.height
-                  << ", " << differing << " pixels differ. This run: " << out
+                  << ", " << differing << " pixels differ. This run: "
+                  << (out.empty() ? "(set KORVANE_SCREENSHOT_DIR to keep it)" : out)
                   << ", reference: " << reference;
   }
 }

@@ -103,7 +103,7 @@ void CopyPanelPath(int from, int to) {
 }
 
 MRESULT Command(HWND client, ULONG id) {
-  if (id >= ID_DRIVE1 && id < ID_DRIVE1 + 4) {
+  if (id >= ID_DRIVE1 && id < ID_DRIVE1 + kDriveButtonsShown) {
     ChangeSourceDir(settings.driveButtons[drivePage + id - ID_DRIVE1].target);
   } else if (id >= ID_FUNCTION1 && id < ID_FUNCTION1 + kFunctionButtons) {
     PostButtonRequest(static_cast<int>(id - ID_FUNCTION1));
@@ -159,7 +159,7 @@ void ShowButtonBinding(HWND client, ULONG id, int binding, bool pressed) {
 
 void Button2Down(HWND client, LONG x, LONG y) {
   if (x >= 8 && x <= driveAreaWidth && y >= 2 && y <= 95) {
-    drivePage = drivePage == 0 ? 4 : drivePage == 4 ? 8 : 0;
+    drivePage = (drivePage + kDriveButtonsShown) % kDriveButtons;  // 0, 4, 8, 0 ...
     ShowDriveLabels(client);
     return;
   }
@@ -171,7 +171,8 @@ void Button2Down(HWND client, LONG x, LONG y) {
     }
   }
   if (heldButton == 0) return;
-  ShowButtonBinding(client, heldButton, static_cast<int>(heldButton - ID_FUNCTION1) + 24, true);
+  ShowButtonBinding(client, heldButton,
+                    static_cast<int>(heldButton - ID_FUNCTION1) + kSecondButtonBindings, true);
   rightButtonInside = 1;
   WinSetCapture(HWND_DESKTOP, client);
 }
@@ -185,7 +186,7 @@ void MouseMove(HWND client, LONG x, LONG y) {
   const int binding = static_cast<int>(heldButton - ID_FUNCTION1);
   if (inside && !rightButtonInside) {
     rightButtonInside = 1;
-    ShowButtonBinding(client, heldButton, binding + 24, true);
+    ShowButtonBinding(client, heldButton, binding + kSecondButtonBindings, true);
   } else if (!inside && rightButtonInside) {
     rightButtonInside = 0;
     ShowButtonBinding(client, heldButton, binding, false);
@@ -197,7 +198,8 @@ void Button2Up(HWND client, LONG x, LONG y) {
   WinSetCapture(HWND_DESKTOP, NULLHANDLE);
   const int binding = static_cast<int>(heldButton - ID_FUNCTION1);
   if (rightButtonInside) ShowButtonBinding(client, heldButton, binding, false);
-  if (PointInWindow(WinWindowFromID(client, heldButton), x, y)) PostButtonRequest(binding + 24);
+  if (PointInWindow(WinWindowFromID(client, heldButton), x, y))
+    PostButtonRequest(binding + kSecondButtonBindings);
   heldButton = 0;
   rightButtonInside = 0;
 }

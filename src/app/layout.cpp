@@ -68,7 +68,7 @@ MRESULT CreateChildren(HWND client) {
   CreateChild(client, WC_BUTTON, ">", kButtonStyle, ID_TORIGHT);
 
   drivePage = 0;
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < kDriveButtonsShown; ++i)
     CreateChild(client, WC_BUTTON, settings.driveButtons[i].label, kButtonStyle, ID_DRIVE1 + i);
   for (int n = 0; n < kFunctionButtons; ++n)
     CreateChild(client, WC_BUTTON, BindingCaption(settings.bindings[n]), kButtonStyle,
@@ -81,7 +81,7 @@ void LayoutMainWindow(HWND client) {
   if (!WinQueryWindowPos(client, &swp)) return;
   const LONG W = swp.cx, H = swp.cy;
 
-  // 1. Minimum size: the frame (not the client) is made at least 640 wide and 480 (500 in the
+  // Minimum size: the frame (not the client) is made at least 640 wide and 480 (500 in the
   // large layout) high; the frame's new size lays the client out again before this goes on.
   if ((W < 632 || H < 434) && W != 0 && H != 0) {
     const LONG minimumHeight = largeLayout ? 500 : 480;
@@ -90,14 +90,15 @@ void LayoutMainWindow(HWND client) {
     WinSetWindowPos(mainFrame, HWND_TOP, 0, 0, width, height,
                     SWP_SIZE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
   }
-  // 2. Minimised.
+  // A minimised client has nothing to lay out.
   if (W == 0 || H == 0) return;
 
   constexpr ULONG fl = SWP_MOVE | SWP_SIZE | SWP_SHOW;
   const LONG unit = W / 7;
   const LONG bw = unit + 2;
   driveAreaWidth = bw;
-  for (int i = 0; i < 4; ++i) Place(client, ID_DRIVE1 + i, 0, 66 - 22 * i, bw, 24, fl);
+  for (int i = 0; i < kDriveButtonsShown; ++i)
+    Place(client, ID_DRIVE1 + i, 0, 66 - 22 * i, bw, 24, fl);
   for (int row = 0; row < 4; ++row)
     for (int col = 0; col < 6; ++col)
       Place(client, ID_FUNCTION1 + 6 * row + col, unit * (col + 1), 66 - 22 * row, bw, 24, fl);
@@ -118,7 +119,7 @@ void LayoutMainWindow(HWND client) {
   clientWidth = W;
   clientHeight = H;
 
-  // 13. A maximise or restore while not busy closes a progress dialog left open.
+  // A maximise or restore while not busy closes a progress dialog left open.
   if (restoreMark) {
     restoreMark = 0;
     if (progressDialog != NULLHANDLE) WinDismissDlg(progressDialog, 1);
@@ -136,7 +137,7 @@ void PaintMainWindow(HWND client) {
 }
 
 void ShowDriveLabels(HWND client) {
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < kDriveButtonsShown; ++i)
     WinSetWindowText(WinWindowFromID(client, ID_DRIVE1 + i),
                      settings.driveButtons[drivePage + i].label);
 }

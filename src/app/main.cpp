@@ -114,9 +114,10 @@ int main(int argc, char** argv) {
   if (int status = AnswerCommandLine(argc, argv); status >= 0) return status;
   // The home is settled before anything can read or write there, or change directory.
   const std::string homeProblem = korvane::platform::PrepareProgramHome();
-  // 1. The worker first; without it the program ends quietly.
+  // The worker first; without it the program ends quietly.
   if (!StartWorker()) return 0;
-  // 2. to 5.
+  // The wait pointer, the anchor block, the program's texts and the message queue; without an
+  // anchor block or a queue the program beeps and ends.
   waitPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
   mainAnchor = WinInitialize(0);
   if (mainAnchor == NULLHANDLE) {
@@ -130,8 +131,8 @@ int main(int argc, char** argv) {
     WinTerminate(mainAnchor);
     return 1;
   }
-  // 6. and 7. The program's own path as the original desktop would have given it. A home that
-  // cannot be used ends the start here, before a file is written anywhere.
+  // The program directory, from the program's own path as the original desktop would have
+  // given it. A home that cannot be used ends the start here, before a file is written anywhere.
   heldButton = 0;
   if (!homeProblem.empty()) {
     std::fprintf(stderr, "korvane: %s\n", homeProblem.c_str());
@@ -153,21 +154,21 @@ int main(int argc, char** argv) {
     else
       DeriveProgramDir(argc > 0 ? argv[0] : "");
   }
-  // 8.
+  // The settings file, which also makes the panel table.
   LoadSettings();
-  // 9.
+  // The exit handler, which releases the window system whatever way the process ends.
   if (DosExitList(EXLST_ADD, ExitHandler) != NO_ERROR) {
     ShowNotification(HWND_DESKTOP, "Unable to load Exit list!");
     std::_Exit(1);
   }
-  // 10.
+  // The main window's class and the list control's.
   if (!WinRegisterClass(mainAnchor, titleText, MainWindowProc,
                         CS_SIZEREDRAW | CS_HITTEST | CS_SYNCPAINT, 0) ||
       !RegisterDirWindowClass(mainAnchor)) {
     ShowNotification(HWND_DESKTOP, "Init failed!");
     return 1;
   }
-  // 11.
+  // The main frame with its menu, and the client.
   ULONG createFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
                       FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON;
   mainFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &createFlags, titleText, "", 0, NULLHANDLE,
@@ -176,14 +177,14 @@ int main(int argc, char** argv) {
     ShowNotification(HWND_DESKTOP, "Unable to create Main Window");
     return 1;
   }
-  // 12. The layout is chosen from the maximised size.
+  // The layout is chosen from the maximised size.
   WinSetWindowPos(mainFrame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_MOVE | SWP_SIZE);
   SWP swp{};
   WinQueryWindowPos(mainFrame, &swp);
   largeLayout = swp.cx > 850 ? 1 : 0;
   korvane::pm::SetLargeDialogUnits(largeLayout != 0);
   if (largeLayout && settings.height < 500) settings.height = 500;
-  // 13.
+  // The stored fonts and colours of the buttons and path boxes, applied by the worker.
   configChanged = driveButtonsChanged = bindingsChanged = 0;
   applyDriveButtons = 1;
   applyFunctionButtons = 1;
@@ -193,13 +194,13 @@ int main(int argc, char** argv) {
   applyDriveButtons = 0;
   applyFunctionButtons = 0;
   applyPathBoxes = 0;
-  // 14. and 15.
+  // The stored position and size, then the frame shown, active, with its title.
   WinSetWindowPos(mainFrame, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
   WinSetWindowPos(mainFrame, HWND_TOP, settings.posX, settings.posY, settings.width,
                   settings.height, SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
   WinSetWindowText(mainFrame, titleText);
   ReportDriveTableFaults();
-  // 16.
+  // The main loop, until WM_QUIT.
   QMSG qmsg;
   while (WinGetMsg(mainAnchor, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(mainAnchor, &qmsg);
 

@@ -4,18 +4,7 @@
 #include "dialogdrawing/dialogdrawing.h"
 #include "pm/pm.h"
 #include "programstate/globals.h"
-
-// Ids of the main client's children.
-constexpr ULONG ID_INFOLINE = 209;
-constexpr ULONG ID_LEFTLIST = 203;
-constexpr ULONG ID_RIGHTLIST = 204;
-constexpr ULONG ID_LEFTPATH = 205;
-constexpr ULONG ID_RIGHTPATH = 206;
-constexpr ULONG ID_TORIGHT = 210;   // ">"
-constexpr ULONG ID_SWAP = 211;      // "<>"
-constexpr ULONG ID_TOLEFT = 212;    // "<"
-constexpr ULONG ID_DRIVE1 = 11;     // drive buttons 11 to 14
-constexpr ULONG ID_FUNCTION1 = 20;  // function buttons 20 to 43
+#include "resources/windowids.h"
 
 // Layout values kept for other parts of the program.
 extern LONG driveAreaWidth;  // right edge of the area where button 2 flips the drive page

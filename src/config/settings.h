@@ -70,7 +70,8 @@ struct InternalFunction {
 constexpr int kDriveButtons = 12;
 constexpr int kFunctionButtons = 24;
 constexpr int kBindings = 2 * kFunctionButtons;  // 0-23 mouse button 1, 24-47 mouse button 2
-constexpr int kArchivers = 5;                    // Zip, Arj, Lha, Zoo, Arc
+constexpr int kSecondButtonBindings = kFunctionButtons;  // where mouse button 2's bindings start
+constexpr int kArchivers = 5;                            // Zip, Arj, Lha, Zoo, Arc
 constexpr int kFontColorItems = 7;
 constexpr int kInternalFunctions = 24;
 constexpr int kColourNames = 16;

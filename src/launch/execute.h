@@ -4,23 +4,7 @@
 
 #include "pm/pm.h"
 #include "pm/pmstart.h"
-
-constexpr ULONG IDD_EXECUTE = 400;
-
-// Controls of the execute dialog.
-constexpr ULONG IDC_EXEC_FILE = 401;     // entry field: the program
-constexpr ULONG IDC_EXEC_ARGS = 402;     // entry field: its arguments
-constexpr ULONG IDC_EXEC_BROWSE = 403;   // appends a chosen file to the arguments
-constexpr ULONG IDC_EXEC_OS2FULL = 404;  // session buttons, 404 to 407
-constexpr ULONG IDC_EXEC_OS2WINDOW = 405;
-constexpr ULONG IDC_EXEC_DOSFULL = 406;
-constexpr ULONG IDC_EXEC_DOSWINDOW = 407;
-constexpr ULONG IDC_EXEC_CHILD = 408;      // check box "Child Application"
-constexpr ULONG IDC_EXEC_TOFRONT = 409;    // check box "To front"
-constexpr ULONG IDC_EXEC_FILELABEL = 410;  // "File:"
-constexpr ULONG IDC_EXEC_ARGSLABEL = 411;  // "Args:"
-constexpr ULONG IDC_EXEC_OK = 1;           // "Execute"
-constexpr ULONG IDC_EXEC_CANCEL = 2;
+#include "resources/windowids.h"
 
 // The longest program path and argument text the dialog hands back.
 constexpr int kExecuteTextMax = 256;

@@ -9,22 +9,22 @@
 
 namespace {
 
-constexpr ULONG kNameField = 101;
 constexpr LONG kNameLimit = 255;
 
 // The buttons in the order of the archiver table: Zip, Arj, Lha, Zoo, Arc.
-constexpr ULONG kArchiverButtons[] = {1, 104, 103, 105, 106};
+constexpr ULONG kArchiverButtons[] = {IDC_ARCHIVE_ZIP, IDC_ARCHIVE_ARJ, IDC_ARCHIVE_LHA,
+                                      IDC_ARCHIVE_ZOO, IDC_ARCHIVE_ARC};
 
 MRESULT InitArchiveNameDialog(HWND dialog) {
   CentreWindow(dialog, mainFrame);
-  WinSetDlgItemText(dialog, kNameField, "");
-  WinSendDlgItemMsg(dialog, kNameField, EM_SETTEXTLIMIT, MPFROMSHORT(kNameLimit), MPVOID);
-  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, kNameField));
+  WinSetDlgItemText(dialog, IDC_ARCHIVE_NAME, "");
+  WinSendDlgItemMsg(dialog, IDC_ARCHIVE_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(kNameLimit), MPVOID);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDC_ARCHIVE_NAME));
   return MRFROMLONG(TRUE);
 }
 
 void ChooseArchiver(HWND dialog, SHORT archiver) {
-  WinQueryDlgItemText(dialog, kNameField, kNameLimit + 1, dialogText);
+  WinQueryDlgItemText(dialog, IDC_ARCHIVE_NAME, kNameLimit + 1, dialogText);
   if (!IsValidName(dialogText)) {
     // The dialog stays open for another name.
     ShowNotification(mainClient, "Illegal charchter(s) in filename!");

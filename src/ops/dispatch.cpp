@@ -195,7 +195,7 @@ void RunStep(OperationContext& context, EntryKind kind) {
     DeleteStep(context);
 }
 
-// Phase B: the operations that do their own work once per request.
+// The operations that do their own work once per request, without the loop over the entries.
 bool RunWithoutLoop(OperationContext& context) {
   switch (context.code) {
     case kFnAll: SelectAllOperation(context); return true;
@@ -233,7 +233,7 @@ void ShowArchiveNameDialog(OperationContext& context) {
   ArchiveBeginStep(context);
 }
 
-// Phase E: everything a request does at its end, whatever the loop did.
+// Everything a request does at its end, whatever the loop did.
 void Finish(OperationContext& context) {
   if (context.multi && context.progressOpened) ProgressStep(progressDialog, "");
   if ((context.code == kFnArchive || context.code == kFnArchiveB) && cancelAll == 0) {
@@ -252,13 +252,13 @@ void Finish(OperationContext& context) {
 }
 
 int Dispatch(OperationContext& context) {
-  // Phase A: the source and the target, the current directory, the counters.
+  // The source and the target, the current directory, the counters.
   panels[0].widthChanged = 0;
   panels[1].widthChanged = 0;
   cancelAll = 0;
   skipEntry = 0;
   updateInfoLine = 0;
-  context.sourceIndex = context.sourceId == kLeftListId ? 0 : 1;
+  context.sourceIndex = context.sourceId == ID_LEFTLIST ? 0 : 1;
   context.targetIndex = 1 - context.sourceIndex;
   const Panel& source = panels[context.sourceIndex];
   const Panel& target = panels[context.targetIndex];
@@ -273,10 +273,12 @@ int Dispatch(OperationContext& context) {
   context.entries = context.selFiles + context.selDirs;
   context.multi = context.entries > 1;
 
-  // Phase B.
+  // The operations without a loop over the entries end here.
   if (RunWithoutLoop(context)) return 0;
 
-  // Phase C.
+  // With nothing selected only a user function that needs no selection runs. Otherwise the
+  // delete warning, the busy state and the progress dialog, the archive's name, and the choice
+  // of a copy and delete for a move across drives come before the first entry.
   const LONG first = NextSelected(context.sourceList, kNoRow);
   if (first == kNoRow) {
     if (IsUserFunction(context.code) && UserFunctionNeedsNoSelection(context.code - kFnUserBase))
@@ -302,7 +304,7 @@ int Dispatch(OperationContext& context) {
     return 0;
   }
 
-  // Phase D.
+  // One step per selected entry, in the order of the list, until the last or a cancel.
   context.current = first;
   do {
     skipEntry = 0;

@@ -8,17 +8,15 @@
 
 namespace {
 
-constexpr ULONG kPromptText = 101;
-constexpr ULONG kAnswerField = 102;
 constexpr LONG kAnswerLimit = 256;
 
 MRESULT InitEntryDialog(HWND dialog) {
   CentreWindow(dialog, mainFrame);
-  WinSendDlgItemMsg(dialog, kAnswerField, EM_SETTEXTLIMIT, MPFROMSHORT(kAnswerLimit), MPVOID);
+  WinSendDlgItemMsg(dialog, IDC_ENTRY_ANSWER, EM_SETTEXTLIMIT, MPFROMSHORT(kAnswerLimit), MPVOID);
   WinSetActiveWindow(HWND_DESKTOP, dialog);
-  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, kAnswerField));
-  WinSetDlgItemText(dialog, kPromptText, dialogText);
-  WinSetDlgItemText(dialog, kAnswerField, "");
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDC_ENTRY_ANSWER));
+  WinSetDlgItemText(dialog, IDC_ENTRY_PROMPT, dialogText);
+  WinSetDlgItemText(dialog, IDC_ENTRY_ANSWER, "");
   // Until OK the answer is a refusal: a dialog that ends any other way (the program closing)
   // must not hand its prompt back as if it had been typed.
   dialogText[0] = '\0';
@@ -39,7 +37,7 @@ MRESULT EntryDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
       if (SHORT1FROMMP(mp1) == DID_OK) {
         cancelAll = 0;
-        WinQueryDlgItemText(dialog, kAnswerField, kAnswerLimit + 1, dialogText);
+        WinQueryDlgItemText(dialog, IDC_ENTRY_ANSWER, kAnswerLimit + 1, dialogText);
         WinDismissDlg(dialog, DID_OK);
       } else if (SHORT1FROMMP(mp1) == DID_CANCEL) {
         cancelAll = 1;

@@ -7,18 +7,12 @@
 #include "dialogdrawing/dialogdrawing.h"
 #include "ops/progress.h"
 #include "ops/worker.h"
+#include "platform/dos.h"
 #include "programstate/globals.h"
+#include "resources/resources.h"
 
 namespace {
 
-constexpr ULONG kHeaderText = 101;
-constexpr ULONG kFirstName = 102;
-constexpr ULONG kToText = 103;
-constexpr ULONG kSecondName = 104;
-constexpr ULONG kErrorText = 105;
-constexpr ULONG kRetryButton = 1;
-constexpr ULONG kAllFilesButton = 106;
-constexpr ULONG kSkipButton = 107;
 constexpr LONG kMessageLength = 150;
 
 // What the dialog shows while it opens; one dialog at a time, on the thread that asked.
@@ -27,18 +21,20 @@ ULONG errorNumber = 0;
 
 ULONG HeaderFor(OperationKind kind) {
   switch (kind) {
-    case kOpCopy: return 103;
-    case kOpMove: return 104;
-    case kOpDelete: return 105;
-    case kOpRename: return 106;
-    case kOpAttributes: return 110;
-    case kOpRelabel: return 111;
+    case kOpCopy: return IDMSG_COPYFAILED;
+    case kOpMove: return IDMSG_MOVEFAILED;
+    case kOpDelete: return IDMSG_DELETEFAILED;
+    case kOpRename: return IDMSG_RENAMEFAILED;
+    case kOpAttributes: return IDMSG_SETATTRFAILED;
+    case kOpRelabel: return IDMSG_RELABELFAILED;
   }
-  return 103;
+  return IDMSG_COPYFAILED;
 }
 
-// The first failure of a rename has no system code of its own and shows message 3.
-ULONG ErrorMessageFor(LONG code) { return code == -197 ? 3 : static_cast<ULONG>(200 + code); }
+// The first failure of a rename has no system code of its own and shows a text of its own.
+ULONG ErrorMessageFor(LONG code) {
+  return code == -197 ? IDMSG_UNKNOWNFAILURE : static_cast<ULONG>(kErrorMessageBase + code);
+}
 
 void ShowMessage(HWND dialog, ULONG item, ULONG number) {
   CHAR text[kMessageLength + 1] = "";
@@ -50,27 +46,29 @@ void ShowMessage(HWND dialog, ULONG item, ULONG number) {
 MRESULT InitErrorDialog(HWND dialog) {
   CentreWindow(dialog, mainFrame);
   WinSetActiveWindow(HWND_DESKTOP, dialog);
-  ShowMessage(dialog, kHeaderText, headerNumber);
-  WinSetDlgItemText(dialog, kFirstName, dialogText);
-  WinSetDlgItemText(dialog, kSecondName, dialogName);
-  ShowMessage(dialog, kErrorText, errorNumber);
-  WinSetDlgItemText(dialog, kRetryButton, "Retry");
+  ShowMessage(dialog, IDC_ERROR_HEADER, headerNumber);
+  WinSetDlgItemText(dialog, IDC_ERROR_FIRSTNAME, dialogText);
+  WinSetDlgItemText(dialog, IDC_ERROR_SECONDNAME, dialogName);
+  ShowMessage(dialog, IDC_ERROR_TEXT, errorNumber);
+  WinSetDlgItemText(dialog, IDC_ERROR_RETRY, "Retry");
   switch (headerNumber) {
-    case 105:
-    case 107:
-    case 108:
-    case 109:
-    case 110: WinSetDlgItemText(dialog, kToText, ""); break;
+    case IDMSG_DELETEFAILED:
+    case IDMSG_GETDIRFAILED:
+    case IDMSG_GETDIRFAILED2:
+    case IDMSG_GETATTRFAILED:
+    case IDMSG_SETATTRFAILED: WinSetDlgItemText(dialog, IDC_ERROR_TO, ""); break;
     default: break;
   }
-  if (errorNumber == 205) {
-    WinEnableWindow(WinWindowFromID(dialog, kAllFilesButton), TRUE);
-    WinSetDlgItemText(dialog, kRetryButton, "Yes");
+  if (errorNumber == kErrorMessageBase + ERROR_ACCESS_DENIED) {
+    WinEnableWindow(WinWindowFromID(dialog, IDC_ERROR_ALLFILES), TRUE);
+    WinSetDlgItemText(dialog, IDC_ERROR_RETRY, "Yes");
   }
   // Repeating cannot help when the file or path is gone or the name is too long.
-  if (errorNumber == 202 || errorNumber == 203 || errorNumber == 406) {
-    WinEnableWindow(WinWindowFromID(dialog, kRetryButton), FALSE);
-    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, kSkipButton));
+  if (errorNumber == kErrorMessageBase + ERROR_FILE_NOT_FOUND ||
+      errorNumber == kErrorMessageBase + ERROR_PATH_NOT_FOUND ||
+      errorNumber == kErrorMessageBase + ERROR_FILENAME_EXCED_RANGE) {
+    WinEnableWindow(WinWindowFromID(dialog, IDC_ERROR_RETRY), FALSE);
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDC_ERROR_SKIP));
     return MRFROMLONG(TRUE);
   }
   return 0;
@@ -87,10 +85,10 @@ MRESULT ErrorDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT: PaintErrorDialog(dialog); return 0;
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
-        case kRetryButton: WinDismissDlg(dialog, 0); break;
-        case DID_CANCEL: WinDismissDlg(dialog, 1); break;
-        case kAllFilesButton: WinDismissDlg(dialog, 2); break;
-        case kSkipButton: WinDismissDlg(dialog, 3); break;
+        case IDC_ERROR_RETRY: WinDismissDlg(dialog, kAnswerRetry); break;
+        case IDC_ERROR_CANCEL: WinDismissDlg(dialog, kAnswerCancel); break;
+        case IDC_ERROR_ALLFILES: WinDismissDlg(dialog, kAnswerAllFiles); break;
+        case IDC_ERROR_SKIP: WinDismissDlg(dialog, kAnswerSkip); break;
         default: break;
       }
       return 0;
@@ -100,7 +98,7 @@ MRESULT ErrorDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-LONG ReportOperationError(LONG code, PCSZ first, PCSZ second, OperationKind kind) {
+ErrorAnswer ReportOperationError(LONG code, PCSZ first, PCSZ second, OperationKind kind) {
   headerNumber = HeaderFor(kind);
   std::snprintf(dialogText, sizeof dialogText, "%s", first != nullptr ? first : "");
   std::snprintf(dialogName, sizeof dialogName, "%s", second != nullptr ? second : "");
@@ -109,8 +107,8 @@ LONG ReportOperationError(LONG code, PCSZ first, PCSZ second, OperationKind kind
       WinLoadDlg(HWND_DESKTOP, mainFrame, ErrorDialogProc, NULLHANDLE, IDD_ERROR, nullptr);
   // A dialog that cannot be shown, or that ends without an answer (the program is closing),
   // stops the request: going on would act on a choice nobody made.
-  if (dialog == NULLHANDLE) return 1;
+  if (dialog == NULLHANDLE) return kAnswerCancel;
   const ULONG answer = WinProcessDlg(dialog);
   if (WinIsWindow(WinQueryAnchorBlock(HWND_DESKTOP), dialog)) WinDestroyWindow(dialog);
-  return answer <= 3 ? static_cast<LONG>(answer) : 1;
+  return answer <= kAnswerSkip ? static_cast<ErrorAnswer>(answer) : kAnswerCancel;
 }

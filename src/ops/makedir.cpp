@@ -15,14 +15,13 @@
 
 namespace {
 
-constexpr ULONG kNameField = 904;
 constexpr LONG kNameLimit = 256;
 
 MRESULT InitDirectoryNameDialog(HWND dialog) {
   CentreWindow(dialog, mainFrame);
-  WinSendDlgItemMsg(dialog, kNameField, EM_SETTEXTLIMIT, MPFROMSHORT(kNameLimit), MPVOID);
+  WinSendDlgItemMsg(dialog, IDC_DIRNAME_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(kNameLimit), MPVOID);
   WinSetActiveWindow(HWND_DESKTOP, dialog);
-  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, kNameField));
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDC_DIRNAME_NAME));
   return MRFROMLONG(TRUE);
 }
 
@@ -34,7 +33,7 @@ MRESULT DirectoryNameDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) 
     case WM_PAINT: PaintCommonDialog(dialog, true, {}, {}); return 0;
     case WM_COMMAND:
       if (SHORT1FROMMP(mp1) == DID_OK) {
-        WinQueryDlgItemText(dialog, kNameField, kNameLimit + 1, dialogText);
+        WinQueryDlgItemText(dialog, IDC_DIRNAME_NAME, kNameLimit + 1, dialogText);
         WinDismissDlg(dialog, DID_OK);
       } else if (SHORT1FROMMP(mp1) == DID_CANCEL) {
         dialogText[0] = '\0';

@@ -33,7 +33,7 @@ void CutToParent(PSZ path) {
 int OpenEntry(ULONG listId, PCSZ name) {
   skipEntry = 0;
   if (panels == nullptr || name == nullptr) return 3;
-  const int side = listId == kRightListId ? 1 : 0;
+  const int side = listId == ID_RIGHTLIST ? 1 : 0;
   Panel& panel = panels[side];
   if (name[0] == kDirMarker) ++name;
   if (DosSetDefaultDisk(static_cast<ULONG>(panel.drive)) != NO_ERROR) {
@@ -88,8 +88,8 @@ int OpenEntry(ULONG listId, PCSZ name) {
 void OpenRequestedEntry() {
   if (panels == nullptr) return;
   // Both values are read now, so two opens in quick succession both use the second click.
-  const ULONG listId = openListId == static_cast<LONG>(kRightListId) ? kRightListId : kLeftListId;
-  const Panel& panel = panels[listId == kRightListId ? 1 : 0];
+  const ULONG listId = openListId == static_cast<LONG>(ID_RIGHTLIST) ? ID_RIGHTLIST : ID_LEFTLIST;
+  const Panel& panel = panels[listId == ID_RIGHTLIST ? 1 : 0];
   const LONG index = openIndex;
   if (!panel.loaded || index < 0 || index >= panel.stats.files + panel.stats.dirs ||
       index >= panel.entries.Count())

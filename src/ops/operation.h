@@ -4,10 +4,7 @@
 
 #include "config/settings.h"
 #include "pm/pm.h"
-
-// Dialog ids of the operations shown here.
-constexpr ULONG IDD_ARCHIVENAME = 500;
-constexpr ULONG IDD_DIRECTORYNAME = 900;
+#include "resources/windowids.h"
 
 // The archive-name dialog's results in dialogMode: the archiver's row, or Cancel.
 constexpr SHORT kArchiveCancelled = 5;

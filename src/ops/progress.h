@@ -4,10 +4,8 @@
 
 #include "pm/pm.h"
 #include "programstate/globals.h"
+#include "resources/windowids.h"
 
-constexpr ULONG IDD_ERROR = 200;
-constexpr ULONG IDD_PROGRESS = 300;
-constexpr ULONG IDD_ENTRY = 600;
 constexpr ULONG kCloseProgress = 1020;  // command that closes the progress dialog
 
 extern HWND progressDialog;
@@ -20,9 +18,16 @@ MRESULT ProgressDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 void ProgressTitle(HWND dialog, PCSZ text);
 void ProgressStep(HWND dialog, PCSZ text);
 
-// The error dialog: 0 retry or yes, 1 cancel, 2 all files, 3 skip file.
+// The error dialog: shows what failed on which names and answers what the user chose. A dialog
+// that cannot be shown or ends without an answer counts as Cancel.
 enum OperationKind { kOpCopy, kOpMove, kOpDelete, kOpRename, kOpAttributes, kOpRelabel };
-LONG ReportOperationError(LONG code, PCSZ first, PCSZ second, OperationKind kind);
+enum ErrorAnswer : LONG {
+  kAnswerRetry = 0,     // "Retry", or "Yes" to replacing an existing target
+  kAnswerCancel = 1,    // "Cancel": the whole request stops
+  kAnswerAllFiles = 2,  // "All files": replace this and every further existing target
+  kAnswerSkip = 3,      // "Skip file": go on with the next entry
+};
+ErrorAnswer ReportOperationError(LONG code, PCSZ first, PCSZ second, OperationKind kind);
 
 // The entry dialog's procedure: prompt in dialogText, answer in dialogText and cancelAll.
 MRESULT EntryDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);

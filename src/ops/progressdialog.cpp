@@ -17,11 +17,6 @@ LONG progressDone = 0;
 
 namespace {
 
-constexpr ULONG kTitleText = 101;
-constexpr ULONG kCounterText = 102;
-constexpr ULONG kFileText = 103;
-constexpr ULONG kBar = 104;
-
 struct ScaleMark {
   USHORT tick;
   PCSZ text;
@@ -30,7 +25,7 @@ constexpr ScaleMark kScale[] = {{0, "0%"}, {24, "25%"}, {49, "50%"}, {74, "75%"}
 
 MRESULT InitProgressDialog(HWND dialog) {
   CentreWindow(dialog, mainFrame);
-  const HWND bar = WinWindowFromID(dialog, kBar);
+  const HWND bar = WinWindowFromID(dialog, IDC_PROGRESS_BAR);
   SetWindowFont(bar, "8.Helv.Normal");
   WinSendMsg(bar, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SHAFTDIMENSIONS, 0), MPFROMLONG(20));
   WinSendMsg(bar, SLM_SETTICKSIZE, MPFROM2SHORT(SMA_SETALLTICKS, 3), MPVOID);
@@ -81,7 +76,7 @@ void ReturnToQuestion(HWND dialog) {
 void Cancel(HWND dialog) {
   cancelAll = 1;
   if (!awaitingProgram) {
-    WinEnableWindow(WinWindowFromID(dialog, DID_CANCEL), FALSE);
+    WinEnableWindow(WinWindowFromID(dialog, IDC_PROGRESS_CANCEL), FALSE);
     ReturnToQuestion(dialog);
     return;
   }
@@ -114,7 +109,7 @@ MRESULT ProgressDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void ProgressTitle(HWND dialog, PCSZ text) {
-  WinSetDlgItemText(dialog, kTitleText, text);
+  WinSetDlgItemText(dialog, IDC_PROGRESS_TITLE, text);
   progressDone = 0;
 }
 
@@ -132,12 +127,12 @@ void ProgressStep(HWND dialog, PCSZ text) {
   progressDone = previous + 1;
   LONG arm = ProgressPosition(previous, progressTotal) - 1;
   if (arm < 0) arm = 0;
-  WinSendDlgItemMsg(dialog, kBar, SLM_SETSLIDERINFO,
+  WinSendDlgItemMsg(dialog, IDC_PROGRESS_BAR, SLM_SETSLIDERINFO,
                     MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(arm));
   if (progressDone > progressTotal) progressDone = progressTotal;
   CHAR counter[48];
   std::snprintf(counter, sizeof counter, "File %d of %d", static_cast<int>(progressDone),
                 static_cast<int>(progressTotal));
-  WinSetDlgItemText(dialog, kCounterText, counter);
-  if (text != nullptr && text[0] != '\0') WinSetDlgItemText(dialog, kFileText, text);
+  WinSetDlgItemText(dialog, IDC_PROGRESS_COUNTER, counter);
+  if (text != nullptr && text[0] != '\0') WinSetDlgItemText(dialog, IDC_PROGRESS_FILE, text);
 }

@@ -17,6 +17,7 @@
 #include "programstate/globals.h"
 #include "programstate/panel.h"
 #include "resources/resources.h"
+#include "resources/windowids.h"
 
 namespace {
 
@@ -45,13 +46,13 @@ MPARAM ColourPair(const FontColorItem& item) {
 
 void ApplyPresentation() {
   if (applyDriveButtons)
-    for (ULONG id = 11; id <= 14; ++id)
+    for (ULONG id = ID_DRIVE1; id < ID_DRIVE1 + kDriveButtonsShown; ++id)
       ApplyItem(WinWindowFromID(mainClient, id), settings.fontColors[0]);
   if (applyFunctionButtons)
-    for (ULONG id = 20; id <= 43; ++id)
+    for (ULONG id = ID_FUNCTION1; id < ID_FUNCTION1 + kFunctionButtons; ++id)
       ApplyItem(WinWindowFromID(mainClient, id), settings.fontColors[1]);
   if (applyPathBoxes)
-    for (ULONG id = 205; id <= 206; ++id)
+    for (ULONG id : {ID_LEFTPATH, ID_RIGHTPATH})
       ApplyItem(WinWindowFromID(mainClient, id), settings.fontColors[2]);
   if (applyLists && panels != nullptr) {
     for (int side = 0; side < 2; ++side)
@@ -69,7 +70,8 @@ MRESULT ObjectWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_OPERATIONREQUEST: {
       insideRequest = 1;
-      const ULONG sourceId = WinQueryWindowUShort(sourceList, QWS_ID) == 203 ? 203 : 204;
+      const ULONG sourceId =
+          WinQueryWindowUShort(sourceList, QWS_ID) == ID_LEFTLIST ? ID_LEFTLIST : ID_RIGHTLIST;
       RunOperation(mainClient, sourceId, static_cast<LONG>(SHORT1FROMMP(mp1)));
       insideRequest = 0;
       return 0;

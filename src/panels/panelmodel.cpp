@@ -252,12 +252,12 @@ int ChangeSourceDir(PCSZ path) {
 
 void GotoParent(int panelIndex) {
   if (panelIndex < 0 || panelIndex > 1 || !panels[panelIndex].loaded) return;
-  OpenEntryHook(kLeftListId + static_cast<ULONG>(panelIndex), "..");
+  OpenEntryHook(ID_LEFTLIST + static_cast<ULONG>(panelIndex), "..");
 }
 
 // Stands in for the entry opener until it exists: enters a directory by name, ".." its parent.
 int OpenParentOnly(ULONG listId, PCSZ name) {
-  int side = listId == kRightListId ? 1 : 0;
+  int side = listId == ID_RIGHTLIST ? 1 : 0;
   Panel& panel = panels[side];
   if (name != nullptr && name[0] == kDirMarker) ++name;
   if (name == nullptr || *name == '\0') return 3;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "programstate/panel.h"
+#include "resources/windowids.h"
 
 // The narrowest name column in characters; the main window sets it at every layout.
 extern LONG minNameWidth;
@@ -14,9 +15,6 @@ extern int updateInfoLine;
 // small opener that knows only ".." stands in.
 extern int (*OpenEntryHook)(ULONG listId, PCSZ name);
 int OpenParentOnly(ULONG listId, PCSZ name);
-
-constexpr ULONG kLeftListId = 203;
-constexpr ULONG kRightListId = 204;
 
 // The panel a list belongs to: 0 for the left panel's list, 1 for anything else.
 int PanelIndexOf(HWND list);

@@ -1,4 +1,5 @@
 // The About box (dialog 1001), in dialog units.
+#include "resources/windowids.h"
 #include "resources/resources.h"
 
 namespace {
@@ -22,15 +23,17 @@ const DialogTemplate& AboutDialogTemplate() {
       85,
       nullptr,
       {
-          DialogItem{WC_BUTTON, "Ok", 1,
+          DialogItem{WC_BUTTON, "Ok", IDC_ABOUT_OK,
                      WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT, 65, 2, 120,
                      14},
-          DialogItem{WC_STATIC, "Version:\nCopyright:\nRelease date:\nCompile time:", 1003,
-                     kStatic | DT_LEFT | DT_TOP | DT_WORDBREAK, 11, 43, 60, 33},
-          DialogItem{WC_STATIC, "", 1005, kStatic | DT_LEFT | DT_VCENTER, 74, 68, 70, 8},
-          DialogItem{WC_STATIC, "", 1006, kStatic | DT_LEFT | DT_VCENTER, 74, 60, 165, 8},
-          DialogItem{WC_STATIC, "", 1007, kStatic | DT_LEFT | DT_VCENTER, 74, 52, 70, 8},
-          DialogItem{WC_STATIC, "", 1008, kStatic | DT_LEFT | DT_VCENTER, 74, 44, 70, 8},
+          DialogItem{WC_STATIC, "Version:\nCopyright:\nRelease date:\nCompile time:",
+                     IDC_ABOUT_CAPTIONS, kStatic | DT_LEFT | DT_TOP | DT_WORDBREAK, 11, 43, 60, 33},
+          DialogItem{WC_STATIC, "", IDC_ABOUT_VERSION, kStatic | DT_LEFT | DT_VCENTER, 74, 68, 70,
+                     8},
+          DialogItem{WC_STATIC, "", IDC_ABOUT_AUTHORS, kStatic | DT_LEFT | DT_VCENTER, 74, 60, 165,
+                     8},
+          DialogItem{WC_STATIC, "", IDC_ABOUT_DATE, kStatic | DT_LEFT | DT_VCENTER, 74, 52, 70, 8},
+          DialogItem{WC_STATIC, "", IDC_ABOUT_TIME, kStatic | DT_LEFT | DT_VCENTER, 74, 44, 70, 8},
       }};
   return dialog;
 }

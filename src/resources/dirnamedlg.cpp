@@ -1,4 +1,5 @@
 // The directory-name dialog (900), in dialog units: a label, the name, OK and Cancel.
+#include "resources/windowids.h"
 #include "resources/resources.h"
 
 namespace {
@@ -6,15 +7,13 @@ namespace {
 using korvane::pm::DialogItem;
 using korvane::pm::DialogTemplate;
 
-constexpr ULONG kDialogId = 900;
-
 constexpr ULONG kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
 }  // namespace
 
 const DialogTemplate& DirectoryNameDialogTemplate() {
   static const DialogTemplate dialog{
-      kDialogId,
+      IDD_DIRECTORYNAME,
       "Korvane - MakeDir",
       FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
       0,
@@ -24,12 +23,12 @@ const DialogTemplate& DirectoryNameDialogTemplate() {
       56,
       "8.Helv",
       {
-          DialogItem{WC_STATIC, "Enter directory name:", 906,
+          DialogItem{WC_STATIC, "Enter directory name:", IDC_DIRNAME_LABEL,
                      WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER, 8, 40, 164, 8},
-          DialogItem{WC_ENTRYFIELD, "", 904,
+          DialogItem{WC_ENTRYFIELD, "", IDC_DIRNAME_NAME,
                      WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_MARGIN | ES_AUTOSCROLL, 8, 28, 164, 8},
-          DialogItem{WC_BUTTON, "OK", 1, kButton | WS_GROUP | BS_DEFAULT, 30, 6, 50, 14},
-          DialogItem{WC_BUTTON, "Cancel", 2, kButton, 100, 6, 50, 14},
+          DialogItem{WC_BUTTON, "OK", DID_OK, kButton | WS_GROUP | BS_DEFAULT, 30, 6, 50, 14},
+          DialogItem{WC_BUTTON, "Cancel", DID_CANCEL, kButton, 100, 6, 50, 14},
       }};
   return dialog;
 }

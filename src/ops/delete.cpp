@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr LONG kAnswerRetry = 0;
-constexpr LONG kAnswerCancel = 1;
-
 bool IsDelete(const OperationContext& context) { return context.code == kFnDelete; }
 
 OperationKind KindOf(const OperationContext& context) {

@@ -17,11 +17,6 @@
 
 namespace {
 
-// The answers of the error dialog.
-constexpr LONG kAnswerRetry = 0;
-constexpr LONG kAnswerCancel = 1;
-constexpr LONG kAnswerAll = 2;
-
 // The file name in the progress dialog changes at most this often; its counter and bar stand
 // still inside a tree anyway, so only names nobody could read are left out.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
@@ -126,9 +121,9 @@ bool CopyOne(const Level& level, const std::string& name, const std::string& dir
       cancelAll = 1;
       return false;
     }
-    if (answer != kAnswerRetry && answer != kAnswerAll) return false;
+    if (answer != kAnswerRetry && answer != kAnswerAllFiles) return false;
     if (rc == ERROR_ACCESS_DENIED) force = true;
-    if (answer == kAnswerAll) {
+    if (answer == kAnswerAllFiles) {
       force = true;
       overwriteAll = 1;
     }

@@ -325,6 +325,8 @@ struct LaunchOptions {
   std::string desktop;                                   // KORVANE_DESKTOP, if not empty
   // KORVANE_DRIVES; empty = "C=<scratch>/c;D=<scratch>/d" (both made).
   std::string drives;
+  // false: no KORVANE_HOME at all, so that the program finds its own home (an installed copy).
+  bool ownHome = true;
   Millis startTimeout = Millis(20000);  // until the socket answers
 };
 
@@ -370,7 +372,7 @@ class ProgramUnderTest {
     std::vector<std::pair<std::string, std::string>> settings = {
         {"KORVANE_BACKEND", options.backend},
         {"KORVANE_AUTOMATION", SocketPath()},
-        {"KORVANE_HOME", HomeDir()},
+        {"KORVANE_HOME", options.ownHome ? HomeDir() : std::string()},
         {"KORVANE_DRIVES",
          options.drives.empty() ? "C=" + scratch_ + "/c;D=" + scratch_ + "/d" : options.drives},
     };
@@ -384,7 +386,9 @@ class ProgramUnderTest {
       for (const auto& s : settings) replaced = replaced || s.first == name;
       if (!replaced) environment.push_back(entry);
     }
-    for (const auto& s : settings) environment.push_back(s.first + "=" + s.second);
+    for (const auto& s : settings)
+      if (options.ownHome || s.first != "KORVANE_HOME")
+        environment.push_back(s.first + "=" + s.second);
 
     // Everything the child needs is built before fork: after it only plain system calls run.
     std::vector<std::string> arguments = {options.program};

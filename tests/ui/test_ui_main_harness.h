@@ -61,6 +61,8 @@ struct StartSettings {
   bool autoRead = true;  // both panels read C:\left and C:\right at start-up
   std::string backend = "headless";
   std::vector<std::pair<std::string, std::string>> env;
+  // An installed copy: this executable, no KORVANE_HOME and no Korvex.ini written beforehand.
+  std::string installedProgram;
 };
 
 class MainWindow {
@@ -80,13 +82,19 @@ class MainWindow {
         << "POSX=" << s.posX << "\nPOSY=" << s.posY << "\nCX=" << s.cx << "\nCY=" << s.cy << "\n"
         << "TMPDIR=C:\\tmp\n"
         << s.extraIni;
-    WriteFile(program.HomeDir() + "/Korvex.ini", ini.str());
     LaunchOptions options;
     options.program = KORVANE_BINARY;
+    if (s.installedProgram.empty()) {
+      WriteFile(program.HomeDir() + "/Korvex.ini", ini.str());
+    } else {
+      options.program = s.installedProgram;
+      options.ownHome = false;
+    }
     options.desktop = s.desktop;
     options.backend = s.backend;
     // The program's home must lie on a drive: its directory is a drive path.
-    options.drives = "C=" + c + ";D=" + d + ";H=" + program.HomeDir();
+    options.drives =
+        "C=" + c + ";D=" + d + (s.installedProgram.empty() ? ";H=" + program.HomeDir() : "");
     options.env = s.env;
     if (!program.Start(options)) return Fail(program.LastError());
     if (!ui().WaitIdle(10000)) return Fail("not idle after start: " + ui().LastError());

@@ -157,5 +157,9 @@ PCSZ BindingCaption(const ButtonBinding& binding);
 void LoadSettings();
 void SaveSettings();
 void SaveWindowPlacement();
+// The text an archiver's identifying bytes are stored as in the settings file, and the bytes a
+// stored text gives (cut to a buffer of size bytes with its NUL).
+std::string EncodeIdent(PCSZ bytes);
+void DecodeIdent(const std::string& text, PSZ bytes, size_t size);
 // Settings file path as a drive path (programDir + "Korvex.ini").
 std::string SettingsFilePath();

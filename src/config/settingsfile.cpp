@@ -1,5 +1,13 @@
 // Moving the settings record to and from the settings file Korvex.ini in the program's
 // directory. Every value is text; one application name, the program's name, holds every key.
+//
+// Texts are stored as they are: the profile's own escape (platform/profilefile.cpp) touches
+// only bytes that cannot stand in a text file, so paths typed by hand, "C:\xbase\" or
+// "D:\x41\tmp", load as typed. The archivers' identifying bytes (A1_ID ... A5_ID) are a byte
+// string and are stored in a form of their own: a byte 01-1F, 7F or 80-FF, and a backslash
+// before "x" and two hexadecimal digits, as \xHH (upper-case digits when written, either case
+// when read); every other byte as it is. The Zip ident is "PK\x03\x04", Arj's "`\xEA", as
+// files written earlier already hold them.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +63,21 @@ class SettingsFile {
   HINI ini_ = NULLHANDLE;
 };
 
+int HexDigit(CHAR c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The byte of the ident escape \xHH at text[i], or -1.
+int IdentEscapeAt(const std::string& text, size_t i) {
+  if (i + 3 >= text.size() || text[i] != '\\' || text[i + 1] != 'x') return -1;
+  const int high = HexDigit(text[i + 2]), low = HexDigit(text[i + 3]);
+  if (high < 0 || low < 0 || high * 16 + low == 0) return -1;
+  return high * 16 + low;
+}
+
 // A stored number: leading blanks, an optional sign, then decimal digits up to the first other
 // character; a text without digits is 0.
 LONG ParseNumber(PCSZ text) {
@@ -70,6 +93,43 @@ LONG ParseNumber(PCSZ text) {
   if (value > 0x7FFFFFFFLL) value = 0x7FFFFFFFLL;
   return static_cast<LONG>(value);
 }
+
+}  // namespace
+
+std::string EncodeIdent(PCSZ bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  const std::string raw = bytes;
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const auto c = static_cast<unsigned char>(raw[i]);
+    const bool escape = c < 0x20 || c >= 0x7F ||
+                        (c == '\\' && i + 3 < raw.size() && raw[i + 1] == 'x' &&
+                         HexDigit(raw[i + 2]) >= 0 && HexDigit(raw[i + 3]) >= 0);
+    if (escape) {
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 0x0F];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+void DecodeIdent(const std::string& text, PSZ bytes, size_t size) {
+  size_t n = 0;
+  for (size_t i = 0; i < text.size() && n + 1 < size; ++i) {
+    if (const int byte = IdentEscapeAt(text, i); byte >= 0) {
+      bytes[n++] = static_cast<CHAR>(byte);
+      i += 3;
+    } else {
+      bytes[n++] = text[i];
+    }
+  }
+  bytes[n] = '\0';
+}
+
+namespace {
 
 std::string Key(PCSZ prefix, int number, PCSZ suffix) {
   return std::string(prefix) + std::to_string(number) + suffix;
@@ -125,17 +185,17 @@ void LoadPlacement(const SettingsFile& file) {
   struct {
     PCSZ key;
     LONG* field;
-    LONG zeroDefault;  // what a text beginning with "0" gives
+    LONG zeroDefault;  // what a text beginning with "0" gives, or -1: its value
   } const placement[] = {
-      {"POSX", &settings.posX, 0},
-      {"POSY", &settings.posY, 0},
+      {"POSX", &settings.posX, -1},
+      {"POSY", &settings.posY, -1},
       {"CX", &settings.width, 640},
       {"CY", &settings.height, 480},
   };
   for (const auto& p : placement) {
     CHAR text[32];
     file.Text(p.key, text, "0");
-    *p.field = text[0] == '0' ? p.zeroDefault : ParseNumber(text);
+    *p.field = text[0] == '0' && p.zeroDefault >= 0 ? p.zeroDefault : ParseNumber(text);
   }
 }
 
@@ -151,7 +211,10 @@ void LoadArchivers(const SettingsFile& file) {
     file.Text(Key("A", k, "_LS"), a.listSwitches, d.listSwitches);
     file.Text(Key("A", k, "_NAME"), a.name, d.name);
     a.identOffset = file.Int(Key("A", k, "_IDOFFS"), d.identOffset);
-    file.Text(Key("A", k, "_ID"), a.ident, d.ident);
+    // Room for every byte of the field written as an escape.
+    CHAR ident[4 * sizeof a.ident];
+    file.Text(Key("A", k, "_ID"), ident, EncodeIdent(d.ident).c_str());
+    DecodeIdent(ident, a.ident, sizeof a.ident);
   }
 }
 
@@ -252,7 +315,7 @@ void SaveSettings() {
     file.Write(Key("A", k, "_LS"), a.listSwitches);
     file.Write(Key("A", k, "_NAME"), a.name);
     file.WriteNumber(Key("A", k, "_IDOFFS"), a.identOffset);
-    file.Write(Key("A", k, "_ID"), a.ident);
+    file.Write(Key("A", k, "_ID"), EncodeIdent(a.ident).c_str());
   }
 
   if (panels != nullptr) {

@@ -1,3 +1,23 @@
+// The profile format and its escape rule.
+//
+// A value (or key, or application name) is written as it is wherever it can stand in a text
+// file that people edit: printable ASCII and valid UTF-8 stay as they are, backslashes
+// included, so "C:\xbase\", "D:\x41\tmp" and "C:\x86\" are written and read exactly as
+// typed. A byte that cannot stand as it is (a control byte 01-1F, 7F, or a byte 80-FF that is
+// not part of valid UTF-8) is written as \x{HH}: a backslash, "x", an opening brace, two
+// hexadecimal digits and a closing brace. Keys and application names also write "=", and a
+// leading ";" or "[", that way, since those would be misread there.
+//
+// Reading turns \x{HH} back into its byte only when HH names a byte that the writer escapes:
+// 01-1F, 7F, 80-FF, or one of "=" ";" "[" and the backslash. Anything else, "\x{41}" or the
+// NUL of "\x{00}" among it, is kept as it stands. The writer escapes a backslash as \x{5C}
+// only where the text after it would otherwise be read as such an escape, so every value the
+// writer is given reads back byte for byte, and a person who types a path never has to think of
+// escapes: braces after "\x" are not what paths or switches are made of.
+//
+// The settings file stores the archivers' identifying bytes through this format, in a form of
+// its own that older files also use (config/settingsfile.cpp); the profile keeps that text as
+// it stands.
 #include "platform/profilefile.h"
 
 #include <atomic>
@@ -54,17 +74,31 @@ size_t Utf8SequenceLength(std::string_view text, size_t i) {
   return length;
 }
 
-bool LooksLikeEscape(std::string_view text, size_t i) {
-  return i + 3 < text.size() && text[i] == '\\' && text[i + 1] == 'x' &&
-         HexDigit(text[i + 2]) >= 0 && HexDigit(text[i + 3]) >= 0;
+// Bytes that the writer escapes somewhere, and so the only ones an escape may name.
+bool EscapedByte(int byte) {
+  return (byte >= 0x01 && byte < 0x20) || byte >= 0x7F || byte == '=' || byte == ';' ||
+         byte == '[' || byte == '\\';
 }
+
+// The byte of the escape \x{HH} at text[i], or -1 when there is none there.
+int EscapeAt(std::string_view text, size_t i) {
+  if (i + 5 >= text.size() || text[i] != '\\' || text[i + 1] != 'x' || text[i + 2] != '{' ||
+      text[i + 5] != '}')
+    return -1;
+  const int high = HexDigit(text[i + 3]), low = HexDigit(text[i + 4]);
+  if (high < 0 || low < 0) return -1;
+  const int byte = high * 16 + low;
+  return EscapedByte(byte) ? byte : -1;
+}
+
+bool LooksLikeEscape(std::string_view text, size_t i) { return EscapeAt(text, i) >= 0; }
 
 void AppendEscaped(std::string& out, unsigned char byte) {
   static const char digits[] = "0123456789ABCDEF";
-  out += '\\';
-  out += 'x';
+  out += "\\x{";
   out += digits[byte >> 4];
   out += digits[byte & 0x0F];
+  out += '}';
 }
 
 // The escaping shared by values, keys and application names; `special` names the bytes that the
@@ -203,14 +237,10 @@ std::string ProfileFile::Unescape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (LooksLikeEscape(text, i)) {
-      int byte = HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]);
-      // A NUL cannot be held; its escape is kept as written rather than cut the text.
-      if (byte != 0) {
-        out += static_cast<char>(byte);
-        i += 3;
-        continue;
-      }
+    if (const int byte = EscapeAt(text, i); byte >= 0) {
+      out += static_cast<char>(byte);
+      i += 5;
+      continue;
     }
     out += text[i];
   }

@@ -9,10 +9,10 @@
 // The key is everything before the first "=", the value everything after it, blanks kept. Blank
 // lines, lines beginning with ";" and any line that is neither a header nor a key line are
 // skipped when reading, as are key lines before the first header. Bytes that would not survive a
-// text editor (control characters, 0x7F, bytes that are not part of valid UTF-8) and a backslash
-// that would itself read as an escape are written as \xHH; a reader turns \xHH back into its byte
-// and keeps every other byte as it stands, so "C:\left" stays "C:\left". The same escape keeps a
-// "=" inside a key, and a leading ";" or "[" of a key, from being misread.
+// text editor (control characters, 0x7F, bytes that are not part of valid UTF-8) are written as
+// \x{HH}, and so are a "=" inside a key and a leading ";" or "[" of a key; every other byte,
+// backslashes included, stands as it is, so "C:\left" and "C:\xbase\" stay as typed. The rule
+// in full is at the top of profilefile.cpp.
 //
 // Applications and keys keep the order in which they were first written; a new key goes after the
 // last key of its application, a new application at the end. Keys and application names are

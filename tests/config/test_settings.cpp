@@ -297,13 +297,19 @@ TEST_F(SettingsFileTest, PlacementTextsFollowTheFirstCharacterRule) {
   struct Case {
     const char* stored;  // nullptr: the key is missing
     LONG width;          // what CX gives
-    LONG x;              // what POSX gives
+    LONG x;              // what POSX gives: its number, whatever the first character
   } const cases[] = {
-      {nullptr, 640, 0},    {"0800", 640, 0},
-      {"1024", 1024, 1024}, {"", 0, 0},
-      {" 7", 7, 7},         {"-3", -3, -3},
-      {"12abc", 12, 12},    {"abc", 0, 0},
-      {"+15", 15, 15},      {"99999999999", 0x7FFFFFFF, 0x7FFFFFFF},
+      {nullptr, 640, 0},
+      {"0800", 640, 800},
+      {"012", 640, 12},
+      {"1024", 1024, 1024},
+      {"", 0, 0},
+      {" 7", 7, 7},
+      {"-3", -3, -3},
+      {"12abc", 12, 12},
+      {"abc", 0, 0},
+      {"+15", 15, 15},
+      {"99999999999", 0x7FFFFFFF, 0x7FFFFFFF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(missing)");
@@ -372,9 +378,43 @@ TEST_F(SettingsFileTest, LongValuesAreCutToTheirFields) {
 TEST_F(SettingsFileTest, IdentBytesAreWrittenBackByteForByte) {
   LoadSettings();
   SaveSettings();
-  EXPECT_EQ(Stored("A1_ID"), std::string("\x50\x4B\x03\x04"));
-  EXPECT_EQ(Stored("A2_ID"), std::string("\x60\xEA"));
-  EXPECT_EQ(Stored("A5_ID"), std::string("\x1A\x08"));
+  EXPECT_EQ(Stored("A1_ID"), "PK\\x03\\x04");
+  EXPECT_EQ(Stored("A2_ID"), "`\\xEA");
+  EXPECT_EQ(Stored("A5_ID"), "\\x1A\\x08");
+  LoadSettings();
+  EXPECT_EQ(std::string(settings.archivers[0].ident), "PK\x03\x04");
+  EXPECT_EQ(std::string(settings.archivers[1].ident), "`\xEA");
+  EXPECT_EQ(std::string(settings.archivers[4].ident), "\x1A\x08");
+}
+
+// Paths typed into the file by hand load as typed; the ident texts that files written earlier
+// hold still give their bytes, and a stored ident of every kind of byte comes back whole.
+TEST_F(SettingsFileTest, HandTypedPathsLoadAsTypedAndIdentsAsBytes) {
+  WriteFile(IniPath(), "[" + std::string(appName) +
+                           "]\n"
+                           "TMPDIR=C:\\xbase\\\n"
+                           "AR1=1\nAR1DIR=D:\\x41\\tmp\n"
+                           "DRV1P=C:\\x86\n"
+                           "A1_ID=PK\\x03\\x04\n"
+                           "A2_ID=`\\xEA\n"
+                           "A3_ID=\\xea\\x00\\x5Cx41\n");
+  LoadSettings();
+  EXPECT_STREQ(settings.tempDir, "C:\\xbase\\");
+  EXPECT_STREQ(settings.autoReadDir[0], "D:\\x41\\tmp");
+  EXPECT_STREQ(settings.driveButtons[0].target, "C:\\x86");
+  EXPECT_EQ(std::string(settings.archivers[0].ident), "PK\x03\x04");
+  EXPECT_EQ(std::string(settings.archivers[1].ident), "`\xEA");
+  EXPECT_EQ(std::string(settings.archivers[2].ident), "\xEA\\x00\\x41");
+
+  SaveSettings();
+  EXPECT_EQ(Stored("TMPDIR"), "C:\\xbase\\");
+  EXPECT_EQ(Stored("AR1DIR"), "D:\\x41\\tmp");
+  EXPECT_EQ(Stored("A3_ID"), "\\xEA\\x5Cx00\\x5Cx41");
+  const std::string all = "\x01\x7F\xFE\\x41\xC3\xA9";
+  std::snprintf(settings.archivers[3].ident, sizeof settings.archivers[3].ident, "%s", all.c_str());
+  SaveSettings();
+  LoadSettings();
+  EXPECT_EQ(std::string(settings.archivers[3].ident), all);
 }
 
 TEST_F(SettingsFileTest, HandEditedGarbageLoadsWithDefaults) {

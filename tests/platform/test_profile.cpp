@@ -125,19 +125,23 @@ TEST_P(ProfileValueEscape, WritesAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ProfileValueEscape,
-    ::testing::Values(EscapeCase{"DrivePathStaysReadable", "C:\\left", "C:\\left"},
-                      EscapeCase{"BackslashBeforeOtherText", "a\\x4 \\xG1 \\", "a\\x4 \\xG1 \\"},
-                      EscapeCase{"TextThatReadsAsEscape", "\\x41", "\\x5Cx41"},
-                      EscapeCase{"ZipIdent", std::string("PK\x03\x04", 4), "PK\\x03\\x04"},
-                      EscapeCase{"ArjIdentLoneByte", std::string("\x60\xEA", 2), "`\\xEA"},
-                      EscapeCase{"ValidUtf8Kept", "r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC",
-                                 "r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC"},
-                      EscapeCase{"OverlongUtf8Escaped", "\xC0\xAF", "\\xC0\\xAF"},
-                      EscapeCase{"SurrogateEscaped", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
-                      EscapeCase{"TruncatedSequence", "\xE2\x82", "\\xE2\\x82"},
-                      EscapeCase{"ControlsAndDelete", "a\tb\r\n\x7F", "a\\x09b\\x0D\\x0A\\x7F"},
-                      EscapeCase{"BlanksAndEqualsKept", " x = y ", " x = y "},
-                      EscapeCase{"SemicolonAndBracketKept", ";[a]", ";[a]"}),
+    ::testing::Values(
+        EscapeCase{"DrivePathStaysReadable", "C:\\left", "C:\\left"},
+        EscapeCase{"HandTypedPathsStayAsTyped", "C:\\xbase\\ D:\\x41\\tmp C:\\x86\\ D:\\x86",
+                   "C:\\xbase\\ D:\\x41\\tmp C:\\x86\\ D:\\x86"},
+        EscapeCase{"BackslashBeforeOtherText", "a\\x{4} \\x{G1} \\x{41} \\",
+                   "a\\x{4} \\x{G1} \\x{41} \\"},
+        EscapeCase{"TextThatReadsAsEscape", "\\x{0A}", "\\x{5C}x{0A}"},
+        EscapeCase{"ZipIdent", std::string("PK\x03\x04", 4), "PK\\x{03}\\x{04}"},
+        EscapeCase{"ArjIdentLoneByte", std::string("\x60\xEA", 2), "`\\x{EA}"},
+        EscapeCase{"ValidUtf8Kept", "r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC",
+                   "r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC"},
+        EscapeCase{"OverlongUtf8Escaped", "\xC0\xAF", "\\x{C0}\\x{AF}"},
+        EscapeCase{"SurrogateEscaped", "\xED\xA0\x80", "\\x{ED}\\x{A0}\\x{80}"},
+        EscapeCase{"TruncatedSequence", "\xE2\x82", "\\x{E2}\\x{82}"},
+        EscapeCase{"ControlsAndDelete", "a\tb\r\n\x7F", "a\\x{09}b\\x{0D}\\x{0A}\\x{7F}"},
+        EscapeCase{"BlanksAndEqualsKept", " x = y ", " x = y "},
+        EscapeCase{"SemicolonAndBracketKept", ";[a]", ";[a]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileText, KeysThatWouldBeMisreadAreEscaped) {
@@ -145,8 +149,8 @@ TEST(ProfileText, KeysThatWouldBeMisreadAreEscaped) {
     std::string key;
     std::string written;
   } cases[] = {
-      {"a=b", "a\\x3Db"},       {";comment", "\\x3Bcomment"},
-      {"[app]", "\\x5Bapp]"},   {"line\nbreak", "line\\x0Abreak"},
+      {"a=b", "a\\x{3D}b"},     {";comment", "\\x{3B}comment"},
+      {"[app]", "\\x{5B}app]"}, {"line\nbreak", "line\\x{0A}break"},
       {"mid;dle[", "mid;dle["},
   };
   for (const auto& c : cases) {
@@ -181,11 +185,14 @@ TEST(ProfileText, ReadsHandWrittenFiles) {
       {"blank after a header", "[A] \t\nk=v\n", {{"A/k", "v"}}},
       {"damaged header drops its keys", "[A]\nk=1\n[B\nk=2\n", {{"A/k", "1"}}},
       {"empty header drops its keys", "[]\nk=1\n", {}},
-      {"lower-case escapes", "[A]\nk=\\xea\\x0a\n", {{"A/k", "\xEA\n"}}},
-      {"escaped NUL kept as text", "[A]\nk=a\\x00b\n", {{"A/k", "a\\x00b"}}},
+      {"lower-case escapes", "[A]\nk=\\x{ea}\\x{0a}\n", {{"A/k", "\xEA\n"}}},
+      {"escaped NUL kept as text", "[A]\nk=a\\x{00}b\n", {{"A/k", "a\\x{00}b"}}},
+      {"hand-typed paths as typed",
+       "[A]\nt=C:\\xbase\\\nd=D:\\x41\\tmp\nz=PK\\x03\\x04\n",
+       {{"A/t", "C:\\xbase\\"}, {"A/d", "D:\\x41\\tmp"}, {"A/z", "PK\\x03\\x04"}}},
       {"raw NUL line skipped", "[A]\nk=a\0b\nj=v\n"s, {{"A/j", "v"}}},
       {"byte-order mark of an editor", "\xEF\xBB\xBF[A]\nk=v\n", {{"A/k", "v"}}},
-      {"escaped header", "[\\x5Bodd\\x0A]\nk=v\n", {{"[odd\n/k", "v"}}},
+      {"escaped header", "[\\x{5B}odd\\x{0A}]\nk=v\n", {{"[odd\n/k", "v"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pm/core/internal.h"
+#include "pm/pmdlg.h"
 
 namespace korvane::pm::ctl {
 
@@ -109,6 +110,12 @@ void DrawArrow(HPS hps, const RECTL& r, Arrow direction, LONG rgb) {
         break;
     }
   }
+}
+
+LONG LinePitch(const gfx::Font* font) {
+  if (font->fixedPitch) return font->lineHeight;
+  const LONG pitch = LargeDialogUnits() ? font->points * 2 : (font->points * 8 + 2) / 5;
+  return std::max(font->lineHeight, pitch);
 }
 
 RECTL ClientRect(HWND hwnd) {

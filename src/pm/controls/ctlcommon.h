@@ -33,6 +33,14 @@ std::string PresFontName(HWND hwnd);
 // The font the window draws with: its PP_FONTNAMESIZE, else the system's default.
 const gfx::Font* PresFont(HWND hwnd);
 
+// The distance from one line of a text of several lines to the next, and the height of a list's
+// rows. Dialog units come from the dialog font's character cell: one line of "10.Helv" is 8
+// vertical dialog units, 16 pixels in the normal layout and 20 in the large one, and the other
+// sizes of the proportional faces are in proportion, so multi-line texts and lists keep step
+// with the controls placed beside them. Fixed-pitch faces keep their own line height: the
+// main window's lists are built on the 12-pixel cells of "System VIO".
+LONG LinePitch(const gfx::Font* font);
+
 // A presentation space that speaks RGB and draws with the window's font. From WinBeginPaint
 // (invalid may be NULL) or, for drawing outside WM_PAINT, from WinGetPS.
 HPS BeginPaint(HWND hwnd, PRECTL invalid);

@@ -53,7 +53,7 @@ LONG BarWidth() {
 }
 
 LONG ItemHeight(HWND hwnd, const ListData* d) {
-  return d->itemHeight > 0 ? d->itemHeight : std::max<LONG>(1, PresFont(hwnd)->lineHeight);
+  return d->itemHeight > 0 ? d->itemHeight : std::max<LONG>(1, LinePitch(PresFont(hwnd)));
 }
 
 // The rows' area: inside the border, beside the vertical and above the horizontal bar.

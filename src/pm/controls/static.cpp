@@ -34,7 +34,7 @@ void PaintText(HWND hwnd, HPS hps, const RECTL& box, ULONG style, LONG fg, LONG 
     return;
   }
   // Count the lines first so that the block as a whole can be centred or put at the bottom.
-  LONG lineHeight = font->lineHeight;
+  LONG lineHeight = LinePitch(font);
   ULONG lineFlags = flags & ~(DT_VCENTER | DT_BOTTOM);
   auto forEachLine = [&](auto&& fn) {
     size_t pos = 0;
@@ -59,7 +59,8 @@ void PaintText(HWND hwnd, HPS hps, const RECTL& box, ULONG style, LONG fg, LONG 
   forEachLine([&](LONG n, size_t pos, size_t used) {
     RECTL r{box.xLeft, top - (n + 1) * lineHeight, box.xRight, top - n * lineHeight};
     if (r.yTop <= box.yBottom || r.yBottom >= box.yTop + lineHeight) return;
-    WinDrawText(hps, (LONG)used, text.c_str() + pos, &r, fg, bg, lineFlags);
+    // Centred in its line, as a one-line text is in a box of one line's height.
+    WinDrawText(hps, (LONG)used, text.c_str() + pos, &r, fg, bg, lineFlags | DT_VCENTER);
   });
 }
 

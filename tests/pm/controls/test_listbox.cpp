@@ -36,7 +36,11 @@ class ListBoxTest : public ControlTest {
       out.push_back(i);
     return out;
   }
-  LONG RowHeight() { return gfx::DefaultFont()->lineHeight; }
+  // One line of the font: 8 vertical dialog units for 10 points, 8/5 pixel a point normally.
+  LONG RowHeight() {
+    const gfx::Font* font = gfx::DefaultFont();
+    return std::max(font->lineHeight, (font->points * 8 + 2) / 5);
+  }
   // The middle of row `row` (0 = the top one shown) of a list `cy` high.
   LONG RowY(LONG row, LONG cy = 100) { return cy - 2 - row * RowHeight() - RowHeight() / 2; }
   void Fill(HWND h, int n) {

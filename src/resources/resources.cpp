@@ -9,6 +9,7 @@ const korvane::pm::DialogTemplate& EntryDialogTemplate();
 const korvane::pm::DialogTemplate& DirectoryNameDialogTemplate();
 void RegisterMessageTable();
 const korvane::pm::DialogTemplate& ExecuteDialogTemplate();
+void RegisterSettingsTemplates();
 
 void RegisterProgramResources() {
   korvane::pm::RegisterMenuTemplate(&MainMenuTemplate());
@@ -20,6 +21,7 @@ void RegisterProgramResources() {
   korvane::pm::RegisterDialogTemplate(&DirectoryNameDialogTemplate());
   RegisterMessageTable();
   korvane::pm::RegisterDialogTemplate(&ExecuteDialogTemplate());
+  RegisterSettingsTemplates();
   korvane::pm::RegisterString(IDS_NODIRECTORY, "<no directory read>");
   korvane::pm::RegisterString(IDS_OBJECTCLASS, "Object Class");
 }

@@ -18,16 +18,12 @@
 #include "programstate/globals.h"
 #include "programstate/panel.h"
 #include "resources/resources.h"
+#include "settingsui/notebook.h"
 
 LONG drivePage = 0;
 ULONG heldButton = 0;
 LONG rightButtonInside = 0;
 LONG restoreMark = 0;
-
-// Set by the settings notebook; read here after it closes.
-LONG configChanged = 0, driveButtonsChanged = 0, bindingsChanged = 0;
-// Runs the settings notebook modally; the notebook installs itself here.
-void (*RunSettingsNotebook)() = nullptr;
 
 namespace {
 
@@ -51,7 +47,6 @@ bool PointInWindow(HWND window, LONG x, LONG y) {
 void Configure(HWND client) {
   if (busy) return;
   WinSetFocus(HWND_DESKTOP, client);
-  if (RunSettingsNotebook == nullptr) return;
   RunSettingsNotebook();
   if (!configChanged) return;
   SetBusy(1);

@@ -17,6 +17,7 @@
 #include "programstate/globals.h"
 #include "programstate/panel.h"
 #include "resources/resources.h"
+#include "settingsui/notebook.h"
 
 namespace {
 

@@ -16,11 +16,6 @@ extern ULONG heldButton;  // function button held with mouse button 2, or 0
 extern LONG rightButtonInside;
 extern LONG restoreMark;  // the frame was maximised or restored while not busy
 
-// The settings notebook's change flags, read after it closes, and the notebook itself, which
-// installs its runner here.
-extern LONG configChanged, driveButtonsChanged, bindingsChanged;
-extern void (*RunSettingsNotebook)();
-
 MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 MRESULT CreateChildren(HWND client);

@@ -52,12 +52,14 @@ std::vector<DialogItem> GeneralItems() {
 }
 
 std::vector<DialogItem> DriveItems() {
+  // The help text fills the raised box it stands in: the face that stands in for Helv needs a
+  // fourth line for it in the normal layout.
   std::vector<DialogItem> items = {
       {WC_STATIC,
        "Assign a label and a drive/directory to the drivebuttons. Toggle between the 3 pages of "
        "buttons in Korvane's main window by pressing the right mousebutton above any of the "
        "buttons.",
-       ID_DRVHELP, kWrapped, 11, 125, 226, 25},
+       ID_DRVHELP, kWrapped, 11, 121, 228, 31},
   };
   const SHORT columns[] = {21, 89, 159};
   const SHORT rows[] = {92, 78, 64, 50};

@@ -423,6 +423,8 @@ class ProgramUnderTest {
     ::close(logFd);
     ::setpgid(pid, pid);  // also from this side, so a kill of the group never misses
     pid_ = pid;
+    exited_ = false;  // a program may be started again after it was stopped
+    status_.reset();
 
     auto deadline = std::chrono::steady_clock::now() + options.startTimeout;
     for (;;) {

@@ -96,7 +96,16 @@ class MainWindow {
     options.drives =
         "C=" + c + ";D=" + d + (s.installedProgram.empty() ? ";H=" + program.HomeDir() : "");
     options.env = s.env;
+    options_ = options;
     if (!program.Start(options)) return Fail(program.LastError());
+    if (!ui().WaitIdle(10000)) return Fail("not idle after start: " + ui().LastError());
+    return Refresh();
+  }
+
+  // Ends the program and starts it again as before, with the settings file it left.
+  bool Restart() {
+    program.Stop();
+    if (!program.Start(options_)) return Fail(program.LastError());
     if (!ui().WaitIdle(10000)) return Fail("not idle after start: " + ui().LastError());
     return Refresh();
   }
@@ -238,6 +247,7 @@ class MainWindow {
   std::string c, d, error;
 
  private:
+  LaunchOptions options_;
   bool clickSide_ = false;
   bool HasItem(uint32_t menu, const std::string& text) {
     Json items = ui().Items(menu);

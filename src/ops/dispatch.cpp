@@ -3,6 +3,7 @@
 // list's selected rows and hand each entry to its step.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/settings.h"
 #include "dialogdrawing/dialogdrawing.h"
@@ -191,7 +192,7 @@ void RunStep(OperationContext& context, EntryKind kind) {
   }
   if (context.code == kFnDelete ||
       ((context.code == kFnMoveCrossDrive || context.code == kFnMoveAsCrossDrive) &&
-       skipEntry == 0))
+       skipEntry == 0 && cancelAll == 0))
     DeleteStep(context);
 }
 
@@ -251,6 +252,25 @@ void Finish(OperationContext& context) {
   ShowInfoLine(context.sourceList);
 }
 
+// Makes the source panel's drive and directory current. Answers 0, or the error whose text
+// says which of the two failed.
+constexpr LONG kNoSourceDisk = 204;
+constexpr LONG kNoSourceDirectory = 206;
+
+LONG MakeSourceCurrent(const Panel& source) {
+  if (DosSetDefaultDisk(static_cast<ULONG>(source.drive)) != NO_ERROR) return kNoSourceDisk;
+  if (DosSetCurrentDir(source.path) != NO_ERROR) return kNoSourceDirectory;
+  return 0;
+}
+
+void ReportUnreachableSource(LONG message) {
+  CHAR text[160] = "";
+  WinLoadMessage(WinQueryAnchorBlock(HWND_DESKTOP), NULLHANDLE, static_cast<ULONG>(message),
+                 sizeof text, text);
+  WinMessageBox(HWND_DESKTOP, mainFrame, text, "Korvane - Error!", 99,
+                MB_OK | MB_ERROR | MB_MOVEABLE);
+}
+
 int Dispatch(OperationContext& context) {
   // The source and the target, the current directory, the counters.
   panels[0].widthChanged = 0;
@@ -265,24 +285,37 @@ int Dispatch(OperationContext& context) {
   context.sourceList = source.list;
   context.targetList = target.list;
   std::snprintf(context.targetPath, sizeof context.targetPath, "%s", target.path);
-  DosSetDefaultDisk(static_cast<ULONG>(source.drive));
-  DosSetCurrentDir(source.path);
+  const LONG sourceUnreachable = MakeSourceCurrent(source);
   std::snprintf(context.sourcePath, sizeof context.sourcePath, "%s", source.path);
   context.selFiles = source.stats.selectedFiles;
   context.selDirs = source.stats.selectedDirs;
   context.entries = context.selFiles + context.selDirs;
   context.multi = context.entries > 1;
 
-  // The operations without a loop over the entries end here.
+  // The operations without a loop over the entries end here; of them only w/c Rename names
+  // entries of the source directory.
+  if (context.code == kFnWcRename && sourceUnreachable) {
+    ReportUnreachableSource(sourceUnreachable);
+    return 0;
+  }
   if (RunWithoutLoop(context)) return 0;
 
   // With nothing selected only a user function that needs no selection runs. Otherwise the
   // delete warning, the busy state and the progress dialog, the archive's name, and the choice
   // of a copy and delete for a move across drives come before the first entry.
   const LONG first = NextSelected(context.sourceList, kNoRow);
+  // Every step names its entry relative to the source directory: when that is not the
+  // current directory, the names would reach whatever directory is, so nothing runs.
+  const bool runsWithoutSelection =
+      IsUserFunction(context.code) && UserFunctionNeedsNoSelection(context.code - kFnUserBase);
+  if (sourceUnreachable && (first != kNoRow || runsWithoutSelection)) {
+    ReportUnreachableSource(sourceUnreachable);
+    cancelAll = 1;
+    Finish(context);
+    return 0;
+  }
   if (first == kNoRow) {
-    if (IsUserFunction(context.code) && UserFunctionNeedsNoSelection(context.code - kFnUserBase))
-      UserFunctionStep(context, context.code - kFnUserBase, "");
+    if (runsWithoutSelection) UserFunctionStep(context, context.code - kFnUserBase, "");
     cancelAll = 1;
     Finish(context);
     return 0;
@@ -365,29 +398,19 @@ void NameFromDisplayLine(PCSZ line, LONG nameWidth, PSZ name, ULONG size) {
 }
 
 bool FindEntryExactly(PCSZ name, ULONG mask, FILEFINDBUF3& found) {
-  const bool pattern = std::strpbrk(name, "*?") != nullptr;
-  HDIR handle = pattern ? HDIR_CREATE : HDIR_SYSTEM;
+  // The literal form names only the entry spelt exactly so: a name with "*" or "?" in it is no
+  // pattern, and when the entry is gone, one that differs in letter case alone is another
+  // entry, which must not be worked on in its place.
+  HDIR handle = HDIR_SYSTEM;
   FILEFINDBUF3 entry{};
   ULONG count = 1;
-  APIRET rc = DosFindFirst(name, &handle, mask, &entry, sizeof entry, &count, FIL_STANDARD);
-  bool matched = false;
-  while (rc == NO_ERROR && count == 1) {
-    if (std::strcmp(entry.achName, name) == 0) {
-      found = entry;
-      matched = true;
-      break;
-    }
-    if (!matched && CompareItems(entry.achName, name) == 0) {
-      found = entry;
-      matched = true;
-      if (!pattern) break;
-    }
-    if (!pattern) break;
-    count = 1;
-    rc = DosFindNext(handle, &entry, sizeof entry, &count);
-  }
+  const std::string literal = korvane::platform::LiteralName(name);
+  const APIRET rc =
+      DosFindFirst(literal.c_str(), &handle, mask, &entry, sizeof entry, &count, FIL_STANDARD);
   DosFindClose(handle);
-  return matched;
+  if (rc != NO_ERROR || count != 1 || std::strcmp(entry.achName, name) != 0) return false;
+  found = entry;
+  return true;
 }
 
 // A plain byte comparison of the drive letters: "c:" and "C:" count as two drives, so such a

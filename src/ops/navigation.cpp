@@ -55,7 +55,3 @@ void ParentOperation(const OperationContext& context) {
 void QuitOperation(const OperationContext& context) {
   WinPostMsg(context.mainWindow, WM_QUIT, MPVOID, MPVOID);
 }
-
-// Wildcard rename and relabel arrive with the rename and volume operations.
-void WildcardRenameOperation(OperationContext&) {}
-void RelabelOperation(OperationContext&) {}

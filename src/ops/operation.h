@@ -6,6 +6,13 @@
 #include "pm/pm.h"
 #include "resources/windowids.h"
 
+// The modes of the name dialog, passed in dialogMode: what its labels say.
+constexpr SHORT kNameRename = 0;
+constexpr SHORT kNameCopyAs = 1;
+constexpr SHORT kNameClone = 2;
+constexpr SHORT kNameMoveAs = 3;
+constexpr SHORT kNameRelabel = 4;  // no Cancel, at most 11 characters
+
 // The archive-name dialog's results in dialogMode: the archiver's row, or Cancel.
 constexpr SHORT kArchiveCancelled = 5;
 
@@ -74,6 +81,33 @@ void QuitOperation(const OperationContext& context);
 // (colon, slash, backslash, double quote, vertical bar). Wildcards and the empty text pass.
 bool IsValidName(PCSZ text);
 
+// The name dialog (800): shows currentName under the labels of mode. Afterwards dialogMode is
+// 1 and dialogName holds the entered name after OK; dialogMode is 0 and dialogName empty after
+// Skip; Cancel sets cancelAll. An empty name after OK means Skip to every caller.
+MRESULT NameDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+void ShowNameDialog(SHORT mode, PCSZ currentName);
+
+// The attributes dialog (700) for the file named in dialogText: afterwards dialogMode is 0
+// when the attributes were written, -1 after Skip, else the result of writing; Cancel sets
+// cancelAll and skipEntry.
+MRESULT AttributesDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// A path's status, read and written whole, so that what is not changed is written back as it
+// was read. QueryPathStatus puts "Error getting fileinfo" into the information line when the
+// status cannot be read.
+struct FILESTATUS3;
+APIRET QueryPathStatus(PCSZ path, FILESTATUS3& status);
+APIRET SetPathStatus(PCSZ path, const FILESTATUS3& status);
+// Clears read-only, hidden, system and archived and keeps the dates; writes nothing when the
+// status cannot be read.
+void ClearAttributes(PCSZ path);
+
+// Writes a drive's volume label (at most 11 characters; on Linux the drive table's label).
+APIRET SetVolumeLabel(ULONG drive, PCSZ label);
+// Renames every entry of the list's panel whose name matches from (letter case ignored) by
+// the edit pattern to. Never replaces an existing entry; failures are not reported.
+void WildcardRename(HWND list, PCSZ from, PCSZ to);
+
 // The archive-name dialog (500): dialogText the name, dialogMode the archiver or Cancel.
 MRESULT ArchiveNameDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The directory-name dialog (900): dialogText the name, empty after Cancel.
@@ -91,8 +125,8 @@ int OpenFileStep(ULONG listId, PCSZ name);
 LONG MoveAcrossDrives(LONG code, PCSZ sourcePath, PCSZ targetPath);
 
 // Looks name up in the current directory with the search's attribute mask. The name is
-// matched exactly (or, failing that, without regard to case, as the services resolve names),
-// so a name with "*" or "?" in it is never taken for another entry that it matches.
+// matched exactly, so a name with "*" or "?" in it is never taken for another entry that it
+// matches, nor a name for another that differs from it in letter case only.
 struct FILEFINDBUF3;
 bool FindEntryExactly(PCSZ name, ULONG mask, FILEFINDBUF3& found);
 

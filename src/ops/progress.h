@@ -17,6 +17,8 @@ extern LONG progressDone;
 MRESULT ProgressDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 void ProgressTitle(HWND dialog, PCSZ text);
 void ProgressStep(HWND dialog, PCSZ text);
+// Empties the title, the counter and the current file until the next step fills them.
+void ProgressClearTexts(HWND dialog);
 
 // The error dialog: shows what failed on which names and answers what the user chose. A dialog
 // that cannot be shown or ends without an answer counts as Cancel.

@@ -136,3 +136,9 @@ void ProgressStep(HWND dialog, PCSZ text) {
   WinSetDlgItemText(dialog, IDC_PROGRESS_COUNTER, counter);
   if (text != nullptr && text[0] != '\0') WinSetDlgItemText(dialog, IDC_PROGRESS_FILE, text);
 }
+
+void ProgressClearTexts(HWND dialog) {
+  if (dialog == NULLHANDLE) return;
+  for (ULONG item : {IDC_PROGRESS_TITLE, IDC_PROGRESS_COUNTER, IDC_PROGRESS_FILE})
+    WinSetDlgItemText(dialog, item, "");
+}

@@ -1,33 +1,11 @@
 // The per-entry steps that the dispatcher's loop calls, and the few calls it makes before and
-// after the loop for Delete and the archivers. The copy, move, delete, rename, attribute,
-// archiver and user-function work arrives with those operations; until then each step here
+// after the loop for the archivers. The archiver and user-function work arrives with those
+// operations; until then each step here
 // does nothing and reports the entry as done (skipEntry stays 0, resume stays at the entry),
 // so the loop around them can already be run and checked. None of them touches the disk.
 #include "ops/operation.h"
 
 #include "config/settings.h"
-
-// Copies a file to the target directory (Copy, Copy as, and the copy half of a cross-drive
-// move).
-void CopyFileStep(OperationContext&) {}
-
-// Copies a directory tree to the target directory.
-void TreeCopyStep(OperationContext&) {}
-
-// Moves a file within one drive.
-void MoveFileStep(OperationContext&) {}
-
-// Moves a directory within one drive.
-void MoveDirectoryStep(OperationContext&) {}
-
-// Copies a file under a new name in its own directory.
-void CloneStep(OperationContext&) {}
-
-// Renames the entry with a name or an edit pattern.
-void RenameStep(OperationContext&) {}
-
-// Shows and sets a file's attributes.
-void AttributeStep(OperationContext&) {}
 
 // Adds the entry's name to the archiver command being assembled.
 void ArchiveAddStep(OperationContext&) {}

@@ -121,16 +121,33 @@ LONG MakeItemLine(HWND list, LONG index, int replace) {
   return index;
 }
 
-int ShowFreeSpace(HWND list, int drive) {
-  if (drive < 1 || drive > 26) return 1;
+namespace {
+
+// The free space of the file system holding the panel's directory when the list shows one on
+// this drive, else the drive's.
+bool FreeBytesFor(HWND list, int drive, ULONGLONG& freeBytes) {
+  const Panel& panel = panels[PanelIndexOf(list)];
+  ULONGLONG total = 0;
   FSALLOCATE allocation{};
+  if (panel.loaded && panel.drive == drive && panel.path[0] != '\0' &&
+      korvane::platform::QueryPathSpace(panel.path, allocation, total, freeBytes) == NO_ERROR)
+    return true;
   if (DosQueryFSInfo(static_cast<ULONG>(drive), FSIL_ALLOC, &allocation, sizeof allocation) !=
       NO_ERROR)
-    return 1;
+    return false;
   // The product is taken in 128 bits and capped, so no drive size wraps the text.
   unsigned __int128 product = static_cast<unsigned __int128>(allocation.cSectorUnit) *
                               allocation.cUnitAvail * allocation.cbSector;
-  ULONGLONG freeBytes = product > UINT64_MAX ? UINT64_MAX : static_cast<ULONGLONG>(product);
+  freeBytes = product > UINT64_MAX ? UINT64_MAX : static_cast<ULONGLONG>(product);
+  return true;
+}
+
+}  // namespace
+
+int ShowFreeSpace(HWND list, int drive) {
+  if (drive < 1 || drive > 26) return 1;
+  ULONGLONG freeBytes = 0;
+  if (!FreeBytesFor(list, drive, freeBytes)) return 1;
   FSINFO volume{};
   if (DosQueryFSInfo(static_cast<ULONG>(drive), FSIL_VOLSER, &volume, sizeof volume) != NO_ERROR)
     return 1;

@@ -31,9 +31,11 @@ const Message kMessages[] = {
      "Access denied! The file may have the read-only attribute set.\nPress Retry to ignore the "
      "read-only attribute."},
     {226, "Disk is not a DOS disk!"},
+    {298, "A directory cannot be copied or moved into itself!"},
     {232, "File is locked or in use by another process!"},
     {308, "Drive is locked or in use by another process!"},
     {312, "Disk full! Change diskette and press RETRY\nto continue on another disk"},
+    {323, "The name holds characters that cannot be used here!"},
     {406, "Filename length exceeds the filesystem's limit!"},
 };
 

@@ -7,6 +7,8 @@ const korvane::pm::DialogTemplate& ProgressDialogTemplate();
 const korvane::pm::DialogTemplate& ArchiveNameDialogTemplate();
 const korvane::pm::DialogTemplate& EntryDialogTemplate();
 const korvane::pm::DialogTemplate& DirectoryNameDialogTemplate();
+const korvane::pm::DialogTemplate& NameDialogTemplate();
+const korvane::pm::DialogTemplate& AttributesDialogTemplate();
 void RegisterMessageTable();
 const korvane::pm::DialogTemplate& ExecuteDialogTemplate();
 void RegisterSettingsTemplates();
@@ -19,6 +21,8 @@ void RegisterProgramResources() {
   korvane::pm::RegisterDialogTemplate(&ArchiveNameDialogTemplate());
   korvane::pm::RegisterDialogTemplate(&EntryDialogTemplate());
   korvane::pm::RegisterDialogTemplate(&DirectoryNameDialogTemplate());
+  korvane::pm::RegisterDialogTemplate(&NameDialogTemplate());
+  korvane::pm::RegisterDialogTemplate(&AttributesDialogTemplate());
   RegisterMessageTable();
   korvane::pm::RegisterDialogTemplate(&ExecuteDialogTemplate());
   RegisterSettingsTemplates();

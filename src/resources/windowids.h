@@ -25,6 +25,8 @@ constexpr ULONG IDD_PROGRESS = 300;
 constexpr ULONG IDD_EXECUTE = 400;
 constexpr ULONG IDD_ARCHIVENAME = 500;
 constexpr ULONG IDD_ENTRY = 600;
+constexpr ULONG IDD_ATTRIBUTES = 700;
+constexpr ULONG IDD_NAME = 800;
 constexpr ULONG IDD_DIRECTORYNAME = 900;
 constexpr ULONG IDD_ABOUT = 1001;
 
@@ -74,6 +76,25 @@ constexpr ULONG IDC_ARCHIVE_CANCEL = DID_CANCEL;
 // The entry dialog (600): a prompt and the answer.
 constexpr ULONG IDC_ENTRY_PROMPT = 101;
 constexpr ULONG IDC_ENTRY_ANSWER = 102;
+
+// The attributes dialog (700): the file's name, the four attributes, OK, Skip and Cancel.
+constexpr ULONG IDC_ATTR_ARCHIVE = 701;
+constexpr ULONG IDC_ATTR_SYSTEM = 702;
+constexpr ULONG IDC_ATTR_READONLY = 703;
+constexpr ULONG IDC_ATTR_HIDDEN = 704;
+constexpr ULONG IDC_ATTR_NAME = 706;
+constexpr ULONG IDC_ATTR_OK = DID_OK;
+constexpr ULONG IDC_ATTR_SKIP = DID_CANCEL;  // also Esc
+constexpr ULONG IDC_ATTR_CANCEL = 3;
+
+// The name dialog (800): what is done to which name, the new name, OK, Skip and Cancel.
+constexpr ULONG IDC_NAME_OLD = 804;
+constexpr ULONG IDC_NAME_NEW = 805;
+constexpr ULONG IDC_NAME_WHAT = 806;  // "Rename:", "Copy the file:" ...
+constexpr ULONG IDC_NAME_TO = 807;    // "To:", "as:", "to:"
+constexpr ULONG IDC_NAME_OK = DID_OK;
+constexpr ULONG IDC_NAME_SKIP = DID_CANCEL;  // also Esc
+constexpr ULONG IDC_NAME_CANCEL = 3;
 
 // The directory-name dialog (900).
 constexpr ULONG IDC_DIRNAME_NAME = 904;

@@ -1,6 +1,6 @@
 // The dispatcher's loop: which entries it hands on, which stay selected, the questions it
 // asks, the progress dialog and busy state of the long operations, and keeping the current
-// entry in view. The per-entry steps do nothing yet, so nothing on disk may change.
+// entry in view. Copy stands for the long operations: it copies files without a question.
 #include <sys/stat.h>
 
 #include "ops_test_support.h"
@@ -56,7 +56,8 @@ TEST_F(DispatchTest, RequestWithoutSelectionOnlyRefreshes) {
 }
 
 // Finished entries are deselected unless the operation takes them out of the panel or gives
-// them a new row; nothing is touched on disk by the steps that are not there yet.
+// them a new row; nothing is touched on disk by the steps that are not there yet. The copy,
+// move, rename and attribute steps have tests of their own.
 struct LoopCase {
   LONG code;
   bool deselected;
@@ -82,11 +83,8 @@ TEST_P(LoopTest, DeselectsWhatItFinished) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, LoopTest,
-                         ::testing::Values(LoopCase{kFnCopy, true}, LoopCase{kFnCopyAs, true},
-                                           LoopCase{kFnClone, true}, LoopCase{kFnAttribute, true},
-                                           LoopCase{kFnArcList, true}, LoopCase{kFnUnarchive, true},
-                                           LoopCase{kFnUserBase, true}, LoopCase{kFnMove, false},
-                                           LoopCase{kFnMoveAs, false}, LoopCase{kFnRename, false}),
+                         ::testing::Values(LoopCase{kFnArcList, true}, LoopCase{kFnUnarchive, true},
+                                           LoopCase{kFnUserBase, true}),
                          [](const ::testing::TestParamInfo<LoopCase>& info) {
                            return "Code" + std::to_string(info.param.code);
                          });
@@ -106,7 +104,7 @@ TEST_F(DispatchTest, TargetWithoutDirectoryStopsBeforeAnyEntry) {
     EXPECT_EQ(updateInfoLine, 1);
   }
   // Operations that need no target go on.
-  EXPECT_EQ(Run(kFnAttribute), 0);
+  EXPECT_EQ(Run(kFnAttribute, 0, {Answer{700, [](HWND dialog) { Press(dialog, DID_OK); }}}), 0);
   EXPECT_TRUE(SelectedNames(0).empty());
 }
 
@@ -152,9 +150,16 @@ TEST_F(DispatchTest, NamesAreFoundExactly) {
   paneltest::MakeFile(Host("src/abc"), 1);
   paneltest::MakeFile(Host("src/trail "), 1);
   Read(0, "src");
-  SelectNames(0, {".config", "my notes.txt", "trail "});
+  SelectNames(0, {"my notes.txt", "trail "});
   EXPECT_EQ(Run(kFnCopy), 0);
   EXPECT_TRUE(seen_.empty());
+  EXPECT_TRUE(SelectedNames(0).empty());
+  EXPECT_TRUE(Exists(Host("dst/my notes.txt")));
+  EXPECT_TRUE(Exists(Host("dst/trail ")));
+  // Attribute passes directories over without its dialog.
+  SelectNames(0, {".config"});
+  EXPECT_EQ(Run(kFnAttribute), 0);
+  EXPECT_TRUE(seen_.empty()) << "a hidden directory is a directory";
   EXPECT_TRUE(SelectedNames(0).empty());
 
   SelectNames(0, {"a*"});
@@ -164,7 +169,7 @@ TEST_F(DispatchTest, NamesAreFoundExactly) {
 }
 
 TEST_F(DispatchTest, LongOperationIsBusyWithProgressDialog) {
-  SelectNames(0, {"adir", "b.txt", "c.txt"});
+  SelectNames(0, {"b.txt", "c.txt", "d.txt"});
   ASSERT_EQ(unlink(Host("src/b.txt").c_str()), 0);
   LONG busyThen = -1;
   BOOL enabledThen = TRUE;
@@ -201,7 +206,7 @@ TEST_F(DispatchTest, OneFileOpensNoProgressDialogAndShortOnesAreNotBusy) {
 }
 
 TEST_F(DispatchTest, ProgressCancelStopsAfterTheCurrentEntry) {
-  SelectNames(0, {"adir", "b.txt", "c.txt", "d.txt"});
+  SelectNames(0, {"b.txt", "c.txt", "d.txt"});
   ASSERT_EQ(unlink(Host("src/b.txt").c_str()), 0);
   BOOL cancelEnabled = TRUE;
   EXPECT_EQ(Run(kFnCopy, 0,
@@ -249,13 +254,13 @@ TEST_F(DispatchTest, KeepsTheCurrentEntryInView) {
   std::vector<LONG> tops;
   for (LONG row : {2, 6, 7, 25}) Select(0, row);
   CountSelection(lists_[0], 0);
-  EXPECT_EQ(Run(kFnAttribute), 0);
+  EXPECT_EQ(Run(kFnCopy), 0);
   EXPECT_EQ(opstest::TopRows()[lists_[0]], 25);
   // A current entry above the top row becomes the top row.
   opstest::TopRows()[lists_[0]] = 20;
   Select(0, 3);
   CountSelection(lists_[0], 0);
-  EXPECT_EQ(Run(kFnAttribute), 0);
+  EXPECT_EQ(Run(kFnCopy), 0);
   EXPECT_EQ(opstest::TopRows()[lists_[0]], 3);
 }
 
@@ -264,7 +269,8 @@ TEST_F(DispatchTest, SourceIsTheRightPanelWhenItsListIsActive) {
   Read(1, "dst");
   SelectNames(1, {"x.txt"});
   SelectNames(0, {"b.txt"});
-  EXPECT_EQ(Run(kFnAttribute, 1), 0);
+  EXPECT_EQ(Run(kFnCopy, 1), 0);
+  EXPECT_TRUE(Exists(Host("src/x.txt")));
   EXPECT_TRUE(SelectedNames(1).empty());
   EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"b.txt"}));
 }

@@ -384,15 +384,26 @@ TEST_F(TreeTest, MoveDeletionKeepsWhatWasNotCopied) {
   EXPECT_EQ(ReadText(Host("dst/t/keep/other")), "o");
 }
 
-// A cross-drive Move whose copy the walk has no account of deletes nothing of the source.
-TEST_F(TreeTest, MoveWithoutTheCopysRecordKeepsTheSource) {
+// A cross-drive Move whose copy failed and was skipped deletes nothing of the source, and the
+// directory stays selected; one whose copy the walk has no account of deletes nothing either.
+TEST_F(TreeTest, MoveWithoutAWholeCopyKeepsTheSource) {
   mkdir(Host("src/t").c_str(), 0755);
   Write(Host("src/t/x"), "x");
   Read(0, "src");
   ASSERT_EQ(ChangeDir("U:\\", lists_[1]), 0);
-  ForgetLastTreeCopy();
+  Write(Host("u/t"), "a file where the directory would go");
   SelectNames(0, {"t"});
-  EXPECT_EQ(Run(kFnMove), 0);
+  EXPECT_EQ(Run(kFnMove, 0, {Answer{200, [](HWND dialog) { Press(dialog, 107); }}}), 0);
+  EXPECT_EQ(ReadText(Host("src/t/x")), "x");
+  EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"t"}));
+
+  ForgetLastTreeCopy();
+  OperationContext context{};
+  context.code = kFnMoveCrossDrive;
+  std::snprintf(context.sourcePath, sizeof context.sourcePath, "S:\\src");
+  std::snprintf(context.name, sizeof context.name, "t");
+  context.sourceList = lists_[0];
+  OnWorker([&] { DeleteStep(context); });
   EXPECT_EQ(ReadText(Host("src/t/x")), "x");
 }
 

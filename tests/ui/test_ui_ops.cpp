@@ -207,11 +207,10 @@ TEST_F(OpsUiTest, CopyNeedsATargetDirectory) {
 TEST_F(OpsUiTest, ProgressDialogAndItsCancel) {
   WriteFile(w().c + "/left/z-victim.txt", "v");
   ASSERT_TRUE(w().ClickChild(kReRead));
-  Click("sub");
   Click("a.txt");
+  Click("b.txt");
   Click("z-victim.txt");
   fs::remove(w().c + "/left/z-victim.txt");
-  const auto disk = Snapshot(w().c);
   ASSERT_TRUE(w().ClickChild(kCopy));
   auto box = w().TopLevel(99);
   ASSERT_TRUE(box) << "File not found! " << w().InfoLine() << " selected "
@@ -233,7 +232,10 @@ TEST_F(OpsUiTest, ProgressDialogAndItsCancel) {
   EXPECT_FALSE(w().TopLevel(99));
   EXPECT_FALSE(w().TopLevel(300));
   EXPECT_TRUE(ClientEnabled());
-  EXPECT_EQ(Snapshot(w().c), disk);
+  EXPECT_EQ(ReadFile(w().c + "/right/a.txt"), "aaaa");
+  EXPECT_EQ(ReadFile(w().c + "/right/b.txt"), "bbbbbbbb");
+  fs::remove(w().c + "/right/a.txt");
+  fs::remove(w().c + "/right/b.txt");
   ASSERT_TRUE(w().ClickChild(kReRead));
 }
 

@@ -20,3 +20,6 @@ bash "$here/dirwindow/run.sh" "$build"
 
 # --- profile: loading 100,000 and 400,000 keys vs awk building the same table ---
 bash "$here/profile/run.sh" "$build"
+
+# --- notebook: opening the settings notebook and turning its pages vs opening the About box ---
+bash "$here/notebook/run.sh" "$build"

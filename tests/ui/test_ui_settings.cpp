@@ -72,7 +72,28 @@ TEST_P(NotebookLayoutTest, PagesFillThePageArea) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->cx, large ? 630 : 450);
     EXPECT_EQ(shown->cy, large ? 400 : 320);
+    // Every control stands inside the sunken box that frames the page.
+    const int left = large ? 6 : 4, right = large ? 630 : 450, top = large ? 389 : 311;
+    for (const WindowEntry& c : w.ui().Tree()) {
+      if (c.parent != shown->hwnd) continue;
+      SCOPED_TRACE("page " + std::to_string(page) + ", control " + std::to_string(c.id));
+      EXPECT_GT(c.x, left);
+      EXPECT_GT(c.y, 1);
+      EXPECT_LT(c.x + c.cx, right);
+      EXPECT_LT(c.y + c.cy, top);
+    }
     if (std::string shot = ScreenshotPath("notebook-page" + std::to_string(page) + "-" +
+                                          (large ? "large" : "normal") + ".png");
+        !shot.empty())
+      EXPECT_TRUE(w.ui().Screenshot(shot, book.dialog().hwnd)) << w.ui().LastError();
+  }
+  // The pages that show one record at a time, with their first record chosen.
+  const std::pair<uint32_t, uint32_t> lists[] = {
+      {kArchiverPage, 301}, {kUserFunctionPage, 501}, {kFontPage, 801}};
+  for (const auto& [pageId, listId] : lists) {
+    ASSERT_TRUE(book.TurnTo(pageId));
+    ASSERT_TRUE(book.ClickRow(pageId, listId, 0));
+    if (std::string shot = ScreenshotPath("notebook-" + std::to_string(pageId) + "-chosen-" +
                                           (large ? "large" : "normal") + ".png");
         !shot.empty())
       EXPECT_TRUE(w.ui().Screenshot(shot, book.dialog().hwnd)) << w.ui().LastError();
@@ -211,6 +232,52 @@ TEST_F(NotebookTest, ADriveButtonEditedAnotherClickedThenUse) {
   fs::create_directories(w.c + "/left/docs");
   ASSERT_TRUE(w.ClickChild(kMainDrive1));
   EXPECT_EQ(w.Text(kLeftPath), "C:\\left\\docs");
+}
+
+// Values longer than what the fields let a person type, from a file written by hand, survive
+// being shown and stored; typing stays limited.
+TEST_F(NotebookTest, LongStoredValuesSurviveBeingShownAndStored) {
+  const std::string temp = "C:\\a directory name of forty characters";
+  const std::string ext(100, 'e');
+  StartAndOpen("TMPDIR=" + temp + "\nDRV1T=ABCDEFGHIJKL\nUserFuncCount=1\nUserFunc.0.Name=Long\n" +
+               "UserFunc.0.Ext=" + ext + "\n");
+  EXPECT_EQ(book.Field(kGeneralPage, 13), temp);
+  ASSERT_TRUE(book.Turn(2));
+  ASSERT_TRUE(book.Click(kDrivePage, 210));
+  EXPECT_EQ(book.Field(kDrivePage, 202), "ABCDEFGHIJKL");
+  ASSERT_TRUE(book.Turn(4));
+  ASSERT_TRUE(book.ClickRow(kUserFunctionPage, 501, 0));
+  EXPECT_EQ(book.Field(kUserFunctionPage, 509), ext);
+  ASSERT_TRUE(book.Press(kSave));
+  auto ini = Ini();
+  EXPECT_EQ(ini["TMPDIR"], temp);
+  EXPECT_EQ(ini["DRV1T"], "ABCDEFGHIJKL");
+  EXPECT_EQ(ini["UserFunc.0.Ext"], ext);
+
+  // With a short directory stored, typing stops at the field's own limit of 32.
+  ASSERT_TRUE(book.Open());
+  ASSERT_TRUE(book.SetField(kGeneralPage, 13, "C:\\x"));
+  ASSERT_TRUE(book.Press(kUse));
+  ASSERT_TRUE(book.Open());
+  ASSERT_TRUE(book.SetField(kGeneralPage, 13, std::string(40, 't')));
+  EXPECT_EQ(book.Field(kGeneralPage, 13), std::string(32, 't')) << "typing stops at 32";
+  ASSERT_TRUE(book.Press(kCancel));
+}
+
+// Load never unchecks a start-up box: checked by hand and loaded as off, it stays checked and
+// the next Use stores it on.
+TEST_F(NotebookTest, LoadLeavesACheckedStartUpBoxChecked) {
+  StartSettings s;
+  s.autoRead = false;
+  s.extraIni = "AR1DIR=C:\\left\n";
+  ASSERT_TRUE(w.Start(s)) << w.error;
+  ASSERT_TRUE(book.Open());
+  EXPECT_EQ(book.Checked(kGeneralPage, 16), 0);
+  ASSERT_TRUE(book.Click(kGeneralPage, 16));
+  ASSERT_TRUE(book.Press(kLoad));
+  EXPECT_EQ(book.Checked(kGeneralPage, 16), 1);
+  ASSERT_TRUE(book.Press(kSave));
+  EXPECT_EQ(Ini()["AR1"], "1");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -174,34 +174,19 @@ bool RefusedIntoItself(const OperationContext& context, const std::string& sourc
   return true;
 }
 
-// The tree walk names its entries by drive paths, which read ":" after a first letter as a
-// drive and "\" as a separator; a directory whose name holds such characters would be taken
-// for another, so it is refused before anything is written.
-bool RefusedForTheWalk(const OperationContext& context, const std::string& newName) {
-  const auto unusable = [](const std::string& name) {
-    return name.find_first_of(":\\/*?") != std::string::npos;
-  };
-  if (!unusable(context.name) && !unusable(newName)) return false;
-  const LONG answer =
-      ReportOperationError(ERROR_INVALID_NAME, context.name, newName.c_str(), CopyKind(context));
-  if (answer == kAnswerCancel) cancelAll = 1;
-  skipEntry = 1;
-  return true;
-}
-
 void TreeCopyStep(OperationContext& context) {
   std::string newName;
   if (!ChooseNewName(context, newName)) return;
   std::string source = ShownPath(context.sourcePath, context.name);
   std::string target = ShownPath(context.targetPath, newName);
   ProgressStep(progressDialog, source.c_str());
-  if (RefusedForTheWalk(context, newName)) return;
-  if (RefusedIntoItself(context, EntryPath(context.sourcePath, context.name),
-                        EntryPath(context.targetPath, newName), newName, CopyKind(context)))
-    return;
+  // The walk names the two top directories literally and shows their plain paths.
+  const std::string sourceEntry = EntryPath(context.sourcePath, context.name);
+  const std::string targetEntry = EntryPath(context.targetPath, newName);
+  if (RefusedIntoItself(context, sourceEntry, targetEntry, newName, CopyKind(context))) return;
   int rc;
   for (;;) {
-    rc = TreeOperation(source, target, TreeCopy);
+    rc = TreeOperationOn(sourceEntry, targetEntry, source, target, TreeCopy);
     if (rc == kTreeDone || rc == kTreeCancelled) break;
     const LONG answer = ReportOperationError(rc, context.name, newName.c_str(), CopyKind(context));
     if (answer == kAnswerCancel) cancelAll = 1;

@@ -35,7 +35,6 @@ const Message kMessages[] = {
     {232, "File is locked or in use by another process!"},
     {308, "Drive is locked or in use by another process!"},
     {312, "Disk full! Change diskette and press RETRY\nto continue on another disk"},
-    {323, "The name holds characters that cannot be used here!"},
     {406, "Filename length exceeds the filesystem's limit!"},
 };
 

@@ -413,20 +413,23 @@ TEST_F(CopyMoveTest, NamesActOnExactlyTheirEntry) {
   }
 }
 
-// A directory whose name a drive path would misread is moved within a drive as it is, and its
-// copy is refused with a clear answer instead of reaching another directory.
+// A directory whose name a drive path would misread is copied and moved as it is.
 TEST_F(CopyMoveTest, DirectoryWithAColonInItsName) {
   mkdir(Host("src/c:dir").c_str(), 0755);
   Write(Host("src/c:dir/f"), "inside");
+  mkdir(Host("src/dir").c_str(), 0755);
   Read(0, "src");
   SelectNames(0, {"c:dir"});
-  ErrorSeen seen;
-  EXPECT_EQ(Run(kFnCopy, 0, {ErrorAnswer(kSkip, &seen)}), 0);
-  EXPECT_EQ(seen.error, "The name holds characters that cannot be used here!");
-  EXPECT_TRUE(Listing(Host("dst")).empty());
+  EXPECT_EQ(Run(kFnCopy), 0);
+  EXPECT_TRUE(seen_.empty());
+  EXPECT_EQ(Contents(Host("dst/c:dir/f")), "inside");
+  paneltest::RemoveTree(Host("dst/c:dir"));
+  Read(1, "dst");
+  SelectNames(0, {"c:dir"});
   EXPECT_EQ(Run(kFnMove), 0);
   EXPECT_EQ(Contents(Host("dst/c:dir/f")), "inside");
-  EXPECT_EQ(Listing(Host("src")), (std::vector<std::string>{"a.txt", "adir", "b.txt"}));
+  EXPECT_EQ(Listing(Host("dst")), (std::vector<std::string>{"c:dir"}));
+  EXPECT_EQ(Listing(Host("src")), (std::vector<std::string>{"a.txt", "adir", "b.txt", "dir"}));
 }
 
 // The header shows the free space of the file system that holds the panel's directory, also

@@ -73,6 +73,11 @@ void Control(HWND page, USHORT id, USHORT code) {
   }
 }
 
+void InsertUserFunctionNames(HWND page) {
+  for (const UserFunction& f : settings.userFunctions)
+    WinSendDlgItemMsg(page, ID_BTNUSERLIST, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(f.Name));
+}
+
 void FillButtonPage(HWND page) {
   if (selectedBinding != kNone)
     WinSendDlgItemMsg(page, ButtonOf(selectedBinding), BM_SETHILITE, MPFROMSHORT(0), MPVOID);
@@ -82,8 +87,7 @@ void FillButtonPage(HWND page) {
   for (const InternalFunction& f : internalFunctions)
     WinSendDlgItemMsg(page, ID_BTNINTERNALLIST, LM_INSERTITEM, MPFROMSHORT(LIT_END),
                       MPFROMP(f.listName));
-  for (const UserFunction& f : settings.userFunctions)
-    WinSendDlgItemMsg(page, ID_BTNUSERLIST, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(f.Name));
+  InsertUserFunctionNames(page);
   for (ULONG list : {ID_BTNINTERNALLIST, ID_BTNUSERLIST})
     WinSendDlgItemMsg(page, list, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
   SetItemFonts(page, ID_BTNINTERNALLIST, ID_BTNHELP, "10.Helv.Normal");
@@ -98,6 +102,20 @@ void PaintButtonPage(HWND page) {
 }
 
 }  // namespace
+
+void ShowUserFunctionNames(HWND page) {
+  const SHORT chosen = ListSelection(page, ID_BTNUSERLIST);
+  WinSendDlgItemMsg(page, ID_BTNUSERLIST, LM_DELETEALL, MPVOID, MPVOID);
+  InsertUserFunctionNames(page);
+  const SHORT count = static_cast<SHORT>(settings.userFunctions.size());
+  if (count > 0)
+    WinSendDlgItemMsg(page, ID_BTNUSERLIST, LM_SELECTITEM,
+                      MPFROMSHORT(chosen >= 0 && chosen < count ? chosen : 0), MPFROMSHORT(TRUE));
+  // Captions of user-function bindings name their rows' functions as they are now.
+  for (LONG n = 0; n < kBindings; ++n)
+    if (n != selectedBinding && settings.bindings[n].kind == kBindUser)
+      WinSetDlgItemText(page, ButtonOf(n), BindingCaption(settings.bindings[n]));
+}
 
 void StoreButtonPage(HWND page) {
   if (selectedBinding == kNone) return;

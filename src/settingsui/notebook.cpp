@@ -46,6 +46,7 @@ struct Backups {
 struct NotebookState {
   HWND dialog = NULLHANDLE;
   HWND pages[kPageCount] = {};
+  ULONG pageIds[kPageCount] = {};
   Backups backups;
 };
 NotebookState state;
@@ -96,6 +97,7 @@ void InsertPages(HWND dialog) {
   for (int i = 0; i < kPageCount; ++i) {
     const ULONG pageId = LONGFROMMR(WinSendMsg(
         book, BKM_INSERTPAGE, MPVOID, MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
+    state.pageIds[i] = pageId;
     WinSendMsg(book, BKM_SETTABTEXT, MPFROMLONG(pageId), MPFROMP(kPages[i].tab));
     // A page that cannot be loaded leaves its notebook page empty; the others work.
     state.pages[i] =
@@ -163,6 +165,15 @@ MRESULT Command(HWND dialog, USHORT id) {
   return 0;
 }
 
+// The Buttons page lists the user functions by name; the User functions page may have added,
+// deleted or renamed some since, so the list is brought up to date whenever it comes on top.
+void PageTurned(MPARAM mp1, MPARAM mp2) {
+  if (SHORT1FROMMP(mp1) != ID_SETTINGSBOOK || SHORT2FROMMP(mp1) != BKN_PAGESELECTED) return;
+  const auto* turn = static_cast<const PAGESELECTNOTIFY*>(PVOIDFROMMP(mp2));
+  if (turn != nullptr && turn->ulPageIdNew == state.pageIds[kButton] && state.pages[kButton])
+    ShowUserFunctionNames(state.pages[kButton]);
+}
+
 }  // namespace
 
 MRESULT NotebookDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -170,6 +181,7 @@ MRESULT NotebookDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_INITDLG: return InitNotebook(dialog);
     case WM_PAINT: PaintCommonDialog(dialog, true, {}, {}); return 0;
     case WM_COMMAND: return Command(dialog, SHORT1FROMMP(mp1));
+    case WM_CONTROL: PageTurned(mp1, mp2); return 0;
     default: return WinDefDlgProc(dialog, msg, mp1, mp2);
   }
 }

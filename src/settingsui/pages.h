@@ -20,6 +20,8 @@ void StoreDrivePage(HWND page);
 void StoreArchiverPage(HWND page);
 void StoreUserFunctionPage(HWND page);
 void StoreButtonPage(HWND page);
+// The Buttons page's list of user functions filled again from the table, keeping its choice.
+void ShowUserFunctionNames(HWND page);
 
 // The identifying bytes an ident text of hexadecimal digits gives: each pair of digits (either
 // case) one byte, high digit first; a pair that is not two digits, a last digit alone among

@@ -329,6 +329,12 @@ TEST_F(NotebookTest, AUserFunctionDeletedWithButtonsBoundAfterIt) {
   EXPECT_EQ(book.ListTexts(kUserFunctionPage, 501),
             (std::vector<std::string>{"List", "View", "INF View"}));
   EXPECT_EQ(book.Field(kUserFunctionPage, 506), "") << "no function is shown";
+  // The Buttons page names the functions as they are now.
+  ASSERT_TRUE(book.Turn(5));
+  EXPECT_EQ(book.Text(kButtonPage, 761), "View");
+  EXPECT_EQ(book.Text(kButtonPage, 767), "INF View");
+  EXPECT_EQ(book.ListTexts(kButtonPage, 704),
+            (std::vector<std::string>{"List", "View", "INF View"}));
   // Use straight away: the captions follow the table although no row was stored.
   ASSERT_TRUE(book.Press(kUse));
   EXPECT_EQ(w.Text(kMainFunction1 + 5), "List");
@@ -377,6 +383,11 @@ TEST_F(NotebookTest, UserFunctionsAddedAndRenamed) {
   EXPECT_EQ(book.ListTexts(kUserFunctionPage, 501)[0], "Read");
   EXPECT_EQ(book.ListSelection(kUserFunctionPage, 501), 0) << "the row stays chosen";
   EXPECT_EQ(book.Field(kUserFunctionPage, 506), "e.exe %F -r");
+  ASSERT_TRUE(book.Turn(5));
+  EXPECT_EQ(book.ListTexts(kButtonPage, 704),
+            (std::vector<std::string>{"Read", "Edit", "View", "INF View", "A name of tw"}))
+      << "a new function can be bound at once";
+  EXPECT_EQ(book.Text(kButtonPage, 755), "Read");
   ASSERT_TRUE(book.Press(kSave));
   auto ini = Ini();
   EXPECT_EQ(ini["UserFuncCount"], "5");

@@ -1,9 +1,6 @@
 // The General page (dialog 2100): the delete warnings, the temporary directory, the start-up
 // directories of the two panels, the free-space display and the 3-D boxes.
-#include <cstdio>
-
 #include "config/settings.h"
-
 #include "resources/settingsids.h"
 #include "settingsui/pages.h"
 

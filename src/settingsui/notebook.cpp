@@ -2,6 +2,7 @@
 // the tables the pages change while the user works, which Cancel puts back.
 #include "settingsui/notebook.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "programstate/globals.h"

@@ -23,3 +23,6 @@ bash "$here/profile/run.sh" "$build"
 
 # --- notebook: opening the settings notebook and turning its pages vs opening the About box ---
 bash "$here/notebook/run.sh" "$build"
+
+# --- launch: StartProgram until the end notification vs posix_spawn and waitpid ---
+bash "$here/launch/run.sh" "$build"

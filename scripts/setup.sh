@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth
   dpkg-dev desktop-file-utils
-  zip unzip arj arc lhasa
+  zip unzip arj arc lhasa unar
 )
 
 missing=()

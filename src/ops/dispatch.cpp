@@ -240,6 +240,8 @@ void Finish(OperationContext& context) {
   if ((context.code == kFnArchive || context.code == kFnArchiveB) && cancelAll == 0) {
     ArchiveRunStep(context, context.code == kFnArchive ? 0 : 1);
     if (context.code == kFnArchive) panels[context.targetIndex].widthChanged = 1;
+  } else if (context.code == kFnArchive || context.code == kFnArchiveB) {
+    ArchiveDropStep(context);
   }
   for (int side = 0; side < 2; ++side)
     if (panels[side].widthChanged) ChangeDir(panels[side].path, panels[side].list);

@@ -49,7 +49,8 @@ int OpenEntry(ULONG listId, PCSZ name) {
   const bool parent = std::strcmp(name, "..") == 0;
   // A root has no parent, whatever the services make of ".." there.
   if (!(parent && IsRoot(panel.path)) && name[0] != '\0' && DosSetCurrentDir(name) == NO_ERROR) {
-    if (name[0] == '.' && name[1] == '.') {
+    // Only ".." itself is the parent; "..weird" is a directory like any other.
+    if (parent) {
       CutToParent(panel.path);
     } else {
       CHAR path[CCHMAXPATH];

@@ -62,6 +62,7 @@ int UserFunctionStep(OperationContext& context, LONG number, PCSZ name);
 void DeleteWarningStep(OperationContext& context);
 void ArchiveBeginStep(OperationContext& context);
 void ArchiveRunStep(OperationContext& context, int variant);
+void ArchiveDropStep(OperationContext& context);
 // True when user function number may run without a selected entry.
 bool UserFunctionNeedsNoSelection(LONG number);
 

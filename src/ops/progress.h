@@ -1,7 +1,9 @@
 // The information line, the progress dialog (300), the error dialog (200) and the entry
-// dialog (600): how the file operations talk to the user.
+// dialog (600, kept with the launcher, which asks with it too): how the file operations talk
+// to the user.
 #pragma once
 
+#include "launch/entrydialog.h"
 #include "pm/pm.h"
 #include "programstate/globals.h"
 #include "resources/windowids.h"
@@ -30,6 +32,3 @@ enum ErrorAnswer : LONG {
   kAnswerSkip = 3,      // "Skip file": go on with the next entry
 };
 ErrorAnswer ReportOperationError(LONG code, PCSZ first, PCSZ second, OperationKind kind);
-
-// The entry dialog's procedure: prompt in dialogText, answer in dialogText and cancelAll.
-MRESULT EntryDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -1,29 +1,75 @@
 // The per-entry steps that the dispatcher's loop calls, and the few calls it makes before and
-// after the loop for the archivers. The archiver and user-function work arrives with those
-// operations; until then each step here
-// does nothing and reports the entry as done (skipEntry stays 0, resume stays at the entry),
-// so the loop around them can already be run and checked. None of them touches the disk.
+// after the loop for the archivers. Each hands its entry to the launcher with the request's
+// directories and flags.
 #include "ops/operation.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "config/settings.h"
+#include "launch/archivers.h"
+#include "launch/openfile.h"
+#include "launch/userfunction.h"
+#include "ops/progress.h"
+#include "ops/worker.h"
+#include "programstate/panel.h"
 
 // Adds the entry's name to the archiver command being assembled.
-void ArchiveAddStep(OperationContext&) {}
+void ArchiveAddStep(OperationContext& context) { AddArchiveName(context.name); }
 
-// Lists an archive into the viewer.
-void ArcListStep(OperationContext&) {}
+namespace {
 
-// Unpacks an archive into the target directory.
-void UnarchiveStep(OperationContext&) {}
+// The entry's full path for the progress dialog or the information line: the progress dialog
+// shows it when the request has several entries, else the line shows it under format.
+void ShowArchiveEntry(OperationContext& context, bool rootSeparator, PCSZ format) {
+  const size_t length = std::strlen(context.sourcePath);
+  const bool separator =
+      rootSeparator ? length == 0 || context.sourcePath[length - 1] != '\\' : length > 3;
+  std::snprintf(context.fullSource, sizeof context.fullSource, "%s%s%s", context.sourcePath,
+                separator ? "\\" : "", context.name);
+  if (context.multi) {
+    ProgressStep(progressDialog, context.fullSource);
+  } else {
+    std::snprintf(context.text, sizeof context.text, format, context.fullSource);
+    SetInfoLine(context.text);
+  }
+}
 
-// Runs a user function; 0 goes on with the next entry.
-int UserFunctionStep(OperationContext&, LONG, PCSZ) { return 0; }
+}  // namespace
 
-// Starts the archiver command for context.archiver and context.archivePath.
-void ArchiveBeginStep(OperationContext&) {}
+// Lists an archive into the viewer; with several entries each viewer is waited for.
+void ArcListStep(OperationContext& context) {
+  ShowArchiveEntry(context, true, "Listing archive: %s..");
+  const int k = IdentifyArchive(context.name);
+  if (k != 0) ListArchive(context.name, k, context.multi);
+}
+
+// Unpacks an archive into the target directory, which is read again at the end.
+void UnarchiveStep(OperationContext& context) {
+  ShowArchiveEntry(context, false, "Unarchiving: %s..");
+  if (ExtractArchive(context.name, context.sourcePath, context.targetPath, context.code))
+    panels[context.targetIndex].widthChanged = 1;
+}
+
+// Runs a user function; 0 goes on with the next entry, 1 stops the request.
+int UserFunctionStep(OperationContext& context, LONG number, PCSZ name) {
+  return RunUserFunction(context.sourceId, name, context.sourcePath, context.targetPath, number,
+                         &cancelAll, &skipEntry, context.multi);
+}
+
+// Starts the archiver command for context.archiver and context.archivePath; a command that
+// cannot be started or written stops the request.
+void ArchiveBeginStep(OperationContext& context) {
+  const ArchiverDef& archiver = settings.archivers[context.archiver];
+  if (!BeginArchiveCommand(archiver.archiveCmd, archiver.archiveSwitches, context.archivePath, 0))
+    cancelAll = 1;
+}
 
 // Runs the assembled archiver command (variant 0 for Archive, 1 for Archive (B)).
-void ArchiveRunStep(OperationContext&, int) {}
+void ArchiveRunStep(OperationContext&, int variant) { RunArchiveCommand(variant); }
+
+// Closes the command of a cancelled Archive request without running it.
+void ArchiveDropStep(OperationContext&) { DropArchiveCommand(); }
 
 bool UserFunctionNeedsNoSelection(LONG number) {
   if (number < 0 || number >= settings.userFunctionCount ||
@@ -33,4 +79,4 @@ bool UserFunctionNeedsNoSelection(LONG number) {
 }
 
 // Opening a file by its extension (programs, command files, archives, user functions).
-int OpenFileStep(ULONG, PCSZ) { return 0; }
+int OpenFileStep(ULONG listId, PCSZ name) { return OpenFile(listId, name); }

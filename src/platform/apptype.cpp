@@ -1,6 +1,7 @@
 // What kind of program a file is: a text program, a graphical one, or one for DOS or Windows
 // that needs an emulator. Decided from the file's first bytes, never by running it.
 #include "platform/dosinternal.h"
+#include "platform/programs.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -146,36 +147,9 @@ APIRET QueryAppTypeOfHostPath(const std::string& hostPath, ULONG& flags) {
 
 }  // namespace korvane::platform
 
+// The same roles and the same search as the starter's, so that the type asked for before a
+// start is the type of what the start runs.
 APIRET DosQueryAppType(PCSZ programName, PULONG flags) {
   if (!programName || !flags || !*programName) return ERROR_INVALID_PARAMETER;
-  std::string name = programName;
-
-  korvane::platform::internal::ResolvedPath resolved;
-  APIRET rc = korvane::platform::internal::ResolvePath(programName, resolved);
-  if (rc == NO_ERROR && resolved.exists)
-    return korvane::platform::QueryAppTypeOfHostPath(resolved.host, *flags);
-  // A bare program name is looked for on PATH, as written and without .exe or .com.
-  if (name.find_first_of("\\/:") != std::string::npos)
-    return rc != NO_ERROR ? rc : ERROR_FILE_NOT_FOUND;
-  std::vector<std::string> candidates{name};
-  std::string extension = LowerExtension(name);
-  if (extension == "exe" || extension == "com")
-    candidates.push_back(name.substr(0, name.size() - 4));
-  const char* path = std::getenv("PATH");
-  std::string search(path ? std::string_view(path)
-                          : std::string_view("/usr/local/bin:/usr/bin:/bin"));
-  for (const std::string& candidate : candidates) {
-    size_t at = 0;
-    while (at <= search.size()) {
-      size_t end = search.find(':', at);
-      if (end == std::string::npos) end = search.size();
-      std::string host = end > at ? search.substr(at, end - at) : std::string(1, '.');
-      host += '/';
-      host += candidate;
-      if (access(host.c_str(), X_OK) == 0)
-        return korvane::platform::QueryAppTypeOfHostPath(host, *flags);
-      at = end + 1;
-    }
-  }
-  return ERROR_FILE_NOT_FOUND;
+  return korvane::platform::QueryProgramType(programName, flags);
 }

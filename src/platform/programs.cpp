@@ -358,6 +358,149 @@ std::string KorvaneCmdPath() {
 #endif
 }
 
+namespace {
+
+// The archivers of the settings whose DOS names have no program of that name here.
+struct ArchiverRole {
+  const char* name;
+  ProgramRole role;
+  const char* program;  // the program on PATH that takes the role
+};
+const ArchiverRole kArchiverRoles[] = {
+    {"arc.exe", ProgramRole::ArcArchiver, "arc"},
+    {"unarj.exe", ProgramRole::ArjUnpacker, "arj"},
+    {"lh.exe", ProgramRole::LhaArchiver, "lhasa"},
+    {"zoo.exe", ProgramRole::ZooArchiver, "lsar"},
+};
+
+const ArchiverRole* ArchiverRoleOf(std::string_view base) {
+  for (const ArchiverRole& role : kArchiverRoles)
+    if (EqualsNoCase(base, role.name)) return &role;
+  return nullptr;
+}
+
+// The file a program text names, by the one search of the starter: a drive path, a host path,
+// or a name of the original desktop's kinds (.exe, .com, command files) as written, relative to
+// the directory the program will start in; then an archiver's role; then, for any other bare
+// name and for name.exe or name.com, "name" on PATH. The current directory is never searched
+// for a bare name, so a file in the panel's directory cannot stand in for a program of the
+// system. `role` is set instead of `found` when an archiver's role takes the name.
+ULONG LocateProgramFile(std::string_view text, const std::string& workingDir, std::string* found,
+                        const ArchiverRole** role) {
+  found->clear();
+  *role = nullptr;
+  std::string_view base = BaseName(text);
+  bool hasDirectory = text.find_first_of("\\/") != std::string_view::npos || IsDrivePath(text);
+  bool dosExtension = EndsWithNoCase(text, ".exe") || EndsWithNoCase(text, ".com");
+  bool commandFile =
+      EndsWithNoCase(text, ".cmd") || EndsWithNoCase(text, ".bat") || EndsWithNoCase(text, ".btm");
+  if (hasDirectory || dosExtension || commandFile) {
+    std::string candidate;
+    if (IsDrivePath(text)) {
+      candidate = HostPathOfDrivePath(text).value_or("");
+    } else if (text.front() == '/') {
+      candidate = std::string(text);
+    } else {
+      candidate = JoinPath(workingDir.empty() ? std::string(".") : workingDir, text);
+      if (!IsRegularFile(candidate) && text.find('\\') != std::string_view::npos) {
+        std::string slashed(text);
+        std::replace(slashed.begin(), slashed.end(), '\\', '/');
+        candidate = JoinPath(workingDir.empty() ? std::string(".") : workingDir, slashed);
+      }
+    }
+    if (!candidate.empty() && IsDirectory(candidate)) return StartAccessDenied;
+    // Any other file that is there is what the text names, a pipe or a device too: what it
+    // is decides later whether it can run.
+    struct stat st;
+    if (!candidate.empty() && stat(candidate.c_str(), &st) == 0) {
+      *found = candidate;
+      return StartOk;
+    }
+  }
+  if ((*role = ArchiverRoleOf(base)) != nullptr) return StartOk;
+  std::string_view name = base;
+  if (dosExtension)
+    name.remove_suffix(4);
+  else if (hasDirectory)
+    return StartFileNotFound;
+  auto onPath = FindOnPath(name);
+  if (!onPath) return StartFileNotFound;
+  *found = *onPath;
+  return StartOk;
+}
+
+bool IsShortSwitch(const std::string& word) { return word.size() == 2 && word[0] == '/'; }
+
+// The command word of an archiver's parameters: the first word, when another word (the
+// archive) follows it, without the dashes some archivers put before their commands. Empty when
+// there is none, so that a lone archive named "x" is listed, never taken for "extract".
+std::string CommandWordOf(const std::vector<std::string>& words) {
+  if (words.size() < 2) return {};
+  std::string command = words[0];
+  while (!command.empty() && command.front() == '-') command.erase(0, 1);
+  for (char& c : command) c = Lower(c);
+  return command;
+}
+
+// The argument vector an archiver role runs, from the parameter words as the settings wrote
+// them for the original archiver. StartFileNotFound when no program here does what is asked.
+ULONG ArchiverArguments(ProgramRole role, const std::string& path, std::vector<std::string> words,
+                        std::vector<std::string>* argv) {
+  argv->assign(1, path);
+  std::string command = CommandWordOf(words);
+  size_t rest = command.empty() ? 0 : 1;
+  switch (role) {
+    case ProgramRole::ArcArchiver:
+      if (!command.empty()) {
+        // The command letter, then only the modifiers this arc knows; a password ("g")
+        // takes the rest of the word as it stands.
+        std::string kept(1, command[0]);
+        const std::string& written = words[0];
+        for (size_t i = 1; i < written.size(); ++i) {
+          char c = Lower(written[i]);
+          if (c == 'g') {
+            kept += written.substr(i);
+            break;
+          }
+          if (std::strchr("biswnoq", c)) kept += c;
+        }
+        argv->push_back(kept);
+      }
+      break;
+    case ProgramRole::ArjUnpacker:
+      argv->push_back(command.size() == 1 && std::strchr("exlt", command[0]) ? command : "l");
+      if (argv->back() != command) rest = 0;
+      break;
+    case ProgramRole::LhaArchiver: {
+      words.erase(std::remove_if(words.begin(), words.end(), IsShortSwitch), words.end());
+      command = CommandWordOf(words);
+      rest = command.empty() ? 0 : 1;
+      if (!command.empty() && std::strchr("aumcd", command[0])) return StartFileNotFound;
+      bool known = !command.empty() && std::strchr("lvxetp", command[0]);
+      argv->push_back(known ? std::string(1, command[0]) : "l");
+      if (!known) rest = 0;
+      break;
+    }
+    case ProgramRole::ZooArchiver:
+      if (!command.empty() && std::strchr("aumdcp", command[0])) return StartFileNotFound;
+      if (!command.empty() && (command[0] == 'x' || command[0] == 'e')) {
+        auto unpacker = FindOnPath("unar");
+        if (!unpacker) return StartFileNotFound;
+        (*argv)[0] = *unpacker;
+        // Into the current directory itself, never into a folder of the archive's name.
+        argv->push_back("-D");
+      } else if (!command.empty() && command[0] != 'l' && command[0] != 'v') {
+        rest = 0;
+      }
+      break;
+    default: break;
+  }
+  for (size_t i = rest; i < words.size(); ++i) argv->push_back(HostArgument(words[i]));
+  return StartOk;
+}
+
+}  // namespace
+
 bool AppTypeOfRole(std::string_view programText, ULONG* flags) {
   std::string_view text = programText;
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
@@ -417,40 +560,14 @@ ULONG ResolveProgram(std::string_view programText, SessionKind kind, const std::
     return StartOk;
   }
 
-  // The file as written: a drive path, a host path, or a name of the original desktop's kinds
-  // (.exe, .com, command files) relative to the directory the program will start in. Any
-  // other bare name is a Linux command and is looked for on PATH only.
-  bool hasDirectory = text.find_first_of("\\/") != std::string_view::npos || IsDrivePath(text);
-  bool dosExtension = EndsWithNoCase(text, ".exe") || EndsWithNoCase(text, ".com");
-  bool commandFile =
-      EndsWithNoCase(text, ".cmd") || EndsWithNoCase(text, ".bat") || EndsWithNoCase(text, ".btm");
   std::string found;
-  if (hasDirectory || dosExtension || commandFile) {
-    std::string candidate;
-    if (IsDrivePath(text)) {
-      candidate = HostPathOfDrivePath(text).value_or("");
-    } else if (text.front() == '/') {
-      candidate = std::string(text);
-    } else {
-      candidate = JoinPath(workingDir.empty() ? std::string(".") : workingDir, text);
-      if (!IsRegularFile(candidate) && text.find('\\') != std::string_view::npos) {
-        std::string slashed(text);
-        std::replace(slashed.begin(), slashed.end(), '\\', '/');
-        candidate = JoinPath(workingDir.empty() ? std::string(".") : workingDir, slashed);
-      }
-    }
-    if (!candidate.empty() && IsRegularFile(candidate)) found = candidate;
-    if (found.empty() && !candidate.empty() && IsDirectory(candidate)) return StartAccessDenied;
-  }
-  if (found.empty()) {
-    std::string_view name = base;
-    if (dosExtension)
-      name.remove_suffix(4);
-    else if (hasDirectory)
-      return StartFileNotFound;
-    auto onPath = FindOnPath(name);
-    if (!onPath) return StartFileNotFound;
-    found = *onPath;
+  const ArchiverRole* role = nullptr;
+  if (ULONG rc = LocateProgramFile(text, workingDir, &found, &role)) return rc;
+  if (role != nullptr) {
+    auto program = FindOnPath(role->program);
+    if (!program) return StartFileNotFound;
+    *resolved = {role->role, *program, "", SessionKind::TextWindow};
+    return StartOk;
   }
 
   // What the file is comes from the same look at its first bytes as DosQueryAppType's.
@@ -542,6 +659,12 @@ ULONG PlanStart(const StartRequest& request, StartPlan* plan) {
       for (const auto& w : words) argv.push_back(HostArgument(w));
       if (IsDosKind(kind)) text = true;
       break;
+    case ProgramRole::ArcArchiver:
+    case ProgramRole::ArjUnpacker:
+    case ProgramRole::LhaArchiver:
+    case ProgramRole::ZooArchiver:
+      if (ULONG rc = ArchiverArguments(program.role, program.path, words, &argv)) return rc;
+      break;
     case ProgramRole::DosProgram:
     case ProgramRole::DefaultDos: {
       auto emulator = FindOnPath("dosbox");
@@ -580,6 +703,46 @@ ULONG PlanStart(const StartRequest& request, StartPlan* plan) {
     }
   }
   return StartOk;
+}
+
+ULONG CheckStart(std::string_view program, std::string_view parameters) {
+  StartRequest request;
+  request.program = std::string(program);
+  request.parameters = std::string(parameters);
+  request.terminal = TerminalUse::Never;
+  StartPlan plan;
+  return PlanStart(request, &plan);
+}
+
+ULONG QueryProgramType(std::string_view programText, ULONG* flags) {
+  std::string_view text = programText;
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+    text = text.substr(1, text.size() - 2);
+  }
+  if (text.empty() || text.find('\0') != std::string_view::npos) return ERROR_INVALID_PARAMETER;
+  if (AppTypeOfRole(text, flags)) return NO_ERROR;
+  std::string found;
+  const ArchiverRole* role = nullptr;
+  // The locator's reasons are the file services' codes 2, 3 and 5.
+  if (ULONG rc = LocateProgramFile(text, "", &found, &role)) return rc;
+  if (role != nullptr) {
+    if (!FindOnPath(role->program)) return ERROR_FILE_NOT_FOUND;
+    *flags = FAPPTYP_WINDOWCOMPAT;  // the archivers are text programs
+    return NO_ERROR;
+  }
+  ULONG type = 0;
+  if (APIRET rc = QueryAppTypeOfHostPath(found, type)) return rc;
+  *flags = type;
+  return NO_ERROR;
+}
+
+std::string RelativeFileWord(std::string_view name) {
+  if ((!name.empty() && name.front() == '-') || IsDrivePath(name)) return "./" + std::string(name);
+  return std::string(name);
+}
+
+bool IsExecutableHere(std::string_view name) {
+  return !name.empty() && IsExecutableFile("./" + std::string(name));
 }
 
 ULONG StartProgramProcess(const StartRequest& request, ProgramEnded ended, ULONG* handle) {

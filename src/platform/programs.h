@@ -11,6 +11,17 @@
 //   empty program text           korvane-cmd for the OS/2 kinds; the DOS emulator for DOS kinds
 //   e.exe                        $VISUAL, else $EDITOR, in a terminal; else xdg-open
 //   view.exe, pmview.exe         xdg-open
+//   the archivers of the settings, when no file of that name exists as written:
+//     zip.exe, unzip.exe,        zip, unzip, zipinfo, arj and arc on PATH, through the rule
+//     zipinfo.exe, arj.exe       for name.exe below
+//     arc.exe                    arc; modifiers of the command word that this arc does not
+//                                know ("z" of "az") are left out
+//     unarj.exe                  arj with the same command (e, x, l, t); without one, "l"
+//     lh.exe                     lhasa for listing and unpacking (l, v, x, e, t; without a
+//                                command, "l"); the DOS switches "/s" and "/e" are left out.
+//                                Packing (a, u, m) has no packer and is refused
+//     zoo.exe                    the general unpacker: lsar lists (l, v, or no command), unar
+//                                unpacks (x, e) into the current directory; packing is refused
 //   a drive path or host path    that file; a DOS executable goes to the DOS emulator
 //   name.exe, name.com           the file as written, else "name" on PATH
 //   a bare name                  the name on PATH (never the current directory)
@@ -122,6 +133,10 @@ enum class ProgramRole {
   HostProgram,         // a Linux program
   DosProgram,          // a DOS executable, for the emulator
   DefaultDos,          // the empty program text of a DOS kind
+  ArcArchiver,         // arc.exe: arc
+  ArjUnpacker,         // unarj.exe: arj's own commands
+  LhaArchiver,         // lh.exe: lhasa
+  ZooArchiver,         // zoo.exe: lsar and unar
 };
 
 // The application type (FAPPTYP_ bits) of a program text that names one of the roles above
@@ -141,6 +156,12 @@ struct ResolvedProgram {
 // current directory). Returns StartOk or the reason it cannot run.
 ULONG ResolveProgram(std::string_view programText, SessionKind kind, const std::string& workingDir,
                      ResolvedProgram* resolved);
+
+// The application type of a program text as the starter would run it: the roles above, then
+// the file found by the same search as ResolveProgram's, from the current directory. What
+// DosQueryAppType answers. NO_ERROR, or the file services' code: 2 found nowhere, 5 a
+// directory, 191 a file that is no program, 87 an empty text.
+ULONG QueryProgramType(std::string_view programText, ULONG* flags);
 
 // ---------------------------------------------------------------------------------------------
 // Starting
@@ -169,6 +190,19 @@ struct StartPlan {
 };
 
 ULONG PlanStart(const StartRequest& request, StartPlan* plan);
+
+// Whether the starter could run this program with these parameters (an archiver asked to pack
+// a format it only unpacks cannot), without starting anything. StartOk or the reason.
+ULONG CheckStart(std::string_view program, std::string_view parameters);
+
+// A file name relative to the current directory as the word that names that file to any
+// program: a name that would pass for an option ("-r") or for a drive path ("c:\x", a legal
+// name on Linux) gets "./" before it; every other name stays exactly as it is.
+std::string RelativeFileWord(std::string_view name);
+
+// True when name, relative to the current directory, is a regular file with the execute
+// permission: a program of this system, whatever its name.
+bool IsExecutableHere(std::string_view name);
 
 // Called once, on a thread of the starter's own, when a started program has ended. `status` is
 // its exit code, 128 plus the signal that ended it, or -1 when something else in the process

@@ -239,11 +239,12 @@ TEST_F(DispatchTest, ArchiveNameDialog) {
                           TypeAndPress(dialog, 101, "good", 104);
                         }}}),
             0);
+  // The settings of this fixture name no packing program: the request stops before any entry.
   EXPECT_EQ(paneltest::Notifications(),
-            (std::vector<std::string>{"Illegal charchter(s) in filename!"}));
+            (std::vector<std::string>{"Illegal charchter(s) in filename!", "Error executing !"}));
   EXPECT_EQ(std::string(dialogText), "good");
   EXPECT_EQ(dialogMode, 1) << "Arj";
-  EXPECT_TRUE(SelectedNames(0).empty());
+  EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"b.txt", "c.txt"}));
 }
 
 // The current entry is kept in view: by a page when it leaves the rows shown, and as the top

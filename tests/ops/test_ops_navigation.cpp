@@ -167,14 +167,16 @@ TEST_F(NavigationTest, OpeningADirectoryEntersIt) {
   EXPECT_STREQ(panels[0].path, "S:\\data");
 }
 
-TEST_F(NavigationTest, OpeningAFileOnlyLooksItUp) {
+// Without user functions and archivers in the settings a text file has no use: the line says
+// so and the panel stays where it is.
+TEST_F(NavigationTest, OpeningAFileOfNoKnownKindSaysSo) {
   openListId = 203;
   openIndex = RowOf(0, "one.txt");
   SetInfoLine("before");
   OnWorker([] { OpenRequestedEntry(); });
   EXPECT_STREQ(panels[0].path, "S:\\data");
-  EXPECT_EQ(InfoText(), "before");
-  EXPECT_EQ(skipEntry, 0);
+  EXPECT_EQ(InfoText(), "Unknown filetype/extension..");
+  EXPECT_EQ(skipEntry, 1);
 }
 
 TEST_F(NavigationTest, OpeningAnEntryDeletedBehindTheProgramsBack) {

@@ -100,7 +100,7 @@ TEST_F(ScratchDrive, ProgramTypesFromTheFilesFirstBytes) {
       {"win.exe", pe, 0644, NO_ERROR, FAPPTYP_DOS | FAPPTYP_WINDOWS},
       {"os2.exe", lx, 0644, ERROR_BAD_EXE_FORMAT, 0},
       {"small.com", "\xb4\x09\xcd\x21", 0644, NO_ERROR, FAPPTYP_DOS},
-      {"script", "#!/bin/sh\necho hi\n", 0755, NO_ERROR,
+      {"kvscript", "#!/bin/sh\necho hi\n", 0755, NO_ERROR,
        FAPPTYP_WINDOWCOMPAT | FAPPTYP_COMMANDFILE},
       {"run.cmd", "echo hi\n", 0644, NO_ERROR, FAPPTYP_WINDOWCOMPAT | FAPPTYP_COMMANDFILE},
       {"run.bat", "echo hi\n", 0644, NO_ERROR, FAPPTYP_DOS | FAPPTYP_COMMANDFILE},
@@ -111,13 +111,19 @@ TEST_F(ScratchDrive, ProgramTypesFromTheFilesFirstBytes) {
     WriteFile(Host(c.name), c.content);
     chmod(Host(c.name).c_str(), c.mode);
     ULONG flags = 0xFFFF;
-    EXPECT_EQ(DosQueryAppType(c.name, &flags), c.rc) << c.name;
+    // Written as a path: a bare name without .exe or .com is looked for on PATH only.
+    const std::string written = std::string(".\\") + c.name;
+    EXPECT_EQ(DosQueryAppType(written.c_str(), &flags), c.rc) << c.name;
     if (c.rc == NO_ERROR) {
       EXPECT_EQ(flags, c.flags) << c.name;
     }
   }
   ULONG flags = 0;
   EXPECT_EQ(DosQueryAppType("missing.exe", &flags), ERROR_FILE_NOT_FOUND);
+  // The starter never runs a bare name from the current directory, so the query does not
+  // find one there either.
+  EXPECT_EQ(DosQueryAppType("kvscript", &flags), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(DosQueryAppType("notes.txt", &flags), ERROR_FILE_NOT_FOUND);
   // A host program: a text program, found on PATH as "ls" or "ls.exe".
   ASSERT_EQ(korvane::platform::QueryAppTypeOfHostPath("/bin/ls", flags), NO_ERROR);
   EXPECT_EQ(flags & 0xF, ULONG(FAPPTYP_WINDOWCOMPAT));

@@ -605,3 +605,67 @@ TEST_F(ProgramsTest, ChildrenGetTheWholeDriveTable) {
   }
   ReloadDriveTable();
 }
+
+// The archivers of the default settings in their Linux roles: what each configured command
+// runs, by the program's own name and the arguments after it; packing a format that only an
+// unpacker here knows is refused.
+TEST(ProgramRoles, ArchiversOfTheDefaultSettings) {
+  ScratchDir scratch;
+  ScopedEnv drives("KORVANE_DRIVES", ("C=" + scratch.path()).c_str());
+  ReloadDriveTable();
+  ScopedEnv noDisplay("DISPLAY", nullptr);
+  ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+  for (const char* program : {"zip", "unzip", "zipinfo", "arj", "arc", "lhasa", "lsar", "unar"})
+    if (!FindOnPath(program)) GTEST_SKIP() << program << " is not installed";
+  const std::string a = scratch.path() + "/a";
+  struct Case {
+    const char* program;
+    const char* parameters;
+    ULONG rc;
+    std::vector<std::string> argv;  // the program's base name, then its arguments
+  } cases[] = {
+      {"zip.exe", "-r -9 \"C:\\a\" \"x y\"", StartOk, {"zip", "-r", "-9", a, "x y"}},
+      {"unzip.exe", " \"C:\\a\"", StartOk, {"unzip", a}},
+      {"zipinfo.exe", " \"./-x.zip\"", StartOk, {"zipinfo", "./-x.zip"}},
+      {"arj.exe", "a \"C:\\a\" n", StartOk, {"arj", "a", a, "n"}},
+      {"unarj.exe", "x \"C:\\a\"", StartOk, {"arj", "x", a}},
+      {"unarj.exe", " \"C:\\a\"", StartOk, {"arj", "l", a}},
+      {"UNARJ.EXE", " x", StartOk, {"arj", "l", "x"}},  // a lone archive named x is listed
+      {"arc.exe", "az \"C:\\a\" n", StartOk, {"arc", "a", a, "n"}},
+      {"arc.exe", "xo \"C:\\a\"", StartOk, {"arc", "xo", a}},
+      {"arc.exe", "l \"C:\\a\"", StartOk, {"arc", "l", a}},
+      {"lh.exe", "x /s /e \"C:\\a\"", StartOk, {"lhasa", "x", a}},
+      {"lh.exe", " \"C:\\a\"", StartOk, {"lhasa", "l", a}},
+      {"lh.exe", "a /s /e \"C:\\a\" n", StartFileNotFound, {}},
+      {"zoo.exe", "-l \"C:\\a\"", StartOk, {"lsar", a}},
+      {"zoo.exe", "-x \"C:\\a\"", StartOk, {"unar", "-D", a}},
+      {"zoo.exe", "-a \"C:\\a\" n", StartFileNotFound, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.parameters);
+    StartRequest request;
+    request.program = c.program;
+    request.parameters = c.parameters;
+    request.terminal = TerminalUse::Never;
+    StartPlan plan;
+    ASSERT_EQ(PlanStart(request, &plan), c.rc);
+    EXPECT_EQ(CheckStart(c.program, c.parameters), c.rc);
+    if (c.rc != StartOk) continue;
+    ASSERT_FALSE(plan.argv.empty());
+    std::vector<std::string> got = plan.argv;
+    got[0] = got[0].substr(got[0].rfind('/') + 1);
+    EXPECT_EQ(got, c.argv);
+    // The type asked for before a start is that of what the start runs.
+    ULONG flags = 0;
+    EXPECT_EQ(QueryProgramType(c.program, &flags), ULONG(NO_ERROR));
+    EXPECT_EQ(flags & 7, ULONG(FAPPTYP_WINDOWCOMPAT));
+  }
+}
+
+TEST(ProgramRoles, RelativeFileWordsNameTheFileExactly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain.txt", "plain.txt"}, {"-rf", "./-rf"}, {"c:\\x", "./c:\\x"},   {"a b", "a b"},
+      {"+cmd", "+cmd"},           {"x:", "./x:"},   {"..weird", "..weird"}, {"$(x)", "$(x)"},
+  };
+  for (const auto& [name, word] : cases) EXPECT_EQ(RelativeFileWord(name), word) << name;
+}

@@ -3,7 +3,8 @@
 //
 // The record goes to the file named by $KV_RECORD: the working directory, the open descriptors,
 // then each argument after argv[0] as "<length>:<bytes>" on a line of its own. $KV_SLEEP makes
-// it wait that many seconds first; $KV_STATUS is its exit status.
+// it wait that many seconds first, and so does a number in the file named by $KV_SLEEP_FILE
+// when that file exists; $KV_STATUS is its exit status.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -13,6 +14,13 @@
 
 int main(int argc, char** argv) {
   if (const char* pause = getenv("KV_SLEEP")) sleep(static_cast<unsigned>(atoi(pause)));
+  if (const char* file = getenv("KV_SLEEP_FILE")) {
+    if (FILE* f = fopen(file, "rb")) {
+      unsigned seconds = 0;
+      if (fscanf(f, "%u", &seconds) == 1) sleep(seconds);
+      fclose(f);
+    }
+  }
   std::string record;
   char here[4096];
   record += std::string("cwd:") + (getcwd(here, sizeof here) ? here : "?") + "\n";

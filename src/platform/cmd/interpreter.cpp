@@ -241,6 +241,21 @@ int Interpreter::RunProgram(const std::vector<std::string>& words, int outFd) {
   return status < 0 ? 1 : status;
 }
 
+namespace {
+
+// A line of a command file ends at a line feed outside double quotes: a quoted file name may
+// hold a line feed of its own and still be one word of its command.
+size_t LineEnd(const std::string& text, size_t pos) {
+  bool quoted = false;
+  for (size_t i = pos; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (text[i] == '\n' && !quoted) return i;
+  }
+  return text.size();
+}
+
+}  // namespace
+
 int Interpreter::RunCommandFile(const std::string& hostPath, int outFd) {
   if (depth_ >= kMaxDepth) {
     Complain(hostPath + ": command files nested too deeply");
@@ -271,8 +286,7 @@ int Interpreter::RunCommandFile(const std::string& hostPath, int outFd) {
   int status = 0;
   size_t pos = 0;
   while (pos < text.size() && !exitRequested_) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
+    size_t end = LineEnd(text, pos);
     std::string_view line(text.data() + pos, end - pos);
     pos = end + 1;
     if (line.find('\0') != std::string_view::npos) {

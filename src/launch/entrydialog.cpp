@@ -1,10 +1,11 @@
 // The entry dialog (600): asks for one line of text under the prompt its caller put into
 // dialogText. An empty answer means the user would not answer.
+#include "launch/entrydialog.h"
+
 #include "config/settings.h"
 #include "dialogdrawing/dialogdrawing.h"
-#include "ops/progress.h"
-#include "ops/worker.h"
 #include "programstate/globals.h"
+#include "programstate/workerstate.h"
 
 namespace {
 

@@ -1,0 +1,87 @@
+// Opening a file: by its extension, then by its first bytes, then by the user functions'
+// extension lists.
+#include "launch/openfile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "launch/archivers.h"
+#include "launch/execute.h"
+#include "launch/startprogram.h"
+#include "launch/userfunction.h"
+#include "programstate/workerstate.h"
+#include "programstate/panel.h"
+#include "platform/programs.h"
+#include "resources/windowids.h"
+#include "programstate/globals.h"
+
+namespace {
+
+using korvane::platform::EqualsNoCase;
+
+// A command file's name as the first word of the interpreter's line: bare when it holds only
+// characters the interpreter reads as they are, else quoted.
+std::string CommandWord(const std::string& name) {
+  const bool plain = !name.empty() && name.find_first_of(" \t\n\r\"><|&@:;") == std::string::npos;
+  return plain ? name : korvane::platform::QuoteParameter(name);
+}
+
+// A command file started with the arguments the user types: the OS/2 kind keeps its window
+// open (/K), the DOS kind ends with the file (/C).
+void StartCommandFile(const std::string& word, PCSZ switches, LONG appType) {
+  if (!AskForText("Enter arguments:") && cancelAll == 1) return;
+  const std::string parameters =
+      std::string(switches) + CommandWord(word) + " \"" + dialogText + "\"";
+  StartProgram("", parameters.c_str(), appType, 0, 0);
+}
+
+}  // namespace
+
+int OpenFile(ULONG listId, PCSZ name) {
+  const int side = listId == ID_RIGHTLIST ? 1 : 0;
+  const Panel& panel = panels[side];
+  const Panel& other = panels[1 - side];
+  PCSZ dot = std::strrchr(name, '.');
+  if (dot == nullptr) {
+    // A program of this system carries no extension: one with the execute permission opens
+    // like an .exe file, by its full path, since a bare name would be looked for on PATH.
+    if (!korvane::platform::IsExecutableHere(name)) return 1;
+    CHAR path[CCHMAXPATH];
+    std::snprintf(path, sizeof path, "%s%s%s", panel.path, std::strlen(panel.path) > 3 ? "\\" : "",
+                  name);
+    ExecuteProgram(path);
+    return 0;
+  }
+  PCSZ extension = dot + 1;
+  if (EqualsNoCase(extension, "exe") || EqualsNoCase(extension, "com")) {
+    ExecuteProgram(name);
+    return 0;
+  }
+  if (EqualsNoCase(extension, "cmd")) {
+    StartCommandFile(name, "/K /C ", kAppTypeWindowed);
+    return 0;
+  }
+  // A shell script is this system's command file; written as a path so that the interpreter
+  // runs this file and does not look for the name on PATH.
+  if (EqualsNoCase(extension, "sh")) {
+    StartCommandFile(std::string("./") + name, "/K /C ", kAppTypeWindowed);
+    return 0;
+  }
+  if (EqualsNoCase(extension, "bat") || EqualsNoCase(extension, "btm")) {
+    StartCommandFile(name, "/C ", kAppTypeDosBit);
+    return 0;
+  }
+  if (const int k = IdentifyArchive(name); k != 0) {
+    ListArchive(name, k, 0);
+    return 0;
+  }
+  const LONG t = FindFunctionForExtension(extension);
+  if (t == -1) {
+    skipEntry = 1;
+    SetInfoLine("Unknown filetype/extension..");
+    return 2;
+  }
+  RunUserFunction(listId, name, panel.path, other.path, t, nullptr, nullptr, 0);
+  return 0;
+}

@@ -8,6 +8,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 # --- copy: DosCopy of a 1 GiB file vs cp, deleting 100,000 files vs rm -rf ---
 bash "$here/copy/run.sh" "$build"
 
+# --- ops: the program's Copy of a 1 GiB file vs cp, of 2,000 small files vs bare DosCopy ---
+bash "$here/ops/run.sh" "$build"
+
 # --- panels: reading 100,000 entries vs ls -l, 10,000 AddItem vs two reads, panel memory ---
 bash "$here/panels/run.sh" "$build"
 

@@ -84,6 +84,14 @@ void ShowPanelSpace(int panelIndex) {
   ShowFreeSpace(panels[panelIndex].list, panels[panelIndex].drive);
 }
 
+// After each entry of several: the free space of the panels the entry changed, at most once a
+// redraw interval; the request's end shows both in any case.
+void ShowSpaceAfterEntry(OperationContext& context, int firstPanel, int secondPanel = -1) {
+  if (!context.multi || !RedrawDue(context.spaceShown)) return;
+  ShowPanelSpace(firstPanel);
+  if (secondPanel >= 0) ShowPanelSpace(secondPanel);
+}
+
 // Copies a file and answers for its existing target as the overwrite rules say.
 void CopyOneFile(OperationContext& context, const std::string& source, const std::string& target,
                  PCSZ shownFirst, const std::string& shownTarget) {
@@ -111,7 +119,7 @@ void CopyFileStep(OperationContext& context) {
               context.name, shownTarget);
   if (skipEntry) return;
   AddToPanel(context.targetList, context.targetIndex, newName);
-  if (context.multi) ShowPanelSpace(context.targetIndex);
+  ShowSpaceAfterEntry(context, context.targetIndex);
 }
 
 void CloneStep(OperationContext& context) {
@@ -134,7 +142,7 @@ void CloneStep(OperationContext& context) {
       inserted && row >= 0 && row <= context.current ? context.current + 1 : context.current;
   WinSendMsg(context.sourceList, DWM_SETSELECTION, MPFROMROW(line), MPFROMSHORT(0));
   context.resume = line;
-  if (context.multi) ShowPanelSpace(context.sourceIndex);
+  ShowSpaceAfterEntry(context, context.sourceIndex);
 }
 
 void MoveFileStep(OperationContext& context) {
@@ -157,10 +165,7 @@ void MoveFileStep(OperationContext& context) {
   context.resume = context.current - 1;
   RemoveItem(context.sourceList, context.current);
   AddToPanel(context.targetList, context.targetIndex, newName);
-  if (context.multi) {
-    ShowPanelSpace(0);
-    ShowPanelSpace(1);
-  }
+  ShowSpaceAfterEntry(context, 0, 1);
 }
 
 // A directory can go neither into itself nor below itself, whatever names lead there: that is
@@ -198,7 +203,7 @@ void TreeCopyStep(OperationContext& context) {
     return;
   }
   AddToPanel(context.targetList, context.targetIndex, newName);
-  if (context.multi) ShowPanelSpace(context.targetIndex);
+  ShowSpaceAfterEntry(context, context.targetIndex);
 }
 
 void MoveDirectoryStep(OperationContext& context) {
@@ -223,8 +228,5 @@ void MoveDirectoryStep(OperationContext& context) {
   context.resume = context.current - 1;
   RemoveItem(context.sourceList, context.current);
   AddToPanel(context.targetList, context.targetIndex, newName);
-  if (context.multi) {
-    ShowPanelSpace(0);
-    ShowPanelSpace(1);
-  }
+  ShowSpaceAfterEntry(context, 0, 1);
 }

@@ -35,7 +35,8 @@ struct OperationContext {
   CHAR text[272];
   int forceOverwrite;
   int deleteTargetFirst;
-  int progressOpened;  // the progress dialog was asked for
+  int progressOpened;   // the progress dialog was asked for
+  LONGLONG spaceShown;  // when a step last showed a panel's free space (see RedrawDue)
   // The archiver command being assembled for Archive and Archive (B).
   SHORT archiver;
   CHAR archivePath[CCHMAXPATH];

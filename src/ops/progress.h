@@ -19,6 +19,12 @@ extern LONG progressDone;
 MRESULT ProgressDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 void ProgressTitle(HWND dialog, PCSZ text);
 void ProgressStep(HWND dialog, PCSZ text);
+// The shortest time in milliseconds between two redraws that the steps of a long operation
+// cause (the progress dialog, the free space of a panel): steps in between are counted but not
+// shown, so thousands of small files are not slowed by their display. 0 shows every step.
+extern LONG redrawInterval;
+// True when the last redraw recorded in last is at least redrawInterval ago; then last is now.
+bool RedrawDue(LONGLONG& last);
 // Empties the title, the counter and the current file until the next step fills them.
 void ProgressClearTexts(HWND dialog);
 

@@ -1,5 +1,6 @@
 // The progress dialog (300): modeless on the main thread, so that its Cancel works while the
 // worker copies. The worker changes its controls through synchronous sends.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -108,7 +109,13 @@ MRESULT ProgressDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
+namespace {
+// When the progress dialog was last redrawn by a step; 0 after the title.
+LONGLONG lastProgressRedraw = 0;
+}  // namespace
+
 void ProgressTitle(HWND dialog, PCSZ text) {
+  lastProgressRedraw = 0;
   WinSetDlgItemText(dialog, IDC_PROGRESS_TITLE, text);
   progressDone = 0;
 }
@@ -122,9 +129,27 @@ LONG ProgressPosition(LONG previous, LONG total) {
   return static_cast<LONG>((static_cast<long long>(previous) * 100) / total);
 }
 
+LONG redrawInterval = 50;
+
+bool RedrawDue(LONGLONG& last) {
+  const LONGLONG now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+  if (last != 0 && now - last < redrawInterval) return false;
+  last = now;
+  return true;
+}
+
 void ProgressStep(HWND dialog, PCSZ text) {
   const LONG previous = progressDone;
   progressDone = previous + 1;
+  // The first step after the title and the dispatcher's last one (no text) are always shown.
+  const bool last = text == nullptr || text[0] == '\0';
+  if (!RedrawDue(lastProgressRedraw) && !last) {
+    if (progressDone > progressTotal) progressDone = progressTotal;
+    return;
+  }
+  if (last) lastProgressRedraw = 0;
   LONG arm = ProgressPosition(previous, progressTotal) - 1;
   if (arm < 0) arm = 0;
   WinSendDlgItemMsg(dialog, IDC_PROGRESS_BAR, SLM_SETSLIDERINFO,

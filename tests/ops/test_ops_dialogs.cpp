@@ -32,6 +32,15 @@ void Settle(HAB hab) {
 
 class DialogTest : public OpsTest {
  protected:
+  // Every step shown, however quickly they follow each other.
+  void SetUp() override {
+    OpsTest::SetUp();
+    redrawInterval = 0;
+  }
+  void TearDown() override {
+    redrawInterval = 50;
+    OpsTest::TearDown();
+  }
   HWND LoadProgress() {
     progressDialog =
         WinLoadDlg(HWND_DESKTOP, mainFrame, ProgressDialogProc, NULLHANDLE, IDD_PROGRESS, nullptr);

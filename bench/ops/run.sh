@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The program's Copy of one large file against cp, and of many small files against the same
+# DosCopy calls without dialog and panels. Usage: bench/ops/run.sh BUILD_DIR [MIB] [FILES] [ROUNDS]
+set -eu
+build=${1:-build}
+binary=$(find "$build" -name bench_ops -type f -perm -u+x | head -n 1)
+if [ -z "$binary" ]; then
+  cmake --build "$build" --target bench_ops >/dev/null
+  binary=$(find "$build" -name bench_ops -type f -perm -u+x | head -n 1)
+fi
+KORVANE_BACKEND=headless "$binary" "${2:-1024}" "${3:-2000}" "${4:-5}"

@@ -242,30 +242,40 @@ TEST_F(CopyMoveTest, FailedMoveAfterYesKeepsTheOldTarget) {
 
 // Skip and Cancel after an error in the middle of a move: what was not moved is still there.
 TEST_F(CopyMoveTest, SkipAndCancelInTheMiddleOfAMove) {
-  Write(Host("src/c.txt"), "new c");
-  Write(Host("dst/b.txt"), "old b");
-  Read(0, "src");
-  Read(1, "dst");
-  for (ULONG answer : {kSkip, kCancel}) {
-    SCOPED_TRACE(answer);
-    SelectNames(0, {"a.txt", "b.txt", "c.txt"});
-    EXPECT_EQ(Run(kFnMove, 0, {ErrorAnswer(answer)}), 0);
-    EXPECT_EQ(Contents(Host("dst/a.txt")), "new a");
-    EXPECT_EQ(Contents(Host("src/b.txt")), "new b");
-    EXPECT_EQ(Contents(Host("dst/b.txt")), "old b");
-    if (answer == kSkip) {
-      EXPECT_EQ(Contents(Host("dst/c.txt")), "new c") << "Skip goes on";
-      EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"b.txt"}));
-    } else {
-      EXPECT_EQ(Contents(Host("src/c.txt")), "new c") << "Cancel stops after b.txt";
-      EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"b.txt", "c.txt"}));
+  struct Target {
+    std::string drivePath, host;
+  };
+  std::vector<Target> targets = {{"S:\\dst", "dst"}};
+  if (MountTmpfs("other", "1m")) {
+    SetDrives(";U=" + Host("other"));
+    targets.push_back({"U:\\", "other"});  // another drive and file system: copy, then delete
+  }
+  for (const Target& target : targets) {
+    for (ULONG answer : {kSkip, kCancel}) {
+      SCOPED_TRACE(target.drivePath + " " + std::to_string(answer));
+      for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        Write(Host(std::string("src/") + name), std::string("new ") + name[0]);
+        unlink(Host(target.host + "/" + name).c_str());
+      }
+      Write(Host(target.host + "/b.txt"), "old b");
+      Read(0, "src");
+      ReadPanel(1, target.drivePath);
+      SelectNames(0, {"a.txt", "b.txt", "c.txt"});
+      EXPECT_EQ(Run(kFnMove, 0, {ErrorAnswer(answer)}), 0);
+      EXPECT_EQ(Contents(Host(target.host + "/a.txt")), "new a");
+      EXPECT_FALSE(Exists(Host("src/a.txt")));
+      EXPECT_EQ(Contents(Host("src/b.txt")), "new b");
+      EXPECT_EQ(Contents(Host(target.host + "/b.txt")), "old b");
+      if (answer == kSkip) {
+        EXPECT_EQ(Contents(Host(target.host + "/c.txt")), "new c") << "Skip goes on";
+        EXPECT_FALSE(Exists(Host("src/c.txt")));
+        EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"b.txt"}));
+      } else {
+        EXPECT_EQ(Contents(Host("src/c.txt")), "new c") << "Cancel stops after b.txt";
+        EXPECT_FALSE(Exists(Host(target.host + "/c.txt")));
+        EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"b.txt", "c.txt"}));
+      }
     }
-    // Back as it was for the next round.
-    for (const char* name : {"a.txt", "c.txt"})
-      if (Exists(Host(std::string("dst/") + name)))
-        rename(Host(std::string("dst/") + name).c_str(), Host(std::string("src/") + name).c_str());
-    Read(0, "src");
-    Read(1, "dst");
   }
 }
 

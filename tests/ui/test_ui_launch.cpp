@@ -116,6 +116,39 @@ std::string StoredLha(const std::string& name, const std::string& data) {
   return std::string(1, char(header.size())) + char(sum & 0xFF) + header + data + '\0';
 }
 
+// A Zoo archive with one stored member: nothing here packs Zoo, so the tests write it.
+std::string StoredZoo(const std::string& name, const std::string& data) {
+  auto crc16 = [](const std::string& bytes) {
+    unsigned crc = 0;
+    for (unsigned char b : bytes) {
+      crc ^= b;
+      for (int i = 0; i < 8; ++i) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+  };
+  auto le = [](uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i));
+    return out;
+  };
+  const uint32_t tag = 0xFDC4A7DC, start = 34, entrySize = 51;
+  // A directory entry: tag, type 1, stored, next entry, data, date, time, CRC, sizes,
+  // version, flags, no comment, the name in 13 bytes.
+  auto entry = [&](uint32_t next, uint32_t offset, const std::string& member, unsigned crc,
+                   uint32_t size) {
+    std::string e = le(tag, 4) + '\x01' + '\0' + le(next, 4) + le(offset, 4) + le(0x5994, 2) +
+                    le(0, 2) + le(crc, 2) + le(size, 4) + le(size, 4) + '\x01' + '\0' + '\0' +
+                    '\0' + le(0, 4) + le(0, 2) + member;
+    e.resize(entrySize, '\0');
+    return e;
+  };
+  std::string header("ZOO 2.10 Archive.\x1a\0\0", 20);
+  header += le(tag, 4) + le(start, 4) + le(uint32_t(-int32_t(start)), 4) + '\x02' + '\0';
+  const uint32_t data0 = start + entrySize, end = data0 + uint32_t(data.size());
+  return header + entry(end, data0, name, crc16(data), uint32_t(data.size())) + data +
+         entry(0, 0, "", 0, 0);
+}
+
 class LaunchUiTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -184,8 +217,6 @@ class LaunchUiTest : public ::testing::Test {
                                             {21, 8}, {21 + 24, 9}, {22, 10}};
     for (const auto& [button, function] : bindings)
       ini << "Button." << button << ".Type=2\nButton." << button << ".Index=" << function << "\n";
-    // Zoo's unpacker is the recorder here: a program that takes as long as the test says.
-    ini << "A4_E=" << rec << "\n";
     return ini.str();
   }
 
@@ -419,11 +450,12 @@ TEST_F(LaunchUiTest, ListAndUnpackEachFormat) {
   RunTool({"arc", "a", "../made.arc", "member.txt"}, work + "/src", &status);
   ASSERT_EQ(status, 0);
   WriteFile(work + "/made.lzh", StoredLha("member.txt", member));
+  WriteFile(work + "/made.zoo", StoredZoo("member.txt", member));
   RunTool({"lhasa", "t", "made.lzh"}, work, &status);
   ASSERT_EQ(status, 0) << "the handmade LHA archive is sound";
   ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left\\formats"));
   size_t runs = 0;
-  for (const char* archive : {"made.zip", "made.arj", "made.arc", "made.lzh"}) {
+  for (const char* archive : {"made.zip", "made.arj", "made.arc", "made.lzh", "made.zoo"}) {
     SCOPED_TRACE(archive);
     // The listing reaches the viewer (the recorder) as the list file.
     ASSERT_TRUE(w().ClickChild(kNone));
@@ -458,6 +490,27 @@ TEST_F(LaunchUiTest, ListAndUnpackEachFormat) {
   EXPECT_FALSE(w().TopLevel(kProgressDialog));
   EXPECT_EQ(ReadFile(w().c + "/right/out-two/member.txt"), member);
   EXPECT_TRUE(w().Selected(kLeftList).empty()) << "every entry handled, the fake one too";
+
+  // The background variants: nothing waits, the main window stays enabled, the work is done
+  // all the same.
+  fs::create_directories(w().c + "/right/out-b");
+  ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right\\out-b"));
+  Select({"made.arj"});
+  ASSERT_TRUE(w().ClickChild(kUnarchive, "click2"));
+  EXPECT_TRUE(ClientEnabled());
+  ASSERT_TRUE(ui().WaitUntil([&] { return ReadFile(w().c + "/right/out-b/member.txt") == member; },
+                             Millis(20000)));
+  Select({"made.zip"});
+  ASSERT_TRUE(w().ClickChild(kArchive, "click2"));
+  ASSERT_TRUE(Answer(kArchiveDialog, "again"));
+  EXPECT_TRUE(ClientEnabled());
+  ASSERT_TRUE(
+      ui().WaitUntil([&] { return fs::exists(w().c + "/right/out-b/again.zip"); }, Millis(20000)));
+  ASSERT_TRUE(ui().WaitUntil(
+      [&] {
+        return RunTool({"zipinfo", "-1", w().c + "/right/out-b/again.zip"}, "/") == "made.zip\n";
+      },
+      Millis(20000)));
 }
 
 // Rec: %f %F %s %t for one entry; Multi: one run for the whole selection with a parameter for
@@ -562,26 +615,33 @@ TEST_F(LaunchUiTest, WaitsEndByTheProgramOrByCancel) {
   ASSERT_TRUE(ui().WaitUntil([&] { return ClientEnabled(); }, Millis(20000)));
   EXPECT_EQ(Runs().size(), 1u) << "the wait ended with the program";
 
-  // Zoo's unpacker is the recorder: two "archives", the progress dialog, Cancel.
-  const std::string dir = w().c + "/left/zoos/";
-  WriteFile(dir + "one.zoo", "ZOO archive");
-  WriteFile(dir + "two.zoo", "ZOO archive");
+  // Arc list of two archives: the progress dialog, and the viewer of the first (the recorder,
+  // taking its time) awaited; Cancel ends the wait before the viewer ends.
+  if (!tools_) GTEST_SKIP() << "the archivers are not installed";
+  const std::string dir = w().c + "/left/twozips/";
+  WriteFile(dir + "m.txt", "m");
+  int status = -1;
+  RunTool({"zip", "-q", "one.zip", "m.txt"}, dir, &status);
+  ASSERT_EQ(status, 0);
+  RunTool({"zip", "-q", "two.zip", "m.txt"}, dir, &status);
+  ASSERT_EQ(status, 0);
+  fs::remove(dir + "m.txt");
   WriteFile(Scratch("sleep"), "4");
-  ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left\\zoos"));
+  ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left\\twozips"));
   ASSERT_TRUE(w().ClickChild(kAll));
-  ASSERT_TRUE(w().ClickChild(kUnarchive));
+  ASSERT_TRUE(w().ClickChild(kArcList));
   auto progress = w().TopLevel(kProgressDialog);
   ASSERT_TRUE(progress);
+  EXPECT_EQ(ui().FindDescendant(progress->hwnd, 101)->text, "Listing archives:");
   EXPECT_FALSE(ClientEnabled());
   auto cancel = ui().FindDescendant(progress->hwnd, 2);
   ASSERT_TRUE(cancel);
   ASSERT_TRUE(ui().ClickCentre(*cancel) && ui().WaitIdle());
   EXPECT_TRUE(ClientEnabled());
   EXPECT_FALSE(w().TopLevel(kProgressDialog));
-  EXPECT_EQ(Runs().size(), 1u) << "the unpacker is still running";
+  EXPECT_EQ(Runs().size(), 1u) << "the viewer is still running";
   ASSERT_TRUE(WaitForRuns(2));
-  EXPECT_EQ(Runs().back().cwd, w().c + "/right");
-  EXPECT_EQ(w().Selected(kLeftList).size(), 1u) << "the second archive was never started";
+  EXPECT_EQ(w().Selected(kLeftList).size(), 1u) << "the second archive was never listed";
   fs::remove(Scratch("sleep"));
 }
 

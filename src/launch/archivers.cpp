@@ -92,6 +92,8 @@ void TempFilePath(PCSZ fileName, PSZ path, ULONG size) {
 }
 
 int IdentifyArchive(PCSZ name) {
+  // A pipe would hold the worker until something writes to it; only a regular file is read.
+  if (!korvane::platform::IsRegularFileHere(name)) return 0;
   HFILE file = 0;
   ULONG action = 0;
   if (DosOpen(name, &file, &action, 0, FILE_NORMAL,

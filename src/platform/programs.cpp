@@ -745,6 +745,10 @@ bool IsExecutableHere(std::string_view name) {
   return !name.empty() && IsExecutableFile("./" + std::string(name));
 }
 
+bool IsRegularFileHere(std::string_view name) {
+  return !name.empty() && IsRegularFile("./" + std::string(name));
+}
+
 ULONG StartProgramProcess(const StartRequest& request, ProgramEnded ended, ULONG* handle) {
   *handle = 0;
   StartPlan plan;

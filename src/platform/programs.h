@@ -204,6 +204,10 @@ std::string RelativeFileWord(std::string_view name);
 // permission: a program of this system, whatever its name.
 bool IsExecutableHere(std::string_view name);
 
+// True when name, relative to the current directory, is a regular file: one that can be opened
+// and read without waiting, unlike a pipe (which waits for a writer) or a device.
+bool IsRegularFileHere(std::string_view name);
+
 // Called once, on a thread of the starter's own, when a started program has ended. `status` is
 // its exit code, 128 plus the signal that ended it, or -1 when something else in the process
 // collected the child first. It may come as soon as StartProgramProcess has returned.

@@ -3,6 +3,7 @@
 // the UI tests run the real programs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -171,6 +172,9 @@ TEST_F(LaunchTest, ArchivesAreKnownByTheirFixedWindows) {
     EXPECT_EQ(IdentifyArchive(c.name), c.archiver) << c.name;
   }
   EXPECT_EQ(IdentifyArchive("missing.zip"), 0);
+  // A pipe is never opened: that would wait for a writer for ever.
+  ASSERT_EQ(mkfifo((kDrive + "/work/pipe.zip").c_str(), 0644), 0);
+  EXPECT_EQ(IdentifyArchive("pipe.zip"), 0);
   // An ident edited to one byte compares its terminating zero too; an empty one knows nothing.
   std::snprintf(settings.archivers[0].ident, sizeof settings.archivers[0].ident, "P");
   EXPECT_EQ(IdentifyArchive("real.txt"), 0);

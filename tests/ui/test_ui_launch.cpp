@@ -491,6 +491,17 @@ TEST_F(LaunchUiTest, ListAndUnpackEachFormat) {
   EXPECT_EQ(ReadFile(w().c + "/right/out-two/member.txt"), member);
   EXPECT_TRUE(w().Selected(kLeftList).empty()) << "every entry handled, the fake one too";
 
+  // A target directory removed behind the panel's back: nothing is unpacked at all, rather
+  // than beside the archive.
+  fs::create_directories(w().c + "/right/out-gone");
+  ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right\\out-gone"));
+  fs::remove(w().c + "/right/out-gone");
+  Select({"made.zip"});
+  const auto before = Snapshot(w().c);
+  ASSERT_TRUE(w().ClickChild(kUnarchive));
+  ASSERT_TRUE(ui().WaitUntil([&] { return ClientEnabled(); }, Millis(20000)));
+  EXPECT_EQ(Snapshot(w().c), before);
+
   // The background variants: nothing waits, the main window stays enabled, the work is done
   // all the same.
   fs::create_directories(w().c + "/right/out-b");

@@ -11,6 +11,9 @@ bash "$here/copy/run.sh" "$build"
 # --- ops: the program's Copy of a 1 GiB file vs cp, of 2,000 small files vs bare DosCopy ---
 bash "$here/ops/run.sh" "$build"
 
+# --- tree: copy and delete walks of 20,000 files in 200 directories vs cp -r and rm -rf ---
+bash "$here/copy/run_tree.sh" "$build"
+
 # --- panels: reading 100,000 entries vs ls -l, 10,000 AddItem vs two reads, panel memory ---
 bash "$here/panels/run.sh" "$build"
 

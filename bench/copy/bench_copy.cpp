@@ -102,9 +102,12 @@ int main(int argc, char** argv) {
   size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1024;
   int treeFiles = argc > 3 ? std::atoi(argv[3]) : 100000;
   int rounds = argc > 4 ? std::atoi(argv[4]) : 3;
-  setenv("KORVANE_DRIVES", ("C=/;B=" + dir).c_str(), 1);
+  // The scratch directory is the only drive and the working directory before the table is
+  // read: no bare name can reach anything else.
+  if (chdir(dir.c_str()) != 0) return 1;
+  setenv("KORVANE_DRIVES", ("B=" + dir).c_str(), 1);
   korvane::platform::ReloadDriveTable();
-  DosSetDefaultDisk(2);  // B:, where the work happens
+  if (DosSetDefaultDisk(2) != NO_ERROR || DosSetCurrentDir("B:\\") != NO_ERROR) return 1;
 
   std::string source = dir + "/source.bin";
   std::printf("Preparing a %zu MiB file in %s ...\n", mib, dir.c_str());

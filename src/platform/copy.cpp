@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace korvane::platform {
@@ -62,7 +64,31 @@ APIRET CopyByBuffer(int source, int target, off_t from, off_t to) {
   return NO_ERROR;
 }
 
-APIRET CopyRange(int source, int target, off_t from, off_t to, bool& rangeCopyWorks) {
+// What a file system was found unable to do, so that it is not asked again for every file.
+struct Incapable {
+  std::mutex mutex;
+  std::set<dev_t> devices;
+  bool Has(dev_t device) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return devices.count(device) != 0;
+  }
+  void Add(dev_t device) {
+    std::lock_guard<std::mutex> lock(mutex);
+    devices.insert(device);
+  }
+};
+Incapable cannotClone, cannotCopyRanges;
+
+bool CanClone(dev_t device) { return !cannotClone.Has(device); }
+void NoteCannotClone(dev_t device) { cannotClone.Add(device); }
+bool CanCopyRanges(dev_t device) { return !cannotCopyRanges.Has(device); }
+// Only a refusal of the file system itself is kept; one between two file systems is not.
+void NoteCannotCopyRanges(dev_t device, int error) {
+  if (error == ENOSYS || error == EOPNOTSUPP || error == EINVAL) cannotCopyRanges.Add(device);
+}
+
+APIRET CopyRange(int source, int target, off_t from, off_t to, bool& rangeCopyWorks,
+                 int& rangeError) {
   off_t at = from;
   while (at < to && rangeCopyWorks) {
     loff_t in = at, out = at;
@@ -74,6 +100,7 @@ APIRET CopyRange(int source, int target, off_t from, off_t to, bool& rangeCopyWo
       if (error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
           error == EBADF || error == ETXTBSY) {
         rangeCopyWorks = false;
+        rangeError = error;
         break;
       }
       return Failure(error);
@@ -124,7 +151,7 @@ struct TreeCopier {
       close(in);
       return Failure(error);
     }
-    APIRET rc = internal::CopyFileData(in, out, status.st_size);
+    APIRET rc = internal::CopyFileData(in, out, status);
     if (rc == NO_ERROR)
       rc = internal::CopyExtendedAttributes(in, out, options.ignoreAttributeFailures);
     if (rc == NO_ERROR && options.preserveOwner) (void)!fchown(out, status.st_uid, status.st_gid);
@@ -141,6 +168,8 @@ struct TreeCopier {
       if (fstatat(sourceDir, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != status.st_ino ||
           now.st_dev != status.st_dev)
         rc = ERROR_FILE_NOT_FOUND;
+      else if (now.st_size != status.st_size)
+        rc = ERROR_SHARING_VIOLATION;  // it changed size while it was copied
     }
     close(in);
     if (close(out) != 0 && rc == NO_ERROR) rc = Failure(errno);
@@ -252,12 +281,27 @@ std::string TemporaryName() {
   return name;
 }
 
-APIRET CopyFileData(int source, int target, off_t size) {
-  if (size > 0 && ioctl(target, FICLONE, source) == 0) {
-    RunCopyChunkHook();
-    return NO_ERROR;
+APIRET CopyFileData(int source, int target, const struct stat& status) {
+  off_t size = status.st_size;
+  // A file system that cannot clone once cannot clone at all: it is not asked again.
+  if (size > 0 && CanClone(status.st_dev)) {
+    if (ioctl(target, FICLONE, source) == 0) {
+      RunCopyChunkHook();
+      return NO_ERROR;
+    }
+    if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL || errno == EXDEV)
+      NoteCannotClone(status.st_dev);
   }
-  bool rangeCopyWorks = true;
+  bool rangeCopyWorks = CanCopyRanges(status.st_dev);
+  int rangeError = 0;
+  // A file with as many blocks as bytes has no holes to look for, and its copy reaches its
+  // size by being written; a file holding no data reads as zero bytes.
+  bool mayHaveHoles = static_cast<off_t>(status.st_blocks) * 512 < size;
+  if (!mayHaveHoles) {
+    APIRET rc = CopyRange(source, target, 0, size, rangeCopyWorks, rangeError);
+    if (rangeError) NoteCannotCopyRanges(status.st_dev, rangeError);
+    return rc;
+  }
   off_t at = 0;
   while (at < size) {
     // Only the data is copied; holes stay holes, so a sparse file stays sparse.
@@ -269,13 +313,12 @@ APIRET CopyFileData(int source, int target, off_t size) {
     if (data >= size) break;
     off_t hole = lseek(source, data, SEEK_HOLE);
     if (hole < 0 || hole > size) hole = size;
-    APIRET rc = CopyRange(source, target, data, hole, rangeCopyWorks);
+    APIRET rc = CopyRange(source, target, data, hole, rangeCopyWorks, rangeError);
+    if (rangeError) NoteCannotCopyRanges(status.st_dev, rangeError);
     if (rc != NO_ERROR) return rc;
     at = hole;
   }
   if (ftruncate(target, size) != 0) return Failure(errno);
-  struct stat after;
-  if (fstat(source, &after) == 0 && after.st_size != size) return ERROR_SHARING_VIOLATION;
   return NO_ERROR;
 }
 
@@ -439,6 +482,7 @@ APIRET RemoveEntry(const std::string& host, const CopiedEntries* only) {
   if (dirFd < 0) return errno == ENOENT ? NO_ERROR : Failure(errno);
   APIRET rc = RemoveAt(dirFd, host.c_str() + slash + 1, only);
   close(dirFd);
+  ForgetDirectories(host);
   return rc;
 }
 
@@ -471,24 +515,39 @@ bool ProcFdUsable() {
   return usable;
 }
 
-// Writes a regular file's copy beside the target and gives it the target's name.
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    mode_t old = umask(022);
+    umask(old);
+    return old;
+  }();
+  return mask;
+}
+
+// Writes a regular file's copy beside the target and gives it the target's name. Source and
+// target are reached through their directories' descriptors where they have them.
 APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::ResolvedPath& target,
                        bool replacing, bool ignoreAttributeFailures) {
-  int in = open(source.host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int in = openat(source.at, source.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return Failure(errno);
-  struct stat status;
-  if (fstat(in, &status) != 0 || status.st_ino != source.status.st_ino ||
-      status.st_dev != source.status.st_dev) {
-    close(in);
-    return ERROR_FILE_NOT_FOUND;  // replaced between looking and opening
-  }
-  // An unnamed file needs no clean-up at all if anything below fails or the process dies.
-  std::string temporary = internal::Join(target.parentHost, internal::TemporaryName());
+  // What was looked at is what is copied; a file put in its place before the open is found
+  // out by the look at the end, which compares the inode.
+  const struct stat& status = source.status;
+  // A copy belongs to whoever makes it, so set-user and set-group bits are not carried.
+  const mode_t mode = status.st_mode & 01777;
+  // An unnamed file needs no clean-up at all if anything below fails or the process dies; it
+  // can carry its final permissions from the start, since nobody can open it.
+  std::string temporary;
   bool unnamed = ProcFdUsable();
   int out = -1;
-  if (unnamed) out = open(target.parentHost.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (unnamed) {
+    out = target.at != AT_FDCWD
+              ? openat(target.at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777)
+              : open(target.parentHost.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777);
+  }
   if (out < 0) {
     unnamed = false;
+    temporary = internal::Join(target.parentHost, internal::TemporaryName());
     out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   }
   if (out < 0) {
@@ -497,10 +556,10 @@ APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::Res
     return Failure(error);
   }
   bool named = !unnamed;
-  APIRET rc = internal::CopyFileData(in, out, status.st_size);
+  APIRET rc = internal::CopyFileData(in, out, status);
   if (rc == NO_ERROR) rc = internal::CopyExtendedAttributes(in, out, ignoreAttributeFailures);
-  // A copy belongs to whoever makes it, so set-user and set-group bits are not carried.
-  if (rc == NO_ERROR && fchmod(out, status.st_mode & 01777) != 0) rc = Failure(errno);
+  bool modeSet = unnamed && (mode & ~ProcessUmask()) == mode && (mode & 01000) == 0;
+  if (rc == NO_ERROR && !modeSet && fchmod(out, mode) != 0) rc = Failure(errno);
   struct timespec times[2] = {status.st_atim, status.st_mtim};
   if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);
   // The old target is only given up for data that is on the disk.
@@ -508,19 +567,25 @@ APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::Res
   if (rc == NO_ERROR) {
     internal::RunCopyChunkHook();
     struct stat now;
-    if (lstat(source.host.c_str(), &now) != 0 || now.st_ino != status.st_ino ||
-        now.st_dev != status.st_dev)
+    if (fstatat(source.at, source.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        now.st_ino != status.st_ino || now.st_dev != status.st_dev)
       rc = ERROR_FILE_NOT_FOUND;  // the source vanished while it was copied
+    else if (now.st_size != status.st_size)
+      rc = ERROR_SHARING_VIOLATION;  // it changed size while it was copied
   }
   if (rc == NO_ERROR) {
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", out);
     if (unnamed && !replacing) {
-      // Linking the finished file in place never replaces a target that appeared.
-      if (linkat(AT_FDCWD, procPath, AT_FDCWD, target.host.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      // Linking the finished file in place never replaces a target that appeared. Linking
+      // the descriptor itself needs a privilege; the descriptor's path in /proc does not.
+      if (linkat(out, "", target.at, target.leaf.c_str(), AT_EMPTY_PATH) != 0 &&
+          (errno == EEXIST ||
+           linkat(AT_FDCWD, procPath, target.at, target.leaf.c_str(), AT_SYMLINK_FOLLOW) != 0))
         rc = Failure(errno);
     } else {
       if (unnamed) {
+        temporary = internal::Join(target.parentHost, internal::TemporaryName());
         if (linkat(AT_FDCWD, procPath, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
           rc = Failure(errno);
         else

@@ -113,7 +113,12 @@ APIRET CopyFile(int from, const std::string& name, const struct stat& status, in
     return Failure(error);
   }
   APIRET rc = status.st_size <= kSmallFile ? CopySmallData(in, out, status.st_size)
-                                           : internal::CopyFileData(in, out, status.st_size);
+                                           : internal::CopyFileData(in, out, status);
+  // A large file that grew while it was copied is not taken for copied.
+  struct stat after;
+  if (rc == NO_ERROR && status.st_size > kSmallFile && fstat(in, &after) == 0 &&
+      after.st_size != status.st_size)
+    rc = ERROR_SHARING_VIOLATION;
   if (rc == NO_ERROR) rc = internal::CopyExtendedAttributes(in, out, (options & DCPY_FAILEAS) != 0);
   // A copy belongs to whoever makes it, so set-user and set-group bits are not carried.
   if (rc == NO_ERROR && fchmod(out, status.st_mode & 01777) != 0) rc = Failure(errno);

@@ -3,9 +3,11 @@
 
 #include "platform/dos.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,6 +26,15 @@ enum class ErrnoUse {
 // The one place where errno becomes a result code.
 APIRET ResultFromErrno(int error, ErrnoUse use = ErrnoUse::General);
 
+// An open directory (O_PATH) shared by the services that name entries in it.
+struct DirectoryHandle {
+  int fd = -1;
+  DirectoryHandle() = default;
+  DirectoryHandle(const DirectoryHandle&) = delete;
+  DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+  ~DirectoryHandle();
+};
+
 // A drive path taken apart and found on disk.
 struct ResolvedPath {
   int drive = 0;                        // 0 = A:
@@ -36,7 +47,42 @@ struct ResolvedPath {
   bool exists = false;                  // the last component exists (a dangling link exists)
   bool isRoot = false;                  // the path is the drive's root
   struct stat status {};                // lstat of the last component when it exists
+  // Where the *at calls find the entry: a held descriptor of its directory and its name for
+  // literal names, else AT_FDCWD and the full host path.
+  std::shared_ptr<const DirectoryHandle> directory;
+  int at = AT_FDCWD;
+  std::string leaf;
 };
+
+// A path the path-taking calls reach the resolved entry by, however long its host path:
+// through the held directory's descriptor where there is one.
+std::string EntryPath(const ResolvedPath& resolved);
+// The same for a name in an open directory.
+std::string PathAt(int directoryFd, const std::string& name);
+
+// The directory a drive path names ("" = the current directory), open, with its place. Kept
+// for the directories used last, so that naming many entries of one directory costs one look
+// at the disk each, not one per component. The current directory's descriptor is the one
+// made current; any other is opened again when its directory was removed, and followed when
+// it was renamed. The services forget what they themselves rename or remove. Answers 0, 3 or
+// the codes of resolving the path.
+struct OpenedDirectory {
+  std::shared_ptr<const DirectoryHandle> handle;
+  std::string host;
+  std::string driveRoot;
+  int drive = 0;
+  std::vector<std::string> components;
+};
+APIRET OpenDirectory(const std::string& directory, OpenedDirectory& out);
+// Drops what is kept of a directory and everything below it, after the services changed it.
+void ForgetDirectories(const std::string& host);
+void ForgetAllDirectories();
+// Keeps the directory just made current (descriptor and place) as the current directory's.
+void KeepCurrentDirectory(const OpenedDirectory& opened);
+
+// The current drive's current directory as kept, without looking at the disk; false when the
+// drive has no directory.
+bool CurrentDirectory(int& drive, std::string& root, std::vector<std::string>& components);
 
 // Resolves a drive path. The directories on the way must exist (else 3); the last component
 // may be missing, then exists is false. Answers 0, 3, 5, 15, 21, 123 (an empty or impossible
@@ -120,8 +166,9 @@ std::string TemporaryName();
 
 // Copies the bytes of an open file into another, keeping holes: a reflink where the file
 // system has them, else copy_file_range, else a large read/write buffer. Answers 0, 112 or
-// another code; 32 when the source changed size while being copied.
-APIRET CopyFileData(int source, int target, off_t size);
+// another code; 32 when the source shrank while being copied (its callers check growth).
+// What a file system cannot do (clone, copy ranges) is learned at its first refusal.
+APIRET CopyFileData(int source, int target, const struct stat& status);
 
 // Copies the extended attributes; a failure to carry a user attribute answers 282 unless
 // ignoreFailures is set. Failures of other name spaces are always ignored.

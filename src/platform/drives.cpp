@@ -386,6 +386,7 @@ APIRET ResolvePath(const char* drivePath, ResolvedPath& out) {
   out.isRoot = resolved.empty();
   out.exists = lastExists;
   out.status = lastStatus;
+  out.leaf = host;
   if (!written.empty()) out.written = written.back();
   if (resolved.empty()) {
     out.parentHost = host;
@@ -404,6 +405,15 @@ APIRET SetCurrentDirectory(int drive, const std::vector<std::string>& components
   state.drives[drive].current = components;
   if (drive == state.currentDrive) MirrorCurrentDirectoryLocked();
   return NO_ERROR;
+}
+
+bool CurrentDirectory(int& drive, std::string& root, std::vector<std::string>& components) {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  EnsureLoadedLocked();
+  drive = state.currentDrive;
+  root = state.drives[drive].root;
+  components = state.drives[drive].current;
+  return !root.empty();
 }
 
 bool IsSomeCurrentDirectory(const std::string& host) {
@@ -496,9 +506,12 @@ std::string DriveTableForChildren() {
 }
 
 void ReloadDriveTable() {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  LoadLocked();
-  MirrorCurrentDirectoryLocked();
+  {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    LoadLocked();
+    MirrorCurrentDirectoryLocked();
+  }
+  internal::ForgetAllDirectories();
 }
 
 APIRET HostPathFromDrivePath(const std::string& drivePath, std::string& hostPath) {
@@ -560,12 +573,22 @@ APIRET DosSetCurrentDir(PCSZ path) {
   APIRET rc = internal::ResolvePath(path, resolved);
   if (rc != NO_ERROR) return rc;
   if (!resolved.exists) return ERROR_PATH_NOT_FOUND;
-  struct stat status;
-  if (stat(resolved.host.c_str(), &status) != 0)
-    return internal::ResultFromErrno(errno, ErrnoUse::Directory);
-  if (!S_ISDIR(status.st_mode)) return ERROR_PATH_NOT_FOUND;
-  if (access(resolved.host.c_str(), X_OK) != 0) return internal::ResultFromErrno(errno);
-  return internal::SetCurrentDirectory(resolved.drive, resolved.components);
+  // The directory is opened here, and the services name its entries through that descriptor
+  // until another is made current.
+  auto handle = std::make_shared<internal::DirectoryHandle>();
+  handle->fd = openat(resolved.at, resolved.leaf.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (handle->fd < 0) return internal::ResultFromErrno(errno, ErrnoUse::Directory);
+  if (faccessat(resolved.at, resolved.leaf.c_str(), X_OK, 0) != 0)
+    return internal::ResultFromErrno(errno);
+  internal::OpenedDirectory opened;
+  opened.handle = handle;
+  opened.host = resolved.host;
+  opened.driveRoot = resolved.driveRoot;
+  opened.drive = resolved.drive;
+  opened.components = resolved.components;
+  APIRET rc2 = internal::SetCurrentDirectory(resolved.drive, resolved.components);
+  if (rc2 == NO_ERROR) internal::KeepCurrentDirectory(opened);
+  return rc2;
 }
 
 APIRET DosQueryCurrentDir(ULONG driveNumber, PBYTE buffer, PULONG length) {

@@ -165,7 +165,8 @@ APIRET DosQueryPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoLength
   if (rc != NO_ERROR) return rc;
   if (!resolved.exists) return ERROR_FILE_NOT_FOUND;
   internal::EntryFacts facts;
-  rc = internal::ReadEntryFromStat(resolved.host, resolved.name, resolved.status, facts);
+  rc = internal::ReadEntryFromStat(internal::EntryPath(resolved), resolved.name, resolved.status,
+                                   facts);
   if (rc != NO_ERROR) return rc;
   FillStatus(facts, *static_cast<FILESTATUS3*>(info));
   return NO_ERROR;
@@ -180,7 +181,8 @@ APIRET DosSetPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoLength, 
   if (rc != NO_ERROR) return rc;
   if (!resolved.exists) return ERROR_FILE_NOT_FOUND;
   internal::EntryFacts facts;
-  rc = internal::ReadEntryFromStat(resolved.host, resolved.name, resolved.status, facts);
+  const std::string entry = internal::EntryPath(resolved);
+  rc = internal::ReadEntryFromStat(entry, resolved.name, resolved.status, facts);
   if (rc != NO_ERROR) return rc;
   FILESTATUS3 current;
   FillStatus(facts, current);
@@ -215,18 +217,18 @@ APIRET DosSetPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoLength, 
     mode_t mode = facts.own.st_mode & 07777;
     mode_t newMode =
         readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-    if (newMode != mode && chmod(resolved.host.c_str(), newMode) != 0)
+    if (newMode != mode && chmod(entry.c_str(), newMode) != 0)
       return ResultFromErrno(errno, ErrnoUse::Transfer);
     // A leading dot already hides a name; only the other bits need storing then.
     ULONG stored = attributes & (FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED);
     if (!resolved.name.empty() && resolved.name[0] == '.') stored &= ~FILE_HIDDEN;
-    if (stored != internal::ReadStoredAttributes(resolved.host)) {
-      int error = internal::WriteStoredAttributes(resolved.host, stored);
+    if (stored != internal::ReadStoredAttributes(entry)) {
+      int error = internal::WriteStoredAttributes(entry, stored);
       if (error != 0) return ResultFromErrno(error, ErrnoUse::Transfer);
     }
   }
   if ((times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) &&
-      utimensat(AT_FDCWD, resolved.host.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+      utimensat(resolved.at, resolved.leaf.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
     return ResultFromErrno(errno, ErrnoUse::Transfer);
   return NO_ERROR;
 }

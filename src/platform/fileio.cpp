@@ -50,16 +50,16 @@ APIRET DosOpen(PCSZ fileName, PHFILE file, PULONG action, ULONG initialSize, ULO
     done = FILE_CREATED;
   }
   mode_t mode = (attributes & FILE_READONLY) ? 0444 : 0666;
-  int fd = open(resolved.host.c_str(), flags, mode);
+  int fd = openat(resolved.at, resolved.leaf.c_str(), flags, mode);
   if (fd < 0) return ResultFromErrno(errno == ELOOP ? EACCES : errno);
   if (done == FILE_CREATED && initialSize > 0 && ftruncate(fd, initialSize) != 0) {
     int error = errno;
     close(fd);
-    unlink(resolved.host.c_str());
+    unlinkat(resolved.at, resolved.leaf.c_str(), 0);
     return ResultFromErrno(error);
   }
   if (done == FILE_CREATED && (attributes & (FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED)))
-    internal::WriteStoredAttributes(resolved.host, attributes);
+    internal::WriteStoredAttributes(internal::EntryPath(resolved), attributes);
   if (done == FILE_CREATED) internal::NoteEntryAdded(resolved.parentHost, resolved.name);
   *file = static_cast<HFILE>(fd);
   if (action) *action = done;

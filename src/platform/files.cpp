@@ -178,12 +178,14 @@ APIRET Move(PCSZ oldName, PCSZ newName, bool replacing) {
       return ERROR_INVALID_PARAMETER;
     if (IsDirectory(to.status) && internal::IsShownDirectory(to.host))
       return ERROR_CURRENT_DIRECTORY;
+    if (IsDirectory(to.status)) internal::ForgetDirectories(to.host);
   }
   if (MovesIntoItself(from, to)) return ERROR_INVALID_PARAMETER;
   bool isDirectory = IsDirectory(from.status);
 
+  if (isDirectory) internal::ForgetDirectories(from.host);
   if (!to.exists) {
-    if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0) {
+    if (renameat2(from.at, from.leaf.c_str(), to.at, to.leaf.c_str(), RENAME_NOREPLACE) == 0) {
       internal::NoteDirectoryChanged(from.parentHost);
       internal::NoteEntryAdded(to.parentHost, to.name);
       return NO_ERROR;
@@ -322,7 +324,7 @@ APIRET DosDelete(PCSZ name) {
   if (S_ISDIR(status.st_mode)) return ERROR_ACCESS_DENIED;
   // Read-only means the owner cannot write, whoever runs the program.
   if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
-  if (unlink(resolved.host.c_str()) != 0) return ResultFromErrno(errno);
+  if (unlinkat(resolved.at, resolved.leaf.c_str(), 0) != 0) return ResultFromErrno(errno);
   internal::NoteDirectoryChanged(resolved.parentHost);
   return NO_ERROR;
 }
@@ -332,7 +334,8 @@ APIRET DosCreateDir(PCSZ name, PVOID extendedAttributes) {
   APIRET rc = internal::ResolvePath(name, resolved);
   if (rc != NO_ERROR) return rc;
   if (resolved.exists || resolved.isRoot) return ERROR_ACCESS_DENIED;
-  if (mkdir(resolved.host.c_str(), 0777) != 0) return ResultFromErrno(errno, ErrnoUse::Directory);
+  if (mkdirat(resolved.at, resolved.leaf.c_str(), 0777) != 0)
+    return ResultFromErrno(errno, ErrnoUse::Directory);
   internal::NoteEntryAdded(resolved.parentHost, resolved.name);
   return NO_ERROR;
 }
@@ -342,13 +345,15 @@ APIRET DosDeleteDir(PCSZ name) {
   APIRET rc = internal::ResolvePath(name, resolved);
   if (rc != NO_ERROR) return rc;
   if (!resolved.exists) return ERROR_PATH_NOT_FOUND;
-  if (resolved.isRoot || internal::IsShownDirectory(resolved.host)) return ERROR_CURRENT_DIRECTORY;
+  if (resolved.isRoot || internal::IsShownDirectory(internal::EntryPath(resolved)))
+    return ERROR_CURRENT_DIRECTORY;
   if (S_ISLNK(resolved.status.st_mode)) return ERROR_ACCESS_DENIED;  // DosDelete removes links
   if (!S_ISDIR(resolved.status.st_mode)) return ERROR_PATH_NOT_FOUND;
-  if (rmdir(resolved.host.c_str()) != 0) {
+  if (unlinkat(resolved.at, resolved.leaf.c_str(), AT_REMOVEDIR) != 0) {
     int error = errno;
     return ResultFromErrno(error == EEXIST ? ENOTEMPTY : error);
   }
+  internal::ForgetDirectories(resolved.host);
   internal::NoteDirectoryChanged(resolved.parentHost);
   internal::NoteDirectoryChanged(resolved.host);
   return NO_ERROR;

@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +68,10 @@ bool Match(const char* p, const char* n, bool nameHasDot) {
 }
 
 struct Search {
-  std::string directory;           // host path
+  std::string directory;  // host path
+  // The listed directory, open, when the listing came from one: entries are looked at
+  // through it.
+  std::shared_ptr<const internal::DirectoryHandle> handle;
   std::vector<std::string> names;  // candidates in order
   size_t next = 0;
   ULONG mask = 0;
@@ -93,7 +98,16 @@ APIRET Next(Search& search, PVOID result, ULONG resultLength) {
     if (name == ".") host = search.directory;
     if (name == "..") host = search.directory + "/..";
     internal::EntryFacts facts;
-    if (internal::ReadEntry(host, name, facts) != NO_ERROR) continue;  // vanished meanwhile
+    if (search.handle) {
+      // Through the open directory, however deep it lies; the attributes of names too long
+      // for a path are read through the descriptor's path.
+      struct stat own;
+      if (fstatat(search.handle->fd, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (host.size() >= PATH_MAX) host = internal::PathAt(search.handle->fd, name);
+      internal::ReadEntryFromStat(host, name, own, facts);
+    } else if (internal::ReadEntry(host, name, facts) != NO_ERROR) {
+      continue;  // vanished meanwhile
+    }
     if (!Allowed(facts.attributes, search.mask)) continue;
     size_t needed = offsetof(FILEFINDBUF3, achName) + name.size() + 1;
     if (resultLength < needed || name.size() >= CCHMAXNAME) {
@@ -167,14 +181,18 @@ APIRET Start(PCSZ specification, ULONG mask, Search& search) {
     return NO_ERROR;
   }
 
-  internal::ResolvedPath resolved;
-  APIRET rc = internal::ResolvePath(directoryPart.empty() ? "." : directoryPart.c_str(), resolved);
+  internal::OpenedDirectory opened;
+  APIRET rc = internal::OpenDirectory(directoryPart, opened);
   if (rc != NO_ERROR) return rc;
-  if (!resolved.exists) return ERROR_PATH_NOT_FOUND;
-  DIR* dir = opendir(resolved.host.c_str());
-  if (!dir) return ResultFromErrno(errno, internal::ErrnoUse::Directory);
+  int listing = openat(opened.handle->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (!dir) {
+    int error = errno;
+    if (listing >= 0) close(listing);
+    return ResultFromErrno(error, internal::ErrnoUse::Directory);
+  }
   // The root of a drive has no "." and "..", as on the original platform.
-  bool atRoot = resolved.isRoot;
+  bool atRoot = opened.components.empty();
   std::string patternText = pattern;
   std::vector<std::pair<ino_t, std::string>> found;
   while (struct dirent* entry = readdir(dir)) {
@@ -191,7 +209,8 @@ APIRET Start(PCSZ specification, ULONG mask, Search& search) {
   std::sort(found.begin(), found.end());
   search.names.reserve(found.size());
   for (auto& item : found) search.names.push_back(std::move(item.second));
-  search.directory = resolved.host;
+  search.directory = opened.host;
+  search.handle = opened.handle;
   return NO_ERROR;
 }
 

@@ -43,41 +43,38 @@ bool SplitLiteral(const std::string& path, std::string& directory, std::string& 
 APIRET ResolveLiteral(const std::string& directory, const std::string& name, ResolvedPath& out) {
   if (!Reachable(name)) return ERROR_INVALID_NAME;
   if (name.size() > NAME_MAX) return ERROR_FILENAME_EXCED_RANGE;
-  ResolvedPath holder;
-  APIRET rc = ResolvePath(directory.empty() ? "." : directory.c_str(), holder);
+  OpenedDirectory holder;
+  APIRET rc = OpenDirectory(directory, holder);
   if (rc != NO_ERROR) return rc;
-  struct stat followed;
-  if (!holder.exists || stat(holder.host.c_str(), &followed) != 0 || !S_ISDIR(followed.st_mode))
-    return ERROR_PATH_NOT_FOUND;
-
-  if (name == "." || name == "..") {
-    // The directory itself, or its parent (never above the drive's root).
-    out = holder;
-    if (name == ".." && !holder.components.empty()) {
-      out.components.pop_back();
-      out.host = JoinHost(holder.driveRoot, out.components);
-      out.isRoot = out.components.empty();
-      out.name = out.isRoot ? std::string() : out.components.back();
-      std::vector<std::string> parent = out.components;
-      if (!parent.empty()) parent.pop_back();
-      out.parentHost = JoinHost(holder.driveRoot, parent);
-      out.exists = lstat(out.host.c_str(), &out.status) == 0;
-    }
-    out.written = name;
-    return NO_ERROR;
-  }
 
   out = ResolvedPath();
   out.drive = holder.drive;
   out.driveRoot = holder.driveRoot;
   out.components = holder.components;
+  if (name == "." || name == "..") {
+    // The directory itself, or its parent (never above the drive's root).
+    if (name == ".." && !out.components.empty()) out.components.pop_back();
+    out.host = JoinHost(out.driveRoot, out.components);
+    out.isRoot = out.components.empty();
+    out.name = out.isRoot ? std::string() : out.components.back();
+    std::vector<std::string> parent = out.components;
+    if (!parent.empty()) parent.pop_back();
+    out.parentHost = JoinHost(out.driveRoot, parent);
+    out.written = name;
+    out.leaf = out.host;
+    out.exists = lstat(out.host.c_str(), &out.status) == 0;
+    return NO_ERROR;
+  }
+
   out.components.push_back(name);
   out.host = Join(holder.host, name);
-  if (out.host.size() >= PATH_MAX) return ERROR_FILENAME_EXCED_RANGE;
   out.parentHost = holder.host;
   out.name = name;
   out.written = name;
-  if (fstatat(AT_FDCWD, out.host.c_str(), &out.status, AT_SYMLINK_NOFOLLOW) == 0) {
+  out.directory = holder.handle;
+  out.at = holder.handle->fd;
+  out.leaf = name;
+  if (fstatat(out.at, name.c_str(), &out.status, AT_SYMLINK_NOFOLLOW) == 0) {
     out.exists = true;
   } else if (errno != ENOENT) {
     return ResultFromErrno(errno, ErrnoUse::Directory);

@@ -195,4 +195,52 @@ TEST_F(ScratchDrive, LiteralPathsNestAndKeepTheDirectoryEntries) {
   EXPECT_STREQ(found.achName, "..");
 }
 
+// Directories are kept open between calls: one removed and made again behind the program's
+// back is found anew, and entries far deeper than a host path can reach are still named.
+TEST_F(ScratchDrive, KeptDirectoriesFollowTheDiskAndReachAnyDepth) {
+  WriteFile(Host("f"), "data");
+  mkdir(Host("dest").c_str(), 0755);
+  const std::string target = LiteralPath("S:\\dest", "f");
+  ASSERT_EQ(DosCopy(LiteralName("f").c_str(), target.c_str(), DCPY_FAILEAS), NO_ERROR);
+  dostest::RemoveTree(Host("dest"));
+  mkdir(Host("dest").c_str(), 0755);
+  ASSERT_EQ(DosCopy(LiteralName("f").c_str(), target.c_str(), DCPY_FAILEAS), NO_ERROR);
+  EXPECT_EQ(ReadFile(Host("dest/f")), "data");
+
+  // Twenty levels of 250-character names: about 5,000 characters of host path.
+  const std::string level(250, 'd');
+  std::string path = "S:\\";
+  std::vector<std::string> down;
+  for (int depth = 0; depth < 20; ++depth) {
+    ASSERT_EQ(DosCreateDir(LiteralName(level).c_str(), nullptr), NO_ERROR) << depth;
+    down.push_back(path);
+    path = LiteralPath(path, level);
+    ASSERT_EQ(DosSetCurrentDir(path.c_str()), NO_ERROR) << depth;
+  }
+  ASSERT_EQ(
+      DosCopy(LiteralPath("S:\\", "f").c_str(), LiteralName("deep copy").c_str(), DCPY_FAILEAS),
+      NO_ERROR);
+  HDIR handle = HDIR_SYSTEM;
+  FILEFINDBUF3 found;
+  ULONG count = 1;
+  ASSERT_EQ(DosFindFirst("*", &handle, 0x37, &found, sizeof found, &count, FIL_STANDARD), NO_ERROR);
+  EXPECT_STREQ(found.achName, ".");
+  ASSERT_EQ(DosFindNext(handle, &found, sizeof found, &count), NO_ERROR);
+  EXPECT_STREQ(found.achName, "..");
+  ASSERT_EQ(DosFindNext(handle, &found, sizeof found, &count), NO_ERROR);
+  EXPECT_STREQ(found.achName, "deep copy");
+  EXPECT_EQ(found.cbFile, 4u);
+  FILESTATUS3 status;
+  ASSERT_EQ(
+      DosQueryPathInfo(LiteralName("deep copy").c_str(), FIL_STANDARD, &status, sizeof status),
+      NO_ERROR);
+  EXPECT_EQ(DosDelete(LiteralName("deep copy").c_str()), NO_ERROR);
+  // Back up, removing each level from its parent.
+  for (int depth = 19; depth >= 0; --depth) {
+    ASSERT_EQ(DosSetCurrentDir(down[static_cast<size_t>(depth)].c_str()), NO_ERROR) << depth;
+    ASSERT_EQ(DosDeleteDir(LiteralName(level).c_str()), NO_ERROR) << depth;
+  }
+  EXPECT_FALSE(Exists(Host(level)));
+}
+
 }  // namespace

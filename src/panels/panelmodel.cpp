@@ -154,8 +154,11 @@ int ChangeDir(PCSZ path, HWND list) {
     panel.loaded = 1;
     std::memcpy(panel.path, given.c_str(), given.size() + 1);
     panel.drive = drive;
+    // The services keep a directory a panel shows from being removed under it.
+    korvane::platform::SetShownDirectory(static_cast<ULONG>(PanelIndexOf(list)), given.c_str());
     return displaydir(list, specification.c_str());
   }
+  korvane::platform::SetShownDirectory(static_cast<ULONG>(PanelIndexOf(list)), nullptr);
 
   panel.stats = PanelStats{};
   ShowInfoLine(list);

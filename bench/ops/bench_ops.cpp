@@ -1,7 +1,9 @@
 // The program's own Copy, driven through the automation channel as a person would press its
 // buttons, against its peers in the same run: one large file against cp, and 2,000 small files
 // against the same copies made directly through DosCopy (no dispatcher, no progress dialog, no
-// panel updates). Rounds alternate between the contestants; medians are reported.
+// panel updates). A copy is timed from the click on Copy until the program is idle again, less
+// the channel's own wait for quiet. Rounds alternate between the contestants; medians are
+// reported.
 //
 //   bench_ops [FILE_MIB] [SMALL_FILES] [ROUNDS]
 #include <fcntl.h>
@@ -86,20 +88,33 @@ class Program {
     });
     if (!client) return false;
     client_ = client->hwnd;
+    quietWait_ = QuietWait();
     return true;
   }
   bool Press(uint32_t id, int timeoutMs = 600000) {
     auto button = ui().FindById(id, client_);
     return button && ui().ClickCentre(*button) && ui().WaitIdle(timeoutMs);
   }
-  // Everything of the left panel selected, the copy pressed, until the program is idle again.
+  // The channel answers idle only after the program has been quiet for a while; that wait,
+  // measured on the idle program, is taken off every timed copy.
+  double QuietWait() {
+    std::vector<double> waits;
+    for (int i = 0; i < 5; ++i) {
+      const double start = Now();
+      ui().WaitIdle(10000);
+      waits.push_back(Now() - start);
+    }
+    return Median(waits);
+  }
+  // Everything of the left panel selected, the copy pressed, until the program is idle again,
+  // less the quiet wait.
   double TimedCopy() {
     Press(kReReadButton);
     Press(kAllButton);
     auto button = ui().FindById(kCopyButton, client_);
     const double start = Now();
     if (!button || !ui().ClickCentre(*button) || !ui().WaitIdle(600000)) return -1;
-    const double seconds = Now() - start;
+    const double seconds = Now() - start - quietWait_;
     Press(kNoneButton);
     return seconds;
   }
@@ -114,6 +129,7 @@ class Program {
  private:
   ProgramUnderTest program_;
   uint32_t client_ = 0;
+  double quietWait_ = 0;
 };
 
 // The same copies without the program around them, through the platform's own DosCopy.

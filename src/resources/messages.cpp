@@ -30,9 +30,12 @@ const Message kMessages[] = {
     {208,
      "Access denied! The file may have the read-only attribute set.\nPress Retry to ignore the "
      "read-only attribute."},
+    {215, "The drive has no entry in the drive table!"},
+    {221, "The drive is not ready!"},
     {226, "Disk is not a DOS disk!"},
-    {298, "A directory cannot be copied or moved into itself!"},
     {232, "File is locked or in use by another process!"},
+    {265, "Permission denied!"},
+    {298, "A directory cannot be copied or moved into itself!"},
     {308, "Drive is locked or in use by another process!"},
     {312, "Disk full! Change diskette and press RETRY\nto continue on another disk"},
     {406, "Filename length exceeds the filesystem's limit!"},

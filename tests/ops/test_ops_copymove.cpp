@@ -423,6 +423,36 @@ TEST_F(CopyMoveTest, NamesActOnExactlyTheirEntry) {
   }
 }
 
+// A tree whose files lie more than 600 characters deep is copied and moved whole.
+TEST_F(CopyMoveTest, DeepTreeIsCopiedAndMovedWhole) {
+  std::string relative = "deep";
+  for (int level = 0; level < 10; ++level) relative += "/" + std::string(60, 'a' + level);
+  std::filesystem::create_directories(Host("src/" + relative));
+  Write(Host("src/" + relative + "/leaf.txt"), "at the bottom");
+  ASSERT_GT(Host("src/" + relative).size(), 600u);
+  Read(0, "src");
+  SelectNames(0, {"deep"});
+  EXPECT_EQ(Run(kFnCopy), 0);
+  EXPECT_TRUE(seen_.empty());
+  EXPECT_EQ(Contents(Host("dst/" + relative + "/leaf.txt")), "at the bottom");
+  paneltest::RemoveTree(Host("dst/deep"));
+  Read(1, "dst");
+  SelectNames(0, {"deep"});
+  EXPECT_EQ(Run(kFnMove), 0);
+  EXPECT_EQ(Contents(Host("dst/" + relative + "/leaf.txt")), "at the bottom");
+  EXPECT_FALSE(Exists(Host("src/deep")));
+
+  // Across drives and file systems: copied whole, then the source removed.
+  if (!MountTmpfs("other", "1m")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  SetDrives(";U=" + Host("other"));
+  ReadPanel(0, "S:\\dst");
+  ReadPanel(1, "U:\\");
+  SelectNames(0, {"deep"});
+  EXPECT_EQ(Run(kFnMove), 0);
+  EXPECT_EQ(Contents(Host("other/" + relative + "/leaf.txt")), "at the bottom");
+  EXPECT_FALSE(Exists(Host("dst/deep")));
+}
+
 // A directory whose name a drive path would misread is copied and moved as it is.
 TEST_F(CopyMoveTest, DirectoryWithAColonInItsName) {
   mkdir(Host("src/c:dir").c_str(), 0755);

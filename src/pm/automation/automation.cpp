@@ -2,9 +2,15 @@
 // in automation_server.cpp, the reading of request lines in automation_request.cpp.
 #include "pm/automation.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -123,6 +129,64 @@ std::string AnswerText(const std::string& text) {
   return Ok();
 }
 
+// The process's umask, read without changing it (umask(2) would, for every thread).
+mode_t CurrentUmask() {
+  mode_t mask = 022;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+      if (std::strncmp(line, "Umask:", 6) == 0)
+        mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+    std::fclose(status);
+  }
+  return mask;
+}
+
+// Writes a picture to path through a temporary file beside it that is renamed into place: only
+// a regular file or a new name is taken, nothing at path is opened (a FIFO would never answer),
+// and a failure leaves what stood there as it was. Answers an empty text or what went wrong.
+std::string SavePicture(const gfx::Surface& picture, const std::string& path) {
+  const std::string cannot = "cannot write " + path + ": ";
+  struct stat status;
+  mode_t mode = 0666 & ~CurrentUmask();
+  if (::lstat(path.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) return cannot + "not a regular file";
+    mode = status.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return cannot + std::strerror(errno);
+  }
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return cannot + "not a file name";
+  std::string temporary = directory + (directory == "." ? "/." : ".") + name + ".XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return cannot + std::strerror(errno);
+  FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return cannot + std::strerror(error);
+  }
+  errno = 0;
+  bool ok = ::fchmod(fd, mode) == 0 && gfx::WritePng(picture, file) && ::fsync(fd) == 0;
+  int error = ok ? 0 : (errno != 0 ? errno : EIO);
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return cannot + std::strerror(error);
+  }
+  return std::string();
+}
+
 std::string AnswerScreenshot(const AutomationRequest& request) {
   gfx::Surface picture;
   if (request.hwnd != NULLHANDLE) {
@@ -131,7 +195,8 @@ std::string AnswerScreenshot(const AutomationRequest& request) {
   } else if (!ComposeDesktop(picture)) {
     return Error("the desktop cannot be drawn");
   }
-  if (!gfx::WritePng(picture, request.text)) return Error("cannot write " + request.text);
+  if (std::string problem = SavePicture(picture, request.text); !problem.empty())
+    return Error(problem);
   return Dump(Json{{"ok", true}, {"width", picture.width}, {"height", picture.height}});
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,6 +179,8 @@ LONG DrawText(HPS hps, const Font* font, LONG x, LONG baseline, std::string_view
 // PNG files.
 
 bool WritePng(const Surface& surface, const std::string& path);
+// The same into an open file, which stays open; false when a write failed.
+bool WritePng(const Surface& surface, FILE* file);
 // Reads an 8-bit RGB or RGBA PNG (alpha dropped) into the surface; false and the surface
 // untouched when the file is not one.
 bool ReadPng(const std::string& path, Surface& surface);

@@ -20,6 +20,14 @@ bool WritePng(const Surface& surface, const std::string& path) {
   if (surface.width <= 0 || surface.height <= 0) return false;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
+  bool ok = WritePng(surface, file);
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) std::remove(path.c_str());
+  return ok;
+}
+
+bool WritePng(const Surface& surface, FILE* file) {
+  if (surface.width <= 0 || surface.height <= 0 || file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Quiet, Ignore);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = false;
@@ -45,9 +53,7 @@ bool WritePng(const Surface& surface, const std::string& path) {
     ok = true;
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) std::remove(path.c_str());
-  return ok;
+  return std::fflush(file) == 0 && ok;
 }
 
 bool ReadPng(const std::string& path, Surface& surface) {

@@ -1,6 +1,8 @@
 // The automation channel end to end: the probe program (automation_probe.cpp) is started with
 // the headless backend and driven only through its socket, as the program's UI tests will be.
 #include <gtest/gtest.h>
+#include <fstream>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -224,6 +226,63 @@ TEST_F(AutomationTest, ScreenshotsOfTheDesktopAndOfAWindow) {
   EXPECT_EQ(window.Pixel(160, 25), 0xFF0000u);
   EXPECT_EQ(window.Pixel(5, 140), 0xCCCCCCu);
   EXPECT_EQ(desktop.Pixel(125, 225), 0x0000FFu) << "the desktop shows the window where it is";
+}
+
+// A screenshot takes only a regular file or a new name, replaces a file whole through a temporary
+// beside it, and never holds up the channel: a FIFO at the path is refused without being opened.
+TEST_F(AutomationTest, ScreenshotsNeverBlockAndReplaceFilesWhole) {
+  const std::string dir = program_.ScratchDir() + "/shots";
+  ASSERT_TRUE(std::filesystem::create_directories(dir));
+  const std::string fifo = dir + "/fifo.png", folder = dir + "/folder.png",
+                    link = dir + "/link.png", old = dir + "/old.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  { std::ofstream(old, std::ios::binary) << "the old file"; }
+  ASSERT_EQ(chmod(old.c_str(), 0640), 0);
+  ASSERT_EQ(symlink(old.c_str(), link.c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(old.c_str(), &before), 0);
+  struct Case {
+    std::string path;
+    std::string error;  // empty: the picture is written
+  } cases[] = {
+      {fifo, "not a regular file"},
+      {folder, "not a regular file"},
+      {link, "not a regular file"},
+      {"/dev/null", "not a regular file"},
+      {dir + "/missing/x.png", "No such file or directory"},
+      {old, ""},
+      {dir + "/new.png", ""},
+  };
+  for (const auto& c : cases) {
+    Json answer = ui().Request("screenshot " + Json(c.path).dump());
+    if (c.error.empty()) {
+      EXPECT_TRUE(answer.value("ok", false)) << c.path << " -> " << answer.dump();
+      gfx::Surface picture;
+      EXPECT_TRUE(gfx::ReadPng(c.path, picture)) << c.path;
+    } else {
+      EXPECT_NE(answer.value("error", std::string()).find(c.error), std::string::npos)
+          << c.path << " -> " << answer.dump();
+    }
+    // Another client is served at once after each.
+    uitest::AutomationClient another;
+    ASSERT_TRUE(another.Connect(program_.SocketPath(), Millis(5000)));
+    EXPECT_TRUE(another.Request("desktop").contains("width")) << c.path;
+  }
+  struct stat after {};
+  ASSERT_EQ(stat(old.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "the old file is replaced, not rewritten in place";
+  EXPECT_EQ(after.st_mode & 07777, 0640u) << "and keeps its permissions";
+  struct stat fifoStatus {};
+  ASSERT_EQ(lstat(fifo.c_str(), &fifoStatus), 0);
+  EXPECT_TRUE(S_ISFIFO(fifoStatus.st_mode));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names,
+            (std::set<std::string>{"fifo.png", "folder.png", "link.png", "old.png", "new.png"}))
+      << "no temporary file is left";
 }
 
 TEST_F(AutomationTest, IdleWaitsForBusyWindows) {

@@ -209,7 +209,9 @@ void MakeSource(HWND client, HWND list) {
 
 void EnterInPathBox(HWND client, int side) {
   Panel& panel = panels[side];
-  WinQueryWindowText(panel.pathBox, sizeof panel.path, panel.path);
+  CHAR typed[CCHMAXPATH];
+  WinQueryWindowText(panel.pathBox, sizeof typed, typed);
+  std::snprintf(panel.path, sizeof panel.path, "%s", NormaliseTypedPath(typed).c_str());
   ChangeDir(panel.path, panel.list);
   WinSetFocus(HWND_DESKTOP, client);
   sourceList = panel.list;

@@ -2,6 +2,8 @@
 // operations make so that a panel stays right without being read again.
 #pragma once
 
+#include <string>
+
 #include "programstate/panel.h"
 #include "resources/windowids.h"
 
@@ -22,6 +24,11 @@ int PanelIndexOf(HWND list);
 // Makes path the current drive and directory and reads it into the list's panel.
 // 0 read; otherwise nonzero (1 also after running out of memory while reading).
 int ChangeDir(PCSZ path, HWND list);
+// A path as a person typed it ("d:/sub1/", "D:\\a\\.\\b\\..") in the form a panel keeps:
+// backslashes, no "." or ".." components (".." stops at the root), no repeated or trailing
+// separators ("D:\\" stays the root). Anything that is not an absolute drive path is left as
+// it stands.
+std::string NormaliseTypedPath(const std::string& typed);
 // Reads the directory of the search specification into the list's panel; 0, or 1 out of
 // memory. Called by ChangeDir.
 int displaydir(HWND list, PCSZ specification);

@@ -91,6 +91,26 @@ TEST_F(PanelTest, PathsInAnyCaseWithOrWithoutTrailingBackslashReadTheSameDirecto
   }
 }
 
+TEST(TypedPaths, AreNormalisedBeforeTheyBecomeAPanelsPath) {
+  struct Case {
+    const char* typed;
+    const char* path;
+  } cases[] = {
+      {"d:/sub1", "d:\\sub1"},
+      {"D:\\sub1\\..", "D:\\"},
+      {"D:\\a\\.\\b\\..\\c", "D:\\a\\c"},
+      {"D:\\\\a//b\\", "D:\\a\\b"},
+      {"D:\\..\\..\\x", "D:\\x"},
+      {"D:\\", "D:\\"},
+      {"D:/", "D:\\"},
+      {"D:", "D:"},
+      {"D:sub\\..", "D:sub\\.."},  // relative to the drive's directory: left as it stands
+      {"", ""},
+      {"not a path", "not a path"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormaliseTypedPath(c.typed), c.path) << c.typed;
+}
+
 TEST_F(PanelTest, ABareDriveShowsItsRootInThePathBox) {
   MakeFile(Host("f"), 1);
   ASSERT_EQ(ChangeDir("S:", lists_[0]), 0);

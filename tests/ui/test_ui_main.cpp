@@ -328,6 +328,16 @@ TEST_F(MainWindowTest, EnterInAndOutOfThePathBoxes) {
   EXPECT_EQ(w().Active(kRightList), 1);
   EXPECT_EQ(w().Active(kLeftList), 0);
 
+  // A typed path is shown and kept as read: slashes, "." and ".." taken out.
+  for (const auto& [typed, shown] :
+       std::vector<std::pair<std::string, std::string>>{{"c:/left/sub", "c:\\left\\sub"},
+                                                        {"C:\\left\\sub\\..", "C:\\left"},
+                                                        {"C:\\left//./sub\\", "C:\\left\\sub"}}) {
+    ASSERT_TRUE(w().EnterPath(kRightPath, typed));
+    EXPECT_EQ(w().Text(kRightPath), shown) << typed;
+    EXPECT_GE(w().RowOf(kRightList, shown.size() > 7 ? "inner.txt" : "file01.txt"), 0) << typed;
+  }
+
   // A path typed into the inactive panel's box makes that panel the source.
   ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left"));
   EXPECT_EQ(w().Active(kLeftList), 1);

@@ -143,19 +143,7 @@ std::string NormaliseTypedPath(const std::string& typed) {
                         std::isalpha(static_cast<unsigned char>(typed[0])) &&
                         (typed[2] == '\\' || typed[2] == '/');
   if (!absolute) return typed;
-  std::vector<std::string> parts;
-  size_t at = 3;
-  while (at <= typed.size()) {
-    size_t end = typed.find_first_of("\\/", at);
-    if (end == std::string::npos) end = typed.size();
-    std::string part = typed.substr(at, end - at);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    at = end + 1;
-  }
+  const std::vector<std::string> parts = korvane::platform::CleanComponents(typed.substr(3), "\\/");
   std::string clean = typed.substr(0, 2) + "\\";
   for (size_t i = 0; i < parts.size(); ++i) clean += (i > 0 ? "\\" : "") + parts[i];
   return clean;

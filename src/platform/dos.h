@@ -14,6 +14,7 @@
 #include "platform/types.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -385,6 +386,10 @@ APIRET QueryInsideTree(PCSZ directory, PCSZ target, bool& inside);
 // drive has it current. Answers 0, 87 for a slot out of range, or the code of resolving the
 // directory (the slot is then left as it was).
 APIRET SetShownDirectory(ULONG slot, PCSZ directory);
+
+// The components of a path split at any of the separators, with empty and "." components
+// dropped and each ".." taking the one before it away, never climbing above the start.
+std::vector<std::string> CleanComponents(std::string_view path, std::string_view separators);
 
 // Drive path -> host path ("\dir" and bare names resolve against the current drive and
 // directory; each component not found as written is matched without regard to case). A

@@ -50,21 +50,8 @@ std::string Environment(const char* name) {
 
 // Removes ".", "..", doubled and trailing slashes from an absolute host path.
 std::string CleanHostPath(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t at = 0;
-  while (at <= path.size()) {
-    size_t slash = path.find('/', at);
-    if (slash == std::string::npos) slash = path.size();
-    std::string part = path.substr(at, slash - at);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    at = slash + 1;
-  }
   std::string clean;
-  for (const std::string& part : parts) clean += "/" + part;
+  for (const std::string& part : CleanComponents(path, "/")) clean += "/" + part;
   return clean.empty() ? "/" : clean;
 }
 
@@ -482,6 +469,23 @@ DriveInfo QueryDrive(ULONG driveNumber) {
   info.label = drive.label;
   info.ready = DriveReady(drive);
   return info;
+}
+
+std::vector<std::string> CleanComponents(std::string_view path, std::string_view separators) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t end = path.find_first_of(separators, at);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(at, end - at);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    at = end + 1;
+  }
+  return parts;
 }
 
 std::vector<DriveInfo> MappedDrives() {

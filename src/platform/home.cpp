@@ -31,21 +31,8 @@ std::string AbsoluteClean(std::string path) {
     if (!getcwd(buffer, sizeof buffer)) return std::string();
     path = std::string(buffer) + "/" + path;
   }
-  std::vector<std::string> parts;
-  size_t at = 0;
-  while (at <= path.size()) {
-    size_t slash = path.find('/', at);
-    if (slash == std::string::npos) slash = path.size();
-    std::string part = path.substr(at, slash - at);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    at = slash + 1;
-  }
   std::string clean;
-  for (const std::string& part : parts) clean += "/" + part;
+  for (const std::string& part : CleanComponents(path, "/")) clean += "/" + part;
   return clean.empty() ? "/" : clean;
 }
 

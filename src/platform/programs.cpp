@@ -286,20 +286,8 @@ std::optional<std::string> HostPathOfDrivePath(std::string_view drivePath) {
   // there.
   DriveInfo drive = QueryDrive(static_cast<ULONG>((drivePath[0] & ~0x20) - 'A' + 1));
   if (drive.root.empty()) return std::nullopt;
-  std::vector<std::string_view> parts;
-  std::string_view rest = drivePath.substr(2);
-  while (!rest.empty()) {
-    size_t cut = rest.find_first_of("\\/");
-    std::string_view part = rest.substr(0, cut);
-    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-  }
   host = drive.root;
-  for (std::string_view part : parts) {
+  for (const std::string& part : CleanComponents(drivePath.substr(2), "\\/")) {
     if (host.back() != '/') host += '/';
     host += part;
   }

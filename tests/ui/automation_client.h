@@ -386,9 +386,14 @@ class ProgramUnderTest {
       for (const auto& s : settings) replaced = replaced || s.first == name;
       if (!replaced) environment.push_back(entry);
     }
-    for (const auto& s : settings)
-      if (options.ownHome || s.first != "KORVANE_HOME")
-        environment.push_back(s.first + "=" + s.second);
+    // A later setting of the same name (the test's own env) wins over an earlier one.
+    for (size_t i = 0; i < settings.size(); ++i) {
+      bool later = false;
+      for (size_t j = i + 1; j < settings.size(); ++j)
+        later = later || settings[j].first == settings[i].first;
+      if (later || (!options.ownHome && settings[i].first == "KORVANE_HOME")) continue;
+      environment.push_back(settings[i].first + "=" + settings[i].second);
+    }
 
     // Everything the child needs is built before fork: after it only plain system calls run.
     std::vector<std::string> arguments = {options.program};

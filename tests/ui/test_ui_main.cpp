@@ -826,4 +826,55 @@ TEST(MainWindowNormalLayout, ChildrenFollowTheClientSize) {
   }
 }
 
+// A home that does not exist (here a relative one, taken from the program's current
+// directory) stops the start with a message, exit status 1, and nothing written anywhere.
+TEST(MainWindowStart, AMissingHomeIsRefusedAndNothingIsWritten) {
+  ProgramUnderTest program;
+  ASSERT_TRUE(program.Prepare());
+  LaunchOptions options;
+  options.program = KORVANE_BINARY;
+  options.env = {{"KORVANE_HOME", "missing"}};
+  ASSERT_TRUE(program.Start(options)) << program.LastError();
+  AutomationClient& ui = program.Client();
+  std::optional<WindowEntry> box;
+  ASSERT_TRUE(ui.WaitUntil([&] {
+    box = ui.Find([](const WindowEntry& e) { return e.id == 99 && e.parent == 1 && e.visible; });
+    return box.has_value();
+  })) << program.Log();
+  auto text = ui.FindDescendant(box->hwnd, 100);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->text.find("KORVANE_HOME=missing names " + program.ScratchDir() + "/missing"),
+            std::string::npos)
+      << text->text;
+  EXPECT_FALSE(ui.Find([](const WindowEntry& e) { return e.id == kClientId; })) << "no main window";
+  ASSERT_TRUE(ui.Key("Enter"));
+  ASSERT_TRUE(program.WaitExit(std::chrono::milliseconds(10000)));
+  ASSERT_TRUE(program.ExitStatus().has_value());
+  EXPECT_EQ(WEXITSTATUS(*program.ExitStatus()), 1);
+  EXPECT_FALSE(fs::exists(program.ScratchDir() + "/missing"));
+  for (const auto& [path, size] : Snapshot(program.ScratchDir()))
+    EXPECT_EQ(path.find("Korvex.ini"), std::string::npos) << path;
+}
+
+// Faults of the drive table are named in one notification once the window is up; the good
+// entries still make drives.
+TEST(MainWindowStart, FaultsOfTheDriveTableAreNamed) {
+  MainWindow w;
+  ASSERT_TRUE(w.program.Prepare());
+  const std::string scratch = w.program.ScratchDir();
+  StartSettings settings;
+  settings.env = {{"KORVANE_DRIVES", "C=" + scratch + "/c;=x;E=relative;H=" + scratch + "/home"}};
+  ASSERT_TRUE(w.Start(settings)) << w.error << w.program.Log();
+  auto box = w.TopLevel(99);
+  ASSERT_TRUE(box) << "the notification";
+  auto text = w.ui().FindDescendant(box->hwnd, 100);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->text.find("The drive table has faults:"), std::string::npos) << text->text;
+  EXPECT_NE(text->text.find("\"=x\" names no drive letter"), std::string::npos) << text->text;
+  EXPECT_NE(text->text.find("\"E=relative\""), std::string::npos) << text->text;
+  ASSERT_TRUE(w.Press("Enter"));
+  EXPECT_FALSE(w.TopLevel(99));
+  EXPECT_TRUE(w.program.Running());
+}
+
 }  // namespace

@@ -295,6 +295,8 @@ void ListInfo(HWND client, MPARAM mp1, MPARAM mp2) {
 void FirstReading() {
   updateInfoLine = 0;
   SetInfoLine("Welcome to Korvane!");
+  // The left panel's directory is read on a thread of its own while the right panel fills.
+  if (settings.autoRead[0] == 1) ReadAhead(settings.autoReadDir[0]);
   for (int side = 1; side >= 0; --side) {
     Panel& panel = panels[side];
     if (settings.autoRead[side] == 1)
@@ -303,6 +305,7 @@ void FirstReading() {
       panel.path[0] = '\0';
     ChangeDir(panel.path, panel.list);
   }
+  DropReadAhead();
   sourceList = panels[0].list;
   WinSendMsg(sourceList, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
   updateInfoLine = 1;

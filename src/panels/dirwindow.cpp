@@ -214,6 +214,31 @@ MRESULT InsertItem(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2) {
   return 0;
 }
 
+MRESULT AppendItems(HWND hwnd, DirWindowData* d, MPARAM mp1) {
+  DirRows* rows = static_cast<DirRows*>(PVOIDFROMMP(mp1));
+  if (rows == nullptr || rows->empty()) return MRFROMLONG(TRUE);
+  const bool first = d->Count() == 0;
+  if (first) {
+    MRESULT answer = WinSendMsg(d->owner, WM_MEASUREITEM, MPFROMHWND(hwnd), MPVOID);
+    if (!WinIsWindow(NULLHANDLE, hwnd)) return MRFROMLONG(TRUE);
+    d->maxLen = SHORT2FROMMR(answer);
+  }
+  const LONG from = d->Count();
+  for (DirRow& row : *rows) {
+    DirItem item;
+    item.text = std::move(row.text);
+    item.directory = row.directory ? 1 : 0;
+    if (!d->items.push_back(std::move(item))) break;  // out of memory: the rows so far stay
+  }
+  RedrawRowsFrom(d, from);
+  SetVerticalBar(d);
+  if (first) {
+    d->offset = 0;
+    SetHorizontalBar(d);
+  }
+  return MRFROMLONG(TRUE);
+}
+
 MRESULT DeleteItem(DirWindowData* d, MPARAM mp1) {
   const LONG index = ROWFROMMP(mp1);
   if (!d->Exists(index)) return 0;
@@ -361,6 +386,7 @@ MRESULT DirWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (LONGFROMMP(mp1) == kAutoScrollTimer) return AutoScrollTick(hwnd, d);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case DWM_INSERTITEM: return InsertItem(hwnd, d, mp1, mp2);
+    case DWM_APPENDITEMS: return AppendItems(hwnd, d, mp1);  // TRUE
     case DWM_DELETEITEM: return DeleteItem(d, mp1);
     case DWM_CLEAR: return Clear(hwnd, d);
     case DWM_SETACTIVE: return SetActive(d, mp1);

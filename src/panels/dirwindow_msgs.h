@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "pm/pm.h"
 
@@ -36,7 +38,17 @@ static_assert(sizeof(MPARAM) >= 8, "wide row indices need 64-bit message paramet
 #define DWM_SETFILECOLORS      514   // mp1 low/high fore/background of file rows, mp2 the same
                                      // for selected file rows. Repaints.
 #define DWM_SETDIRCOLORS       515   // The same for directory rows; does not repaint.
+#define DWM_APPENDITEMS        520   // mp1 DirRows*: rows appended at the end, their texts moved
+                                     // out of it. Result TRUE; the list is drawn and its bar
+                                     // set once for all of them.
 // clang-format on
+
+// The rows of one DWM_APPENDITEMS: the text and whether the row is a directory's.
+struct DirRow {
+  std::string text;
+  bool directory = false;
+};
+using DirRows = std::vector<DirRow>;
 
 // Notifications to the owner.
 // clang-format off

@@ -1,6 +1,7 @@
 // Display lines of entries, the header's free space and the information line.
 #include "panels/itemline.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,50 @@ const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // Appends text and then spaces until the text counts width characters.
 void AppendPadded(std::string& line, PCSZ text, LONG width) {
   line += text;
-  for (LONG length = DisplayLength(text); length < width; ++length) line += ' ';
+  LONG length = DisplayLength(text);
+  if (length < width) line.append(static_cast<size_t>(width - length), ' ');
+}
+
+// Two decimal digits of a value below 100.
+char* PutTwoDigits(char* out, int value, char leadingZero) {
+  out[0] = value >= 10 ? static_cast<char>('0' + value / 10 % 10) : leadingZero;
+  out[1] = static_cast<char>('0' + value % 10);
+  return out + 2;
+}
+
+// "hh:mm  dd-Mon-yy" into out (16 characters), as FormatDateTime gives it.
+char* PutDateTime(char* out, USHORT writeDate, USHORT writeTime) {
+  int hours = writeTime >> 11, minutes = (writeTime >> 5) & 0x3F;
+  int day = writeDate & 0x1F, month = (writeDate >> 5) & 0x0F, years = writeDate >> 9;
+  // The year is shown in two digits for every year, so a date of 2026 keeps the line as wide
+  // as one of 1994.
+  const char* monthName = month >= 1 && month <= 12 ? kMonths[month - 1] : "???";
+  out = PutTwoDigits(out, hours, '0');
+  *out++ = ':';
+  out = PutTwoDigits(out, minutes, '0');
+  *out++ = ' ';
+  *out++ = ' ';
+  out = PutTwoDigits(out, day, ' ');
+  *out++ = '-';
+  out = std::copy(monthName, monthName + 3, out);
+  *out++ = '-';
+  return PutTwoDigits(out, (years + 80) % 100, '0');
+}
+
+// The size right-aligned in at least nine characters, as "%9lld" writes it.
+char* PutSize(char* out, long long size) {
+  char digits[24];
+  int count = 0;
+  unsigned long long magnitude = size < 0 ? 0ULL - static_cast<unsigned long long>(size)
+                                          : static_cast<unsigned long long>(size);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (size < 0) digits[count++] = '-';
+  for (int pad = count; pad < 9; ++pad) *out++ = ' ';
+  while (count > 0) *out++ = digits[--count];
+  return out;
 }
 
 }  // namespace
@@ -35,15 +79,9 @@ LONG DisplayLength(PCSZ text) {
 }
 
 std::string FormatDateTime(USHORT writeDate, USHORT writeTime) {
-  int hours = writeTime >> 11, minutes = (writeTime >> 5) & 0x3F;
-  int day = writeDate & 0x1F, month = (writeDate >> 5) & 0x0F, years = writeDate >> 9;
-  // The year is shown in two digits for every year, so a date of 2026 keeps the line as wide
-  // as one of 1994.
-  const char* monthName = month >= 1 && month <= 12 ? kMonths[month - 1] : "???";
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d  %2d-%s-%02d", hours, minutes, day, monthName,
-                (years + 80) % 100);
-  return text;
+  char text[16];
+  char* end = PutDateTime(text, writeDate, writeTime);
+  return std::string(text, end);
 }
 
 std::string FormatAttributes(ULONG attributes) {
@@ -61,17 +99,24 @@ std::string FormatItemLine(const PanelEntry& entry, LONG nameWidth) {
   std::string line;
   line.reserve(static_cast<size_t>(nameWidth > 0 ? nameWidth : 0) + 64);
   AppendPadded(line, name, nameWidth);
+  // The columns after the name: size (blank for a directory), attributes, time and date.
+  char tail[64];
+  char* out = tail;
+  *out++ = ' ';
   if (directory) {
-    line += "           ";
+    out = std::fill_n(out, 9, ' ');
   } else {
-    char size[32];
-    std::snprintf(size, sizeof size, " %9" PRId64 " ", static_cast<int64_t>(entry.size));
-    line += size;
+    out = PutSize(out, static_cast<long long>(entry.size));
   }
-  line += FormatAttributes(entry.attributes);
-  line += ' ';
-  line += FormatDateTime(entry.writeDate, entry.writeTime);
-  if (!directory) line += ' ';
+  *out++ = ' ';
+  *out++ = entry.attributes & FILE_READONLY ? 'R' : '-';
+  *out++ = entry.attributes & FILE_HIDDEN ? 'H' : '-';
+  *out++ = entry.attributes & FILE_SYSTEM ? 'S' : '-';
+  *out++ = entry.attributes & FILE_ARCHIVED ? 'A' : '-';
+  *out++ = ' ';
+  out = PutDateTime(out, entry.writeDate, entry.writeTime);
+  if (!directory) *out++ = ' ';
+  line.append(tail, out);
   return line;
 }
 

@@ -115,6 +115,27 @@ LONG PlaceAfterChange(const PanelEntryStore& entries, LONG index, PCSZ stored) {
   return place > index ? place - 1 : place;
 }
 
+// Hands the lines of every entry to the empty list in one message, the texts moved rather than
+// copied; a list that does not take rows in bulk gets them one by one.
+void AppendAllLines(HWND list, const Panel& panel) {
+  LONG total = panel.entries.Count();
+  DirRows rows;
+  try {
+    rows.resize(static_cast<size_t>(total));
+    for (LONG i = 0; i < total; ++i) {
+      const PanelEntry& entry = panel.entries[i];
+      rows[static_cast<size_t>(i)].text = korvane::panels::FormatItemLine(entry, panel.nameWidth);
+      rows[static_cast<size_t>(i)].directory = (entry.attributes & FILE_DIRECTORY) != 0;
+    }
+  } catch (const std::bad_alloc&) {
+    rows.clear();
+    rows.shrink_to_fit();
+  }
+  if (total > 0 && !rows.empty() && WinSendMsg(list, DWM_APPENDITEMS, MPFROMP(&rows), MPVOID))
+    return;
+  for (LONG i = 0; i < total; ++i) MakeItemLine(list, i, 0);
+}
+
 }  // namespace
 
 int PanelIndexOf(HWND list) { return panels != nullptr && list == panels[0].list ? 0 : 1; }
@@ -149,13 +170,25 @@ std::string NormaliseTypedPath(const std::string& typed) {
   return clean;
 }
 
+// The search that lists every entry of a directory given as a drive path.
+std::string ListingSpecification(const std::string& directory) {
+  std::string specification = directory;
+  if (specification.empty() || specification.back() != '\\') specification += '\\';
+  specification += "*.*";
+  return specification;
+}
+
+void ReadAhead(PCSZ path) {
+  if (path != nullptr && *path != '\0') PrefetchSearch(ListingSpecification(path).c_str());
+}
+
+void DropReadAhead() { DropPrefetchedSearch(); }
+
 int ChangeDir(PCSZ path, HWND list) {
   Panel& panel = panels[PanelIndexOf(list)];
   // A copy first: the path is often the panel's own path field.
   std::string given = path != nullptr ? path : "";
-  std::string specification = given;
-  if (specification.empty() || specification.back() != '\\') specification += '\\';
-  specification += "*.*";
+  std::string specification = ListingSpecification(given);
   int drive = std::tolower(static_cast<unsigned char>(specification[0])) - 0x60;
   // Only a drive path can be made current; anything else (an empty path, a name too long for
   // the panel) fails here instead of handing the services a drive number of nothing.
@@ -239,8 +272,7 @@ int displaydir(HWND list, PCSZ specification) {
   DosFindClose(HDIR_SYSTEM);
 
   panel.entries.Sort();
-  LONG total = panel.entries.Count();
-  for (LONG i = 0; i < total; ++i) MakeItemLine(list, i, 0);
+  AppendAllLines(list, panel);
   ShowFreeSpace(list, panel.drive);
 
   panel.stats.totalBytes = totalBytes;

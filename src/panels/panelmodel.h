@@ -29,6 +29,11 @@ int ChangeDir(PCSZ path, HWND list);
 // separators ("D:\\" stays the root). Anything that is not an absolute drive path is left as
 // it stands.
 std::string NormaliseTypedPath(const std::string& typed);
+// Starts reading the directory of a drive path ahead, on a thread of its own, so that a
+// ChangeDir to it that follows soon finds its listing read; DropReadAhead forgets one that
+// was not used.
+void ReadAhead(PCSZ path);
+void DropReadAhead();
 // Reads the directory of the search specification into the list's panel; 0, or 1 out of
 // memory. Called by ChangeDir.
 int displaydir(HWND list, PCSZ specification);

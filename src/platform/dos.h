@@ -256,6 +256,16 @@ APIRET DosFindFirst(PCSZ specification, PHDIR handle, ULONG attributeMask, PVOID
 APIRET DosFindNext(HDIR handle, PVOID result, ULONG resultLength, PULONG count);
 APIRET DosFindClose(HDIR handle);
 
+// Reading ahead. PrefetchSearch starts reading the listing of a full specification
+// ("X:\dir\*.*") on a thread of its own, so that one directory is read while the caller works
+// on another. The next DosFindFirst of exactly that specification, on any thread, takes the
+// listing instead of reading again, unless the directory changed since it was read (its
+// modification or change time moved): then it reads it again, so a search never lists less
+// than a search started at that moment would. One read-ahead is kept; a new one replaces it,
+// and DropPrefetchedSearch ends one that is no longer wanted.
+void PrefetchSearch(PCSZ specification);
+void DropPrefetchedSearch();
+
 // Copies a file (data, permissions, times, extended attributes), a symbolic link as a link,
 // or a directory tree to a new name. The target appears whole or not at all.
 APIRET DosCopy(PCSZ source, PCSZ target, ULONG options);

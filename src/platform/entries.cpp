@@ -28,7 +28,34 @@ bool NameIsHidden(const std::string& name) {
 
 }  // namespace
 
+namespace {
+void PackTimeUncached(long long unixSeconds, FDATE& date, FTIME& time);
+}  // namespace
+
 void PackTime(long long unixSeconds, FDATE& date, FTIME& time) {
+  // Entries written together share their second; the last conversion of this thread is kept
+  // for them. It is tied to the time zone it was made in, so a change of zone is never missed.
+  struct Converted {
+    long long seconds = 0;
+    const char* zone = nullptr;
+    const char* summerZone = nullptr;
+    long offset = 0;
+    FDATE date{};
+    FTIME time{};
+  };
+  thread_local Converted last;
+  if (last.zone != nullptr && last.seconds == unixSeconds && last.zone == tzname[0] &&
+      last.summerZone == tzname[1] && last.offset == timezone) {
+    date = last.date;
+    time = last.time;
+    return;
+  }
+  PackTimeUncached(unixSeconds, date, time);
+  last = Converted{unixSeconds, tzname[0], tzname[1], timezone, date, time};
+}
+
+namespace {
+void PackTimeUncached(long long unixSeconds, FDATE& date, FTIME& time) {
   time_t seconds = static_cast<time_t>(unixSeconds);
   struct tm local {};
   if (!localtime_r(&seconds, &local) || local.tm_year < 80) {
@@ -48,6 +75,8 @@ void PackTime(long long unixSeconds, FDATE& date, FTIME& time) {
   time.minutes = static_cast<USHORT>(local.tm_min);
   time.hours = static_cast<USHORT>(local.tm_hour);
 }
+
+}  // namespace
 
 long long UnpackTime(FDATE date, FTIME time) {
   struct tm local {};

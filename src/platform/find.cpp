@@ -1,5 +1,6 @@
 // Directory searches: DosFindFirst, DosFindNext, DosFindClose.
 #include "platform/dosinternal.h"
+#include "platform/listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <condition_variable>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -72,12 +75,21 @@ struct Search {
   // The listed directory, open, when the listing came from one: entries are looked at
   // through it.
   std::shared_ptr<const internal::DirectoryHandle> handle;
+  // For a listing by pattern: the directory's modification and change times before it was
+  // read, so that a listing read ahead can tell whether it is still what the directory holds.
+  struct timespec modified {};
+  struct timespec changed {};
   std::vector<std::string> names;  // candidates in order
+  // For a listing by pattern: the metadata of every name, fetched at the start. A search for
+  // one entry leaves it empty and asks when the entry is taken.
+  std::vector<internal::ListedEntry> listed;
   size_t next = 0;
   ULONG mask = 0;
 };
 
 thread_local std::unique_ptr<Search> systemSearch;
+void (*listingHook)(void*) = nullptr;
+void* listingHookContext = nullptr;
 std::mutex handlesMutex;
 std::map<HDIR, std::shared_ptr<Search>> handles;
 HDIR nextHandle = 2;
@@ -90,24 +102,44 @@ bool Allowed(ULONG attributes, ULONG mask) {
   return (attributes & required) == required;
 }
 
+// The facts of the entry at index, from the listing or asked now; false when it vanished.
+bool FactsOf(const Search& search, size_t index, internal::ListedEntry& facts) {
+  if (index < search.listed.size()) {
+    facts = search.listed[index];
+    return facts.present;
+  }
+  const std::string& name = search.names[index];
+  std::string host = search.directory == "/" ? "/" + name : search.directory + "/" + name;
+  if (name == ".") host = search.directory;
+  if (name == "..") host = search.directory + "/..";
+  internal::EntryFacts read;
+  if (search.handle) {
+    // Through the open directory, however deep it lies; the attributes of names too long
+    // for a path are read through the descriptor's path.
+    struct stat own;
+    if (fstatat(search.handle->fd, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (host.size() >= PATH_MAX) host = internal::PathAt(search.handle->fd, name);
+    internal::ReadEntryFromStat(host, name, own, read);
+  } else if (internal::ReadEntry(host, name, read) != NO_ERROR) {
+    return false;
+  }
+  facts.present = true;
+  facts.isLink = read.isLink;
+  facts.attributes = read.attributes;
+  facts.size = static_cast<ULONGLONG>(read.shown.st_size);
+  facts.blocks = static_cast<ULONGLONG>(read.shown.st_blocks);
+  facts.modified = static_cast<long long>(read.shown.st_mtime);
+  facts.accessed = static_cast<long long>(read.shown.st_atime);
+  return true;
+}
+
 // Fills the caller's buffer with the next entry that passes the mask.
 APIRET Next(Search& search, PVOID result, ULONG resultLength) {
   while (search.next < search.names.size()) {
-    const std::string& name = search.names[search.next++];
-    std::string host = search.directory == "/" ? "/" + name : search.directory + "/" + name;
-    if (name == ".") host = search.directory;
-    if (name == "..") host = search.directory + "/..";
-    internal::EntryFacts facts;
-    if (search.handle) {
-      // Through the open directory, however deep it lies; the attributes of names too long
-      // for a path are read through the descriptor's path.
-      struct stat own;
-      if (fstatat(search.handle->fd, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      if (host.size() >= PATH_MAX) host = internal::PathAt(search.handle->fd, name);
-      internal::ReadEntryFromStat(host, name, own, facts);
-    } else if (internal::ReadEntry(host, name, facts) != NO_ERROR) {
-      continue;  // vanished meanwhile
-    }
+    size_t index = search.next++;
+    const std::string& name = search.names[index];
+    internal::ListedEntry facts;
+    if (!FactsOf(search, index, facts)) continue;  // vanished meanwhile
     if (!Allowed(facts.attributes, search.mask)) continue;
     size_t needed = offsetof(FILEFINDBUF3, achName) + name.size() + 1;
     if (resultLength < needed || name.size() >= CCHMAXNAME) {
@@ -116,13 +148,20 @@ APIRET Next(Search& search, PVOID result, ULONG resultLength) {
     }
     FILEFINDBUF3& entry = *static_cast<FILEFINDBUF3*>(result);
     std::memset(&entry, 0, offsetof(FILEFINDBUF3, achName));
-    const struct stat& shown = facts.shown;
-    PackTime(shown.st_mtime, entry.fdateCreation, entry.ftimeCreation);
-    PackTime(shown.st_atime, entry.fdateLastAccess, entry.ftimeLastAccess);
-    PackTime(shown.st_mtime, entry.fdateLastWrite, entry.ftimeLastWrite);
+    // Creation is shown as the last write; an access time equal to it needs no conversion of
+    // its own.
+    PackTime(facts.modified, entry.fdateLastWrite, entry.ftimeLastWrite);
+    entry.fdateCreation = entry.fdateLastWrite;
+    entry.ftimeCreation = entry.ftimeLastWrite;
+    if (facts.accessed == facts.modified) {
+      entry.fdateLastAccess = entry.fdateLastWrite;
+      entry.ftimeLastAccess = entry.ftimeLastWrite;
+    } else {
+      PackTime(facts.accessed, entry.fdateLastAccess, entry.ftimeLastAccess);
+    }
     bool directory = facts.attributes & FILE_DIRECTORY;
-    entry.cbFile = directory ? 0 : static_cast<ULONGLONG>(shown.st_size);
-    entry.cbFileAlloc = directory ? 0 : static_cast<ULONGLONG>(shown.st_blocks) * 512;
+    entry.cbFile = directory ? 0 : facts.size;
+    entry.cbFileAlloc = directory ? 0 : facts.blocks * 512;
     entry.attrFile = facts.attributes;
     entry.fLink = facts.isLink ? 1 : 0;
     entry.cchName = static_cast<UCHAR>(name.size());
@@ -184,6 +223,11 @@ APIRET Start(PCSZ specification, ULONG mask, Search& search) {
   internal::OpenedDirectory opened;
   APIRET rc = internal::OpenDirectory(directoryPart, opened);
   if (rc != NO_ERROR) return rc;
+  struct stat before;
+  if (fstat(opened.handle->fd, &before) == 0) {
+    search.modified = before.st_mtim;
+    search.changed = before.st_ctim;
+  }
   int listing = openat(opened.handle->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
   if (!dir) {
@@ -211,7 +255,57 @@ APIRET Start(PCSZ specification, ULONG mask, Search& search) {
   for (auto& item : found) search.names.push_back(std::move(item.second));
   search.directory = opened.host;
   search.handle = opened.handle;
+  if (listingHook != nullptr) listingHook(listingHookContext);
+  // Without room for the facts of a whole listing each entry is asked when it is taken.
+  if (!internal::FetchListing(search.handle->fd, search.directory, search.names, search.listed))
+    search.listed.clear();
   return NO_ERROR;
+}
+
+// The one listing read ahead: its specification, and the search once the thread is done.
+struct ReadAhead {
+  std::mutex lock;
+  std::condition_variable done;
+  std::string specification;
+  std::unique_ptr<Search> search;
+  APIRET rc = NO_ERROR;
+  bool running = false;
+  std::thread thread;
+};
+
+ReadAhead& TheReadAhead() {
+  static ReadAhead* readAhead = new ReadAhead;  // outlives the static destructors
+  return *readAhead;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Waits for the read-ahead's thread and forgets the listing. Called with the lock held.
+void EndReadAheadLocked(ReadAhead& ahead, std::unique_lock<std::mutex>& held) {
+  ahead.done.wait(held, [&] { return !ahead.running; });
+  if (ahead.thread.joinable()) ahead.thread.join();
+  ahead.specification.clear();
+  ahead.search.reset();
+}
+
+// The listing read ahead for exactly this specification, if it is still what the directory
+// holds; nullptr otherwise. The read-ahead is used up either way once it matched.
+std::unique_ptr<Search> TakeReadAhead(PCSZ specification, APIRET& rc) {
+  ReadAhead& ahead = TheReadAhead();
+  std::unique_lock<std::mutex> held(ahead.lock);
+  if (ahead.specification.empty() || ahead.specification != specification) return nullptr;
+  ahead.done.wait(held, [&] { return !ahead.running; });
+  std::unique_ptr<Search> search = std::move(ahead.search);
+  rc = ahead.rc;
+  EndReadAheadLocked(ahead, held);
+  if (!search || rc != NO_ERROR) return nullptr;  // read again, to answer as a search would now
+  struct stat now;
+  if (stat(search->directory.c_str(), &now) != 0 || !SameTime(now.st_mtim, search->modified) ||
+      !SameTime(now.st_ctim, search->changed))
+    return nullptr;
+  return search;
 }
 
 }  // namespace
@@ -220,9 +314,49 @@ bool MatchSearchPattern(const std::string& pattern, const std::string& name) {
   return Match(pattern.c_str(), name.c_str(), name.find('.') != std::string::npos);
 }
 
+namespace testing {
+void SetListingHook(void (*hook)(void* context), void* context) {
+  listingHook = hook;
+  listingHookContext = context;
+}
+}  // namespace testing
+
 }  // namespace korvane::platform
 
 using namespace korvane::platform;
+
+void PrefetchSearch(PCSZ specification) {
+  ReadAhead& ahead = TheReadAhead();
+  std::unique_lock<std::mutex> held(ahead.lock);
+  EndReadAheadLocked(ahead, held);
+  // Only a full drive path names the same directory on every thread and at every moment.
+  if (!specification || !std::isalpha(static_cast<unsigned char>(specification[0])) ||
+      specification[1] != ':' || specification[2] != '\\')
+    return;
+  ahead.specification = specification;
+  ahead.running = true;
+  try {
+    ahead.thread = std::thread([&ahead, text = std::string(specification)] {
+      auto search = std::make_unique<Search>();
+      APIRET rc = Start(text.c_str(), 0, *search);
+      std::lock_guard<std::mutex> lock(ahead.lock);
+      ahead.search = std::move(search);
+      ahead.rc = rc;
+      ahead.running = false;
+      ahead.done.notify_all();
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the directory is read when it is asked for.
+    ahead.running = false;
+    ahead.specification.clear();
+  }
+}
+
+void DropPrefetchedSearch() {
+  ReadAhead& ahead = TheReadAhead();
+  std::unique_lock<std::mutex> held(ahead.lock);
+  EndReadAheadLocked(ahead, held);
+}
 
 APIRET DosFindFirst(PCSZ specification, PHDIR handle, ULONG attributeMask, PVOID result,
                     ULONG resultLength, PULONG count, ULONG infoLevel) {
@@ -230,8 +364,14 @@ APIRET DosFindFirst(PCSZ specification, PHDIR handle, ULONG attributeMask, PVOID
   if (infoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
   // One entry per call whatever *count asks; a count left at 0 by an earlier search that
   // ran out is taken as 1 rather than refused.
-  auto search = std::make_unique<Search>();
-  APIRET rc = Start(specification, attributeMask, *search);
+  APIRET rc = NO_ERROR;
+  std::unique_ptr<Search> search = specification ? TakeReadAhead(specification, rc) : nullptr;
+  if (search) {
+    search->mask = attributeMask;
+  } else {
+    search = std::make_unique<Search>();
+    rc = Start(specification, attributeMask, *search);
+  }
   if (rc == NO_ERROR) rc = Next(*search, result, resultLength);
   std::string literalDirectory, literalName;
   if (rc == ERROR_NO_MORE_FILES && specification &&

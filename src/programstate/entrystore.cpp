@@ -1,7 +1,9 @@
 // Entries of a panel: one allocation each, pointers kept in blocks.
 #include "programstate/entrystore.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +21,17 @@ PanelEntry* NewEntry() {
 }
 
 int FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+// The first eight bytes of a name folded as CompareItems folds them, the first in the highest
+// byte and zeros after the end: keys in integer order are names in CompareItems order, as far
+// as eight bytes tell.
+uint64_t SortKey(const char* name) {
+  uint64_t key = 0;
+  int i = 0;
+  for (; i < 8 && name[i] != '\0'; ++i)
+    key = key << 8 | static_cast<uint64_t>(FoldAscii(static_cast<unsigned char>(name[i])));
+  return i == 0 ? 0 : key << (8 * (8 - i));
+}
 
 bool Before(const PanelEntry* a, const PanelEntry* b) {
   return ComparePanelNames(a->name, b->name) < 0;
@@ -76,7 +89,14 @@ void PanelEntryStore::Clear() {
 }
 
 void PanelEntryStore::Sort() {
-  std::vector<PanelEntry*> flat;
+  // Each entry is sorted by a key made once of its first eight letters, folded as CompareItems
+  // folds them, so most comparisons are one of two integers beside each other in memory; only
+  // names that agree in those eight letters are compared whole.
+  struct Keyed {
+    uint64_t key;
+    PanelEntry* entry;
+  };
+  std::vector<Keyed> flat;
   try {
     flat.reserve(slots_.size());
   } catch (const std::bad_alloc&) {
@@ -84,9 +104,12 @@ void PanelEntryStore::Sort() {
     std::sort(slots_.begin(), slots_.end(), Before);
     return;
   }
-  for (size_t i = 0; i < slots_.size(); ++i) flat.push_back(slots_[i]);
-  std::sort(flat.begin(), flat.end(), Before);
-  for (size_t i = 0; i < flat.size(); ++i) slots_[i] = flat[i];
+  for (size_t i = 0; i < slots_.size(); ++i) flat.push_back({SortKey(slots_[i]->name), slots_[i]});
+  std::sort(flat.begin(), flat.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return ComparePanelNames(a.entry->name, b.entry->name) < 0;
+  });
+  for (size_t i = 0; i < flat.size(); ++i) slots_[i] = flat[i].entry;
 }
 
 LONG PanelEntryStore::LowerBound(PCSZ name) const {

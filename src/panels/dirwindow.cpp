@@ -344,20 +344,31 @@ MRESULT SetActive(DirWindowData* d, MPARAM mp1) {
 // ---------------------------------------------------------------------------------------------
 // The automation channel's view of a list.
 
+// The rows, the view and the header for the automation channel, written as the channel
+// writes JSON (keys in order, no blanks), since a long answer is handed on as it stands.
 std::string ItemsAnswer(HWND hwnd) {
   DirWindowData* d = DataOf(hwnd);
   if (d == nullptr) return "{\"rows\":[]}";
-  std::string out = "{\"rows\":[";
+  // Room for the whole answer first, so that a list of 100,000 rows is not copied over and
+  // over while it grows.
+  size_t size = 128 + d->headerLeft.size() + d->headerRight.size();
+  for (LONG i = 0; i < d->Count(); ++i) size += d->items[static_cast<size_t>(i)].text.size() + 40;
+  std::string out;
+  out.reserve(size);
+  out += "{\"active\":";
+  out += d->active ? "1" : "0";
+  out += ",\"header\":[" + korvane::pm::JsonString(d->headerLeft) + "," +
+         korvane::pm::JsonString(d->headerRight) + "],\"rows\":[";
   for (LONG i = 0; i < d->Count(); ++i) {
     const DirItem& item = d->items[static_cast<size_t>(i)];
     if (i > 0) out += ',';
-    out += "{\"text\":" + korvane::pm::JsonString(item.text) +
-           ",\"dir\":" + (item.directory ? "1" : "0") +
-           ",\"selected\":" + (item.selected ? "1" : "0") + "}";
+    out += item.directory ? "{\"dir\":1" : "{\"dir\":0";
+    out += item.selected ? ",\"selected\":1,\"text\":" : ",\"selected\":0,\"text\":";
+    out += korvane::pm::JsonString(item.text);
+    out += '}';
   }
-  out += "],\"top\":" + std::to_string(d->top) + ",\"rows_visible\":" + std::to_string(d->rows) +
-         ",\"header\":[" + korvane::pm::JsonString(d->headerLeft) + "," +
-         korvane::pm::JsonString(d->headerRight) + "],\"active\":" + (d->active ? "1" : "0") + "}";
+  out +=
+      "],\"rows_visible\":" + std::to_string(d->rows) + ",\"top\":" + std::to_string(d->top) + "}";
   return out;
 }
 

@@ -83,8 +83,8 @@ bool LookUp(const Panel& panel, PCSZ name, FILEFINDBUF3& result) {
   return have;
 }
 
-void StoreFound(PanelEntry& entry, const FILEFINDBUF3& found, const std::string& stored) {
-  std::memcpy(entry.name, stored.c_str(), stored.size() + 1);
+// The date, time, attributes and size of a found entry; the name is the store's to set.
+void StoreFound(PanelEntry& entry, const FILEFINDBUF3& found) {
   entry.writeDate = korvane::platform::DateAsUShort(found.fdateLastWrite);
   entry.writeTime = korvane::platform::TimeAsUShort(found.ftimeLastWrite);
   entry.attributes = found.attrFile;
@@ -245,7 +245,8 @@ int displaydir(HWND list, PCSZ specification) {
     if (IsHidden(found.achName)) continue;
     LONG stored = panel.stats.files + panel.stats.dirs;
     if (stored == panel.capacity) panel.capacity += 64;
-    PanelEntry* entry = panel.entries.Append();
+    bool directory = found.attrFile & FILE_DIRECTORY;
+    PanelEntry* entry = panel.entries.Append(StoredName(found.achName, directory).c_str());
     if (entry == nullptr) {
       // The panel is left empty and says so: no counter describes an entry that is not there.
       DosFindClose(HDIR_SYSTEM);
@@ -260,8 +261,7 @@ int displaydir(HWND list, PCSZ specification) {
     LONG width = korvane::panels::DisplayLength(found.achName);
     if (width > panel.nameWidth) panel.nameWidth = width;
     totalBytes += static_cast<LONGLONG>(found.cbFile);
-    bool directory = found.attrFile & FILE_DIRECTORY;
-    StoreFound(*entry, found, StoredName(found.achName, directory));
+    StoreFound(*entry, found);
     if (directory)
       ++panel.stats.dirs;
     else
@@ -392,7 +392,11 @@ LONG AddItem(HWND list, PSZ name, int known) {
     // A refresh that changes the name's place (a file that became a directory, a case twin)
     // moves the entry, so the array stays in order.
     LONG place = PlaceAfterChange(panel.entries, index, stored.c_str());
-    StoreFound(entry, found, stored);
+    if (panel.entries.Rename(index, stored.c_str()) == nullptr) {
+      ReportOutOfMemory("AddItem(). Unable to allocate memory");
+      return -1;
+    }
+    StoreFound(panel.entries[index], found);
     if (place != index) {
       panel.entries.Move(index, place);
       oldRow = index;
@@ -405,12 +409,12 @@ LONG AddItem(HWND list, PSZ name, int known) {
   } else {
     if (count >= capacity) capacity += 32;
     index = panel.entries.LowerBound(stored.c_str());
-    PanelEntry* entry = panel.entries.InsertAt(index);
+    PanelEntry* entry = panel.entries.InsertAt(index, stored.c_str());
     if (entry == nullptr) {
       ReportOutOfMemory("AddItem(). Unable to allocate memory");
       return -1;
     }
-    StoreFound(*entry, found, stored);
+    StoreFound(*entry, found);
     if (directory)
       ++panel.stats.dirs;
     else
@@ -448,7 +452,10 @@ LONG RenameItem(HWND list, LONG index, PSZ newName) {
   PanelEntry& entry = panel.entries[index];
   std::string stored = StoredName(bare, entry.name[0] == kDirMarker);
   LONG place = PlaceAfterChange(panel.entries, index, stored.c_str());
-  std::memcpy(entry.name, stored.c_str(), stored.size() + 1);
+  if (panel.entries.Rename(index, stored.c_str()) == nullptr) {
+    ReportOutOfMemory("RenameItem(). Unable to allocate memory");
+    return -1;
+  }
   panel.entries.Move(index, place);
   if (stored[0] == kDirMarker) ReturnName(newName, stored);
 

@@ -433,6 +433,9 @@ namespace testing {
 // Called between the chunks of a file copy (and once before a copy is committed); tests use
 // it to make a source vanish or a disk fill half-way. Pass nullptr to remove it.
 void SetCopyChunkHook(void (*hook)(void* context), void* context);
+// Called by a search by pattern after it read the directory's names and before it asks for
+// their metadata; tests use it to make an entry vanish in between. Pass nullptr to remove it.
+void SetListingHook(void (*hook)(void* context), void* context);
 }  // namespace testing
 
 }  // namespace korvane::platform

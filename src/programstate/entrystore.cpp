@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,23 @@ namespace {
 
 std::atomic<long> allocationsLeft{-1};
 
-PanelEntry* NewEntry() {
+// An entry with room for a name of nameRoom bytes (its NUL included), zeroed.
+PanelEntry* NewEntry(size_t nameRoom = kEntryNameSize) {
   long left = allocationsLeft.load();
   if (left == 0) return nullptr;
   if (left > 0) allocationsLeft.store(left - 1);
-  return static_cast<PanelEntry*>(std::calloc(1, sizeof(PanelEntry)));
+  nameRoom = std::clamp<size_t>(nameRoom, 1, kEntryNameSize);
+  auto* entry = static_cast<PanelEntry*>(std::calloc(1, offsetof(PanelEntry, name) + nameRoom));
+  if (entry != nullptr) entry->nameRoom = static_cast<USHORT>(nameRoom);
+  return entry;
+}
+
+// The bytes of a stored name, its NUL included, cut to what an entry can hold.
+size_t StoredLength(PCSZ name) { return std::min(std::strlen(name) + 1, size_t(kEntryNameSize)); }
+
+void CopyName(PanelEntry* entry, PCSZ name, size_t length) {
+  std::memcpy(entry->name, name, length - 1);
+  entry->name[length - 1] = '\0';
 }
 
 int FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
@@ -65,6 +78,36 @@ PanelEntry* PanelEntryStore::InsertAt(LONG index) {
     return nullptr;
   }
   return entry;
+}
+
+PanelEntry* PanelEntryStore::Append(PCSZ name) { return InsertAt(Count(), name); }
+
+PanelEntry* PanelEntryStore::InsertAt(LONG index, PCSZ name) {
+  size_t length = StoredLength(name != nullptr ? name : "");
+  PanelEntry* entry = NewEntry(length);
+  if (entry == nullptr) return nullptr;
+  CopyName(entry, name != nullptr ? name : "", length);
+  if (!slots_.insert(static_cast<size_t>(index), entry)) {
+    std::free(entry);
+    return nullptr;
+  }
+  return entry;
+}
+
+PanelEntry* PanelEntryStore::Rename(LONG index, PCSZ name) {
+  if (index < 0 || index >= Count() || name == nullptr) return nullptr;
+  PanelEntry*& slot = slots_[static_cast<size_t>(index)];
+  size_t length = StoredLength(name);
+  if (length > slot->nameRoom) {
+    PanelEntry* larger = NewEntry(length);
+    if (larger == nullptr) return nullptr;
+    std::memcpy(larger, slot, offsetof(PanelEntry, name));
+    larger->nameRoom = static_cast<USHORT>(length);
+    std::free(slot);
+    slot = larger;
+  }
+  CopyName(slot, name, length);
+  return slot;
 }
 
 void PanelEntryStore::Move(LONG from, LONG to) {

@@ -2,9 +2,9 @@
 //
 // The routines of the panel model address entries by index as into a plain array
 // (entries[i].name), but the array of a big directory must take insertions and removals in
-// the middle cheaply: each entry lives in its own allocation and the store keeps the pointers
-// in blocks (ChunkedArray), so an insertion moves a few kilobytes of pointers and a sort swaps
-// pointers instead of 270-byte records.
+// the middle cheaply: each entry lives in its own allocation, as long as its name needs, and
+// the store keeps the pointers in blocks (ChunkedArray), so an insertion moves a few kilobytes
+// of pointers and a sort swaps pointers instead of records.
 //
 // The number of slots the panel model speaks of (Panel::capacity) is a logical count that the
 // model keeps by its own rules; it does not depend on how much the store has allocated.
@@ -27,8 +27,16 @@ class PanelEntryStore {
   const PanelEntry& operator[](LONG index) const { return *slots_[static_cast<size_t>(index)]; }
 
   // A new zeroed entry at the end, or at index; nullptr when memory ran out (nothing changed).
+  // With a name the entry holds that name and has room for just it; without one it has room
+  // for any name.
   PanelEntry* Append();
   PanelEntry* InsertAt(LONG index);
+  PanelEntry* Append(PCSZ name);
+  PanelEntry* InsertAt(LONG index, PCSZ name);
+  // Gives the entry at index a new name, moving it to a larger allocation when the name needs
+  // one; the entry's other fields stay. Answers the entry (references to it taken before may
+  // be stale), or nullptr when memory ran out and the entry kept its old name.
+  PanelEntry* Rename(LONG index, PCSZ name);
   // Moves the entry at from so that it ends up at position to, the others keeping their order.
   // Needs no memory, so a rename or refresh can never lose an entry on the way.
   void Move(LONG from, LONG to);

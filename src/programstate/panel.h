@@ -13,12 +13,17 @@ constexpr CHAR kDirMarker = 0x1F;
 // byte more than a plain name buffer, so the stored name has room for both.
 constexpr int kEntryNameSize = CCHMAXNAME + 1;
 
+// The entries of a panel's store are allocated only as long as their names need (a listing of
+// 100,000 entries would otherwise be mostly empty name buffers): read an entry's fields and
+// copy its name, but never copy a whole stored entry, and change a stored name only through
+// PanelEntryStore::Rename.
 struct PanelEntry {
-  CHAR name[kEntryNameSize];  // as the file system spells it; directories carry kDirMarker first
-  USHORT writeDate;           // bits 0-4 day, 5-8 month, 9-15 years since 1980
-  USHORT writeTime;           // bits 0-4 seconds / 2, 5-10 minutes, 11-15 hours
-  ULONG attributes;  // FILE_READONLY, FILE_HIDDEN, FILE_SYSTEM, FILE_DIRECTORY, FILE_ARCHIVED
   LONGLONG size;     // bytes; directories report 0
+  ULONG attributes;  // FILE_READONLY, FILE_HIDDEN, FILE_SYSTEM, FILE_DIRECTORY, FILE_ARCHIVED
+  USHORT writeDate;  // bits 0-4 day, 5-8 month, 9-15 years since 1980
+  USHORT writeTime;  // bits 0-4 seconds / 2, 5-10 minutes, 11-15 hours
+  USHORT nameRoom;   // bytes the name may take in this entry, its NUL included
+  CHAR name[kEntryNameSize];  // as the file system spells it; directories carry kDirMarker first
 };
 
 // Counters of one panel. Byte totals are 64-bit so that big files and drives count right.

@@ -96,6 +96,17 @@ std::string AnswerItems(HWND hwnd) {
   if (items == nullptr) return Dump(Json{{"text", StoredWindowText(hwnd)}});
   std::string answer;
   if (!RunOnWindowThread(hwnd, [&] { answer = items(hwnd); })) return Error("no such window");
+  // A long answer is checked without building it as a document (a list of 100,000 rows would
+  // take many times its own size) and handed on as the class wrote it, so classes with long
+  // answers write them as the channel would: keys in order, no blanks. A short one is
+  // written anew in that form.
+  constexpr size_t kPassOnFrom = 256 * 1024;
+  if (answer.size() >= kPassOnFrom) {
+    size_t first = answer.find_first_not_of(" \t");
+    if (first == std::string::npos || answer[first] != '{' || !Json::accept(answer))
+      return Error("the window's class answered no JSON object");
+    return answer;
+  }
   Json parsed = Json::parse(answer, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object())
     return Error("the window's class answered no JSON object");

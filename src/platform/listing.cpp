@@ -9,6 +9,7 @@
 #include "platform/listing.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -64,6 +65,8 @@ ssize_t ReadAttributeAt(int dirFd, const std::string& directory, const std::stri
   }
   std::string host = directory == "/" ? "/" + name : directory + "/" + name;
   if (name == ".") host = directory;
+  // A path too long for the kernel is named through the directory's descriptor.
+  if (host.size() >= PATH_MAX) host = PathAt(dirFd, name);
   return lgetxattr(host.c_str(), kAttributeName, value, size);
 }
 

@@ -107,13 +107,15 @@ int SourceFailure(APIRET rc) {
 
 // Copies one file (or link) of the walk, with the overwrite question for an existing target.
 // True when it reached the target whole.
-bool CopyOne(const Level& level, const std::string& name, const std::string& dir,
+bool CopyOne(const Level& level, const TreeEntry& entry, const std::string& dir,
              const std::string& target) {
+  const std::string& name = entry.name;
   // Agreeing to overwrite once holds for the rest of this file's tries.
   bool force = false;
   if (overwriteAll) korvane::platform::ClearTreeEntryAttributes(level.target, name);
   APIRET rc = korvane::platform::CopyTreeEntry(level.source, name, level.target, name,
-                                               DCPY_FAILEAS | (overwriteAll ? DCPY_EXISTING : 0));
+                                               DCPY_FAILEAS | (overwriteAll ? DCPY_EXISTING : 0),
+                                               entry.file);
   while (rc != NO_ERROR) {
     const LONG answer =
         ReportOperationError(static_cast<LONG>(rc), dir.c_str(), target.c_str(), kOpCopy);
@@ -208,7 +210,7 @@ bool WalkFile(Walk& walk, const Level& level, std::string& dir, std::string& tar
   if (walk.mode == TreeCopy) {
     const size_t targetLength = Append(target, entry.name);
     ShowFile(walk, dir);
-    done = CopyOne(level, entry.name, dir, target);
+    done = CopyOne(level, entry, dir, target);
     if (done && walk.record) walk.record->copied.insert(walk.relative);
     target.resize(targetLength);
   } else if (walk.only && !walk.only->copied.count(walk.relative)) {

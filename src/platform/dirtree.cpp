@@ -96,10 +96,9 @@ APIRET LinkUnnamed(int fd, int to, const std::string& newName) {
   return Failure(errno);
 }
 
-APIRET CopyFile(int from, const std::string& name, const struct stat& status, int to,
-                const std::string& newName, ULONG options, bool replacing) {
-  const int in = openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) return Failure(errno);
+// Copies the open regular file in (whose status is given) to newName in to.
+APIRET CopyFile(int in, const struct stat& status, int to, const std::string& newName,
+                ULONG options, bool replacing) {
   // An unnamed file leaves nothing behind whatever happens; a named one is removed on failure.
   std::string temporary;
   int out = replacing ? -1 : openat(to, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -218,6 +217,7 @@ APIRET ListTreeDirectory(HTREEDIR directory, std::vector<TreeEntry>& entries) {
     }
     item.directory = type == DT_DIR;
     item.link = type == DT_LNK;
+    item.file = type == DT_REG;
     found.emplace_back(entry->d_ino, std::move(item));
   }
   const int error = errno;
@@ -232,14 +232,41 @@ APIRET ListTreeDirectory(HTREEDIR directory, std::vector<TreeEntry>& entries) {
 }
 
 APIRET CopyTreeEntry(HTREEDIR from, const std::string& name, HTREEDIR to,
-                     const std::string& newName, ULONG options) {
+                     const std::string& newName, ULONG options, bool listedAsFile) {
   struct stat status;
-  if (fstatat(from, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return Failure(errno);
-  if (S_ISDIR(status.st_mode)) return ERROR_ACCESS_DENIED;
+  int in = -1;
+  if (listedAsFile) {
+    // Opened at once; O_NONBLOCK, in case a pipe took the file's place since the listing.
+    in = openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in < 0 && errno != ELOOP) return Failure(errno);
+    if (in >= 0 && fstat(in, &status) != 0) {
+      const int error = errno;
+      close(in);
+      return Failure(error);
+    }
+    if (in >= 0 && !S_ISREG(status.st_mode)) {
+      close(in);
+      in = -1;
+    }
+  }
+  if (in < 0) {
+    if (fstatat(from, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return Failure(errno);
+    if (S_ISDIR(status.st_mode)) return ERROR_ACCESS_DENIED;
+    if (S_ISREG(status.st_mode)) {
+      in = openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (in < 0) return Failure(errno);
+    }
+  }
+  // Without leave to replace, the copy's naming itself refuses an existing target.
   bool replacing = false;
-  const APIRET rc = CheckTarget(to, newName, status, options, replacing);
-  if (rc != NO_ERROR) return rc;
-  if (S_ISREG(status.st_mode)) return CopyFile(from, name, status, to, newName, options, replacing);
+  if (options & DCPY_EXISTING) {
+    const APIRET rc = CheckTarget(to, newName, status, options, replacing);
+    if (rc != NO_ERROR) {
+      if (in >= 0) close(in);
+      return rc;
+    }
+  }
+  if (in >= 0) return CopyFile(in, status, to, newName, options, replacing);
   return CopyOther(from, name, status, to, newName, replacing);
 }
 

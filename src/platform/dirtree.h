@@ -19,6 +19,7 @@ struct TreeEntry {
   std::string name;
   bool directory = false;  // a directory itself; a link to one is not
   bool link = false;
+  bool file = false;  // a plain file
 };
 
 // Opens the directory a drive path (or a literal form) names; a link is not opened as a
@@ -35,9 +36,10 @@ APIRET ListTreeDirectory(HTREEDIR directory, std::vector<TreeEntry>& entries);
 // Copies the file, link (as a link) or special file name of from to newName in to. The copy
 // appears under its name only when it is whole. 5 when newName exists and DCPY_EXISTING is
 // not given (or it is a directory, or read-only), 112 when the disk is full, 206 when the
-// name is too long for the target's file system.
+// name is too long for the target's file system. listedAsFile: the listing showed a plain
+// file, which is then opened without looking first.
 APIRET CopyTreeEntry(HTREEDIR from, const std::string& name, HTREEDIR to,
-                     const std::string& newName, ULONG options);
+                     const std::string& newName, ULONG options, bool listedAsFile = false);
 // Deletes a file or link; a read-only file is refused with 5, and so is a directory.
 APIRET DeleteTreeEntry(HTREEDIR directory, const std::string& name);
 // Makes the subdirectory name; 5 when something of that name exists.

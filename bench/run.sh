@@ -32,3 +32,7 @@ bash "$here/notebook/run.sh" "$build"
 
 # --- launch: StartProgram until the end notification vs posix_spawn and waitpid ---
 bash "$here/launch/run.sh" "$build"
+
+# --- treewalk: the program's own tree walk copying and deleting 20,000 files in 200 directories
+# vs cp -r and rm -rf, and 1,000 and 10,000 subdirectories of one file each ---
+bash "$here/treewalk/run.sh" "$build"

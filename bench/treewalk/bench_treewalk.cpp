@@ -3,7 +3,7 @@
 // round; reports medians and their ratios. Then a directory of 1,000 and of 10,000
 // subdirectories with one file each, to show that the walk's time grows linearly.
 //
-//   bench_tree DIRECTORY [ROUNDS]
+//   bench_treewalk DIRECTORY [ROUNDS]
 //
 // DIRECTORY is mapped as drive S: and nothing outside it is touched.
 #include <fcntl.h>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "programstate/globals.h"
+#include "ops/operation.h"
 #include "ops/progress.h"
 #include "ops/worker.h"
 #include "platform/dirtree.h"
@@ -272,16 +273,9 @@ int WalkTop(Walk& walk, const std::string& dirEntry, const std::string& targetEn
 
 }  // namespace
 
-void ClearEntryAttributes(PCSZ path) {
-  FILESTATUS3 status{};
-  if (DosQueryPathInfo(path, FIL_STANDARD, &status, sizeof status) != NO_ERROR) return;
-  status.attrFile = FILE_NORMAL;
-  DosSetPathInfo(path, FIL_STANDARD, &status, sizeof status, 0);
-}
-
 bool DeleteWithQuestion(PCSZ path, PCSZ shownName, OperationKind kind) {
-  return DeleteAsking([&] { return DosDelete(path); }, [&] { ClearEntryAttributes(path); },
-                      shownName, kind);
+  return DeleteAsking([&] { return DosDelete(path); }, [&] { ClearAttributes(path); }, shownName,
+                      kind);
 }
 
 int TreeOperationOn(const std::string& dirEntry, const std::string& targetEntry, std::string& dir,

@@ -70,6 +70,3 @@ void ForgetLastTreeCopy();
 // whose Retry clears the attributes first. shownName is what the error dialog names. Cancel
 // sets cancelAll. True when the entry is gone.
 bool DeleteWithQuestion(PCSZ path, PCSZ shownName, OperationKind kind);
-// Clears every attribute of path and keeps its dates; nothing is written when the status
-// cannot be read.
-void ClearEntryAttributes(PCSZ path);

@@ -284,7 +284,7 @@ TEST_F(TreeTest, DeleteActsOnExactlyTheNamedEntry) {
                                   std::string("Twin"), std::string("twin"), longName})
     Write(Host("src/" + name), name.substr(0, 8));
   Read(0, "src");
-  for (const std::string& name : {std::string("twin"), longName}) {
+  for (const std::string& name : {std::string("s:victim"), std::string("twin"), longName}) {
     SCOPED_TRACE(name.substr(0, 10));
     const auto before = Tree(Host("src"));
     SelectNames(0, {name});

@@ -421,6 +421,30 @@ TEST_F(TreeTest, TargetThatCannotBeMadeIsReported) {
   EXPECT_FALSE(Exists(Host("outside/x")));
 }
 
+// Drives overlap on Linux: a directory that another drive letter has as its current
+// directory is deleted like any other; only a directory a panel shows is kept, and said so.
+TEST_F(TreeTest, OnlyAShownDirectoryIsKeptFromDeletion) {
+  mkdir(Host("src/t").c_str(), 0755);
+  mkdir(Host("src/t/current").c_str(), 0755);
+  mkdir(Host("src/t/shown").c_str(), 0755);
+  Write(Host("src/t/current/x"), "x");
+  Write(Host("src/t/shown/y"), "y");
+  const std::string drives = "S=" + Host("") + ";U=" + Host("u") + ";V=" + Host("src");
+  setenv("KORVANE_DRIVES", drives.c_str(), 1);
+  korvane::platform::ReloadDriveTable();
+  ASSERT_EQ(DosSetCurrentDir("V:\\t\\current"), NO_ERROR);
+  ASSERT_EQ(DosSetDefaultDisk(19), NO_ERROR);
+  Read(1, "src\\t\\shown");
+  Read(0, "src");
+  SelectNames(0, {"t"});
+  EXPECT_EQ(Run(kFnDelete, 0, {Error(kSkip)}), 0);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].first, "S:\\src\\t\\shown");
+  EXPECT_EQ(reports_[0].error, "Unable to remove directory!\nSome files may still be left.");
+  const std::map<std::string, std::string> left{{"shown", "d"}};
+  EXPECT_EQ(Tree(Host("src/t")), left) << "V:'s current directory went, the shown one stays";
+}
+
 // Runs the rest of the test as the unprivileged user nobody, in a new run of this program
 // limited to the test: a directory without write permission refuses its owner only when
 // the owner is not root. Answers true in the run that is to do the work.

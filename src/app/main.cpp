@@ -15,6 +15,7 @@
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
 #include "programstate/globals.h"
+#include "programstate/mainthread.h"
 #include "programstate/panel.h"
 #include "resources/resources.h"
 #include "settingsui/notebook.h"
@@ -132,6 +133,13 @@ int main(int argc, char** argv) {
     WinTerminate(mainAnchor);
     return 1;
   }
+  // The window through which the worker hands the main thread its work on the panels.
+  if (!StartMainThreadCalls(mainAnchor)) {
+    DosBeep(60, 100);
+    WinDestroyMsgQueue(mainQueue);
+    WinTerminate(mainAnchor);
+    return 1;
+  }
   // The program directory, from the program's own path as the original desktop would have
   // given it. A home that cannot be used ends the start here, before a file is written anywhere.
   heldButton = 0;
@@ -219,5 +227,6 @@ int main(int argc, char** argv) {
   DeleteTemporaryFiles();
   if (progressDialog != NULLHANDLE) WinDismissDlg(progressDialog, 1);
   StopWorker();
+  StopMainThreadCalls();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "programstate/panel.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
+#include "programstate/mainthread.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ std::string FullSource(const OperationContext& context) {
 void RemoveFromSource(OperationContext& context) {
   context.resume = context.current - 1;
   RemoveItem(context.sourceList, context.current);
-  if (context.multi) ShowFreeSpace(context.sourceList, panels[context.sourceIndex].drive);
+  if (context.multi)
+    RunOnMainThread([&] { ShowFreeSpace(context.sourceList, panels[context.sourceIndex].drive); });
 }
 
 void DeleteFileEntry(OperationContext& context) {

@@ -15,6 +15,7 @@
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
 #include "programstate/globals.h"
+#include "programstate/mainthread.h"
 #include "programstate/panel.h"
 
 namespace {
@@ -113,18 +114,27 @@ void TakeEntryName(OperationContext& context) {
   CHAR line[272] = "";
   WinSendMsg(context.sourceList, DWM_QUERYITEMTEXT, MPFROMROW(context.current), MPFROMP(line));
   line[sizeof line - 1] = '\0';
-  const Panel& panel = panels[context.sourceIndex];
-  NameFromDisplayLine(line, panel.nameWidth, context.name, sizeof context.name);
-  if (context.current < panel.stats.files + panel.stats.dirs &&
-      context.current < panel.entries.Count()) {
-    PCSZ stored = panel.entries[context.current].name;
-    if (stored[0] == kDirMarker) ++stored;
-    const size_t length = std::strlen(context.name);
-    if (length > 0 && std::strncmp(stored, context.name, length) == 0 &&
-        std::strspn(stored + length, " ") == std::strlen(stored + length) &&
-        std::strlen(stored) < sizeof context.name)
-      std::strcpy(context.name, stored);
-  }
+  RunOnMainThread([&] {
+    const Panel& panel = panels[context.sourceIndex];
+    NameFromDisplayLine(line, panel.nameWidth, context.name, sizeof context.name);
+    if (context.current < panel.stats.files + panel.stats.dirs &&
+        context.current < panel.entries.Count()) {
+      PCSZ stored = panel.entries[context.current].name;
+      if (stored[0] == kDirMarker) ++stored;
+      const size_t length = std::strlen(context.name);
+      if (length > 0 && std::strncmp(stored, context.name, length) == 0 &&
+          std::strspn(stored + length, " ") == std::strlen(stored + length) &&
+          std::strlen(stored) < sizeof context.name)
+        std::strcpy(context.name, stored);
+    }
+  });
+}
+
+// Whether the target panel shows a directory, asked of the main thread that owns the panels.
+bool TargetLoaded(const OperationContext& context) {
+  bool loaded = false;
+  RunOnMainThread([&] { loaded = panels[context.targetIndex].loaded != 0; });
+  return loaded;
 }
 
 enum class EntryKind { kMissing, kFile, kDirectory };
@@ -239,19 +249,24 @@ void Finish(OperationContext& context) {
   if (context.multi && context.progressOpened) ProgressStep(progressDialog, "");
   if ((context.code == kFnArchive || context.code == kFnArchiveB) && cancelAll == 0) {
     ArchiveRunStep(context, context.code == kFnArchive ? 0 : 1);
-    if (context.code == kFnArchive) panels[context.targetIndex].widthChanged = 1;
+    if (context.code == kFnArchive)
+      RunOnMainThread([&] { panels[context.targetIndex].widthChanged = 1; });
   } else if (context.code == kFnArchive || context.code == kFnArchiveB) {
     ArchiveDropStep(context);
   }
-  for (int side = 0; side < 2; ++side)
-    if (panels[side].widthChanged) ChangeDir(panels[side].path, panels[side].list);
+  RunOnMainThread([] {
+    for (int side = 0; side < 2; ++side)
+      if (panels[side].widthChanged) ChangeDir(panels[side].path, panels[side].list);
+  });
   overwriteAll = 0;
   CountSelection(context.sourceList, context.sourceIndex);
   CloseProgressDialog();
   if (busy == 1) SetBusy(0);
-  for (int side = 0; side < 2; ++side)
-    if (panels[side].loaded) ShowFreeSpace(panels[side].list, panels[side].drive);
-  ShowInfoLine(context.sourceList);
+  RunOnMainThread([&] {
+    for (int side = 0; side < 2; ++side)
+      if (panels[side].loaded) ShowFreeSpace(panels[side].list, panels[side].drive);
+    ShowInfoLine(context.sourceList);
+  });
 }
 
 // Makes the source panel's drive and directory current. Answers 0, or the error whose text
@@ -274,23 +289,27 @@ void ReportUnreachableSource(LONG message) {
 }
 
 int Dispatch(OperationContext& context) {
-  // The source and the target, the current directory, the counters.
-  panels[0].widthChanged = 0;
-  panels[1].widthChanged = 0;
+  // The source and the target, the current directory, the counters, taken on the main thread,
+  // which owns the panels.
   cancelAll = 0;
   skipEntry = 0;
   updateInfoLine = 0;
   context.sourceIndex = context.sourceId == ID_LEFTLIST ? 0 : 1;
   context.targetIndex = 1 - context.sourceIndex;
-  const Panel& source = panels[context.sourceIndex];
-  const Panel& target = panels[context.targetIndex];
-  context.sourceList = source.list;
-  context.targetList = target.list;
-  std::snprintf(context.targetPath, sizeof context.targetPath, "%s", target.path);
-  const LONG sourceUnreachable = MakeSourceCurrent(source);
-  std::snprintf(context.sourcePath, sizeof context.sourcePath, "%s", source.path);
-  context.selFiles = source.stats.selectedFiles;
-  context.selDirs = source.stats.selectedDirs;
+  LONG sourceUnreachable = 0;
+  RunOnMainThread([&] {
+    panels[0].widthChanged = 0;
+    panels[1].widthChanged = 0;
+    const Panel& source = panels[context.sourceIndex];
+    const Panel& target = panels[context.targetIndex];
+    context.sourceList = source.list;
+    context.targetList = target.list;
+    std::snprintf(context.targetPath, sizeof context.targetPath, "%s", target.path);
+    sourceUnreachable = MakeSourceCurrent(source);
+    std::snprintf(context.sourcePath, sizeof context.sourcePath, "%s", source.path);
+    context.selFiles = source.stats.selectedFiles;
+    context.selDirs = source.stats.selectedDirs;
+  });
   context.entries = context.selFiles + context.selDirs;
   context.multi = context.entries > 1;
 
@@ -344,7 +363,7 @@ int Dispatch(OperationContext& context) {
   do {
     skipEntry = 0;
     context.resume = context.current;
-    if (NeedsTarget(context.code) && !panels[context.targetIndex].loaded) {
+    if (NeedsTarget(context.code) && !TargetLoaded(context)) {
       SetInfoLine("Availible target dir required!");
       updateInfoLine = 1;
       SetBusy(0);

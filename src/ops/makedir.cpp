@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "programstate/globals.h"
 #include "programstate/panel.h"
+#include "programstate/mainthread.h"
 
 namespace {
 
@@ -44,9 +45,18 @@ MRESULT DirectoryNameDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) 
   }
 }
 
+// The panel is read and changed on the main thread, which owns it; the dialog runs here.
 void MakeDirOperation(OperationContext& context) {
   Panel& panel = panels[context.sourceIndex];
-  if (!panel.loaded) return;
+  bool loaded = false;
+  int drive = 0;
+  CHAR path[CCHMAXPATH] = "";
+  RunOnMainThread([&] {
+    loaded = panel.loaded != 0;
+    drive = panel.drive;
+    std::snprintf(path, sizeof path, "%s", panel.path);
+  });
+  if (!loaded) return;
   dialogText[0] = '\0';
   WinDlgBox(HWND_DESKTOP, mainFrame, DirectoryNameDialogProc, NULLHANDLE, IDD_DIRECTORYNAME,
             nullptr);
@@ -58,8 +68,8 @@ void MakeDirOperation(OperationContext& context) {
   }
   CHAR name[kEntryNameSize + 1];
   std::snprintf(name, sizeof name, "%s", dialogText);
-  APIRET rc = DosSetDefaultDisk(static_cast<ULONG>(panel.drive));
-  if (rc == NO_ERROR) rc = DosSetCurrentDir(panel.path);
+  APIRET rc = DosSetDefaultDisk(static_cast<ULONG>(drive));
+  if (rc == NO_ERROR) rc = DosSetCurrentDir(path);
   if (rc == NO_ERROR) rc = DosCreateDir(name, nullptr);
   if (rc != NO_ERROR) {
     std::snprintf(context.text, sizeof context.text, "Unable to create directory: %s, RC = %d",
@@ -67,7 +77,9 @@ void MakeDirOperation(OperationContext& context) {
     SetInfoLine(context.text);
     return;
   }
-  AddItem(context.sourceList, name, 0);
-  if (panel.widthChanged) ChangeDir(panel.path, panel.list);
-  ShowInfoLine(context.sourceList);
+  RunOnMainThread([&] {
+    AddItem(context.sourceList, name, 0);
+    if (panel.widthChanged) ChangeDir(panel.path, panel.list);
+    ShowInfoLine(context.sourceList);
+  });
 }

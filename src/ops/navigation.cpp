@@ -9,6 +9,7 @@
 #include "panels/itemline.h"
 #include "panels/panelmodel.h"
 #include "panels/selection.h"
+#include "programstate/mainthread.h"
 #include "programstate/panel.h"
 
 // Selecting runs on the main thread, which owns the lists and counts the rows as it goes.
@@ -27,28 +28,36 @@ void WildcardSelectOperation(const OperationContext& context, int select) {
              MPFROM2SHORT(select ? 1 : 0, context.sourceIndex));
 }
 
+// Re-reading, the root and the parent change the panel as a whole, so each runs on the main
+// thread, which owns the panel and its list, in one piece between two of its messages.
 void ReReadOperation(const OperationContext& context) {
-  Panel& panel = panels[context.sourceIndex];
-  if (panel.loaded) ChangeDir(panel.path, panel.list);
-  CountSelection(context.sourceList, context.sourceIndex);
-  ShowInfoLine(context.sourceList);
+  RunOnMainThread([&] {
+    Panel& panel = panels[context.sourceIndex];
+    if (panel.loaded) ChangeDir(panel.path, panel.list);
+    CountSelection(context.sourceList, context.sourceIndex);
+    ShowInfoLine(context.sourceList);
+  });
 }
 
 void RootOperation(const OperationContext& context) {
-  Panel& panel = panels[context.sourceIndex];
-  if (!panel.loaded || panel.drive < 1 || panel.drive > 26) return;
-  std::snprintf(panel.path, sizeof panel.path, "%c:\\", static_cast<char>(panel.drive + 0x60));
-  ChangeDir(panel.path, context.sourceList);
-  CountSelection(context.sourceList, context.sourceIndex);
-  ShowInfoLine(context.sourceList);
+  RunOnMainThread([&] {
+    Panel& panel = panels[context.sourceIndex];
+    if (!panel.loaded || panel.drive < 1 || panel.drive > 26) return;
+    std::snprintf(panel.path, sizeof panel.path, "%c:\\", static_cast<char>(panel.drive + 0x60));
+    ChangeDir(panel.path, context.sourceList);
+    CountSelection(context.sourceList, context.sourceIndex);
+    ShowInfoLine(context.sourceList);
+  });
 }
 
 // A failure that opening ".." reported (at the root) stays in the information line instead of
 // being replaced by the counters at once.
 void ParentOperation(const OperationContext& context) {
-  GotoParent(context.sourceIndex);
-  CountSelection(context.sourceList, context.sourceIndex);
-  if (!skipEntry) ShowInfoLine(context.sourceList);
+  RunOnMainThread([&] {
+    GotoParent(context.sourceIndex);
+    CountSelection(context.sourceList, context.sourceIndex);
+    if (!skipEntry) ShowInfoLine(context.sourceList);
+  });
 }
 
 // The main loop ends and shutdown stops the worker, which is idle again by then.

@@ -10,6 +10,7 @@
 #include "panels/itemline.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
+#include "programstate/mainthread.h"
 #include "programstate/panel.h"
 
 namespace {
@@ -26,11 +27,11 @@ void CutToParent(PSZ path) {
     path[i] = '\0';
 }
 
-}  // namespace
-
 // A failure is marked in skipEntry before its text is shown: the main thread may refresh the
 // information line the moment the text is there, and the mark is what makes it keep the text.
-int OpenEntry(ULONG listId, PCSZ name) {
+// Entering a directory changes the panel, so this part runs on the main thread; a file found
+// there is opened by the caller. name comes back without the directory marker.
+int EnterEntry(ULONG listId, PCSZ& name, bool& openFile) {
   skipEntry = 0;
   if (panels == nullptr || name == nullptr) return 3;
   const int side = listId == ID_RIGHTLIST ? 1 : 0;
@@ -83,20 +84,35 @@ int OpenEntry(ULONG listId, PCSZ name) {
     SetInfoLine("The file does not exist on disk!");
     return 3;
   }
-  return OpenFileStep(listId, name);
+  openFile = true;
+  return 0;
+}
+
+}  // namespace
+
+int OpenEntry(ULONG listId, PCSZ name) {
+  int result = 0;
+  bool openFile = false;
+  RunOnMainThread([&] { result = EnterEntry(listId, name, openFile); });
+  return openFile ? OpenFileStep(listId, name) : result;
 }
 
 void OpenRequestedEntry() {
   if (panels == nullptr) return;
   // Both values are read now, so two opens in quick succession both use the second click.
   const ULONG listId = openListId == static_cast<LONG>(ID_RIGHTLIST) ? ID_RIGHTLIST : ID_LEFTLIST;
-  const Panel& panel = panels[listId == ID_RIGHTLIST ? 1 : 0];
   const LONG index = openIndex;
-  if (!panel.loaded || index < 0 || index >= panel.stats.files + panel.stats.dirs ||
-      index >= panel.entries.Count())
-    return;
-  // A copy: entering the directory reads the panel again and overwrites its entries.
-  CHAR name[kEntryNameSize];
-  std::snprintf(name, sizeof name, "%s", panel.entries[index].name);
-  OpenEntry(listId, name);
+  // A copy, taken on the main thread that owns the panel: entering the directory reads the
+  // panel again and overwrites its entries.
+  CHAR name[kEntryNameSize] = "";
+  bool found = false;
+  RunOnMainThread([&] {
+    const Panel& panel = panels[listId == ID_RIGHTLIST ? 1 : 0];
+    if (!panel.loaded || index < 0 || index >= panel.stats.files + panel.stats.dirs ||
+        index >= panel.entries.Count())
+      return;
+    std::snprintf(name, sizeof name, "%s", panel.entries[index].name);
+    found = true;
+  });
+  if (found) OpenEntry(listId, name);
 }

@@ -11,6 +11,7 @@
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
 #include "programstate/globals.h"
+#include "programstate/mainthread.h"
 
 namespace korvane::panels {
 namespace {
@@ -151,6 +152,11 @@ std::string FormatInfoLine(const PanelStats& stats) {
 using namespace korvane::panels;
 
 LONG MakeItemLine(HWND list, LONG index, int replace) {
+  if (!OnMainThread()) {
+    LONG answer = 0;
+    RunOnMainThread([&] { answer = MakeItemLine(list, index, replace); });
+    return answer;
+  }
   Panel& panel = panels[PanelIndexOf(list)];
   if (index < 0 || index >= panel.entries.Count()) return -1;
   const PanelEntry& entry = panel.entries[index];
@@ -190,6 +196,11 @@ bool FreeBytesFor(HWND list, int drive, ULONGLONG& freeBytes) {
 }  // namespace
 
 int ShowFreeSpace(HWND list, int drive) {
+  if (!OnMainThread()) {
+    int answer = 0;
+    RunOnMainThread([&] { answer = ShowFreeSpace(list, drive); });
+    return answer;
+  }
   if (drive < 1 || drive > 26) return 1;
   ULONGLONG freeBytes = 0;
   if (!FreeBytesFor(list, drive, freeBytes)) return 1;
@@ -206,6 +217,7 @@ int ShowFreeSpace(HWND list, int drive) {
 }
 
 void CountSelection(HWND list, int panelIndex) {
+  if (!OnMainThread()) return RunOnMainThread([&] { CountSelection(list, panelIndex); });
   if (panelIndex < 0 || panelIndex > 1) return;
   Panel& panel = panels[panelIndex];
   panel.stats.selectedFiles = 0;
@@ -230,6 +242,7 @@ void CountSelection(HWND list, int panelIndex) {
 }
 
 void ShowInfoLine(HWND list) {
+  if (!OnMainThread()) return RunOnMainThread([&] { ShowInfoLine(list); });
   std::string text = FormatInfoLine(panels[PanelIndexOf(list)].stats);
   // The whole current text is compared, so an unchanged line is never written again.
   CHAR current[256];
@@ -240,6 +253,7 @@ void ShowInfoLine(HWND list) {
 }
 
 void RefreshSourceInfo(HWND window, int info, int free) {
+  if (!OnMainThread()) return RunOnMainThread([&] { RefreshSourceInfo(window, info, free); });
   Panel& panel = panels[PanelIndexOf(sourceList)];
   if (info) ShowInfoLine(sourceList);
   if (free && panel.loaded) ShowFreeSpace(sourceList, panel.drive);

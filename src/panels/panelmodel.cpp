@@ -10,9 +10,10 @@
 #include "panels/itemline.h"
 #include "platform/dos.h"
 #include "programstate/globals.h"
+#include "programstate/mainthread.h"
 
 LONG minNameWidth = 0;
-int updateInfoLine = 1;
+std::atomic<int> updateInfoLine = 1;
 int (*OpenEntryHook)(ULONG listId, PCSZ name) = OpenParentOnly;
 
 namespace {
@@ -185,6 +186,11 @@ void ReadAhead(PCSZ path) {
 void DropReadAhead() { DropPrefetchedSearch(); }
 
 int ChangeDir(PCSZ path, HWND list) {
+  if (!OnMainThread()) {
+    int answer = 0;
+    RunOnMainThread([&] { answer = ChangeDir(path, list); });
+    return answer;
+  }
   Panel& panel = panels[PanelIndexOf(list)];
   // A copy first: the path is often the panel's own path field.
   std::string given = path != nullptr ? path : "";
@@ -217,6 +223,11 @@ int ChangeDir(PCSZ path, HWND list) {
 }
 
 int displaydir(HWND list, PCSZ specification) {
+  if (!OnMainThread()) {
+    int answer = 0;
+    RunOnMainThread([&] { answer = displaydir(list, specification); });
+    return answer;
+  }
   int side = PanelIndexOf(list);
   Panel& panel = panels[side];
   WinSendMsg(list, DWM_CLEAR, MPVOID, MPVOID);
@@ -284,6 +295,11 @@ int displaydir(HWND list, PCSZ specification) {
 }
 
 int ChangeSourceDir(PCSZ path) {
+  if (!OnMainThread()) {
+    int answer = 0;
+    RunOnMainThread([&] { answer = ChangeSourceDir(path); });
+    return answer;
+  }
   Panel& panel = panels[PanelIndexOf(sourceList)];
   std::string given = path != nullptr ? path : "";
   if (given.size() >= 2 && given.back() == '\\' && given[given.size() - 2] != ':') given.pop_back();
@@ -298,6 +314,7 @@ int ChangeSourceDir(PCSZ path) {
 }
 
 void GotoParent(int panelIndex) {
+  if (!OnMainThread()) return RunOnMainThread([&] { GotoParent(panelIndex); });
   if (panelIndex < 0 || panelIndex > 1 || !panels[panelIndex].loaded) return;
   OpenEntryHook(ID_LEFTLIST + static_cast<ULONG>(panelIndex), "..");
 }
@@ -348,6 +365,7 @@ int OpenParentOnly(ULONG listId, PCSZ name) {
 }
 
 void sort(HWND list) {
+  if (!OnMainThread()) return RunOnMainThread([&] { sort(list); });
   Panel& panel = panels[PanelIndexOf(list)];
   panel.capacity = panel.stats.dirs + panel.stats.files;
   panel.entries.Sort();
@@ -355,6 +373,11 @@ void sort(HWND list) {
 }
 
 LONG AddItem(HWND list, PSZ name, int known) {
+  if (!OnMainThread()) {
+    LONG answer = 0;
+    RunOnMainThread([&] { answer = AddItem(list, name, known); });
+    return answer;
+  }
   if (name == nullptr || *Unmarked(name) == '\0') return -1;
   Panel& panel = panels[PanelIndexOf(list)];
   PCSZ bare = Unmarked(name);
@@ -436,6 +459,11 @@ LONG AddItem(HWND list, PSZ name, int known) {
 }
 
 LONG RenameItem(HWND list, LONG index, PSZ newName) {
+  if (!OnMainThread()) {
+    LONG answer = 0;
+    RunOnMainThread([&] { answer = RenameItem(list, index, newName); });
+    return answer;
+  }
   Panel& panel = panels[PanelIndexOf(list)];
   LONG count = panel.stats.dirs + panel.stats.files;
   if (count > panel.entries.Count()) count = panel.entries.Count();
@@ -464,6 +492,7 @@ LONG RenameItem(HWND list, LONG index, PSZ newName) {
 }
 
 void RemoveItem(HWND list, LONG index) {
+  if (!OnMainThread()) return RunOnMainThread([&] { RemoveItem(list, index); });
   Panel& panel = panels[PanelIndexOf(list)];
   LONG count = panel.stats.dirs + panel.stats.files;
   if (count > panel.entries.Count()) count = panel.entries.Count();

@@ -2,6 +2,7 @@
 // operations make so that a panel stays right without being read again.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "programstate/panel.h"
@@ -10,7 +11,7 @@
 // The narrowest name column in characters; the main window sets it at every layout.
 extern LONG minNameWidth;
 // 1 at start-up. While 0, reading a directory does not refresh the information line.
-extern int updateInfoLine;
+extern std::atomic<int> updateInfoLine;
 
 // The routine that opens an entry of a panel by name ("..": the parent directory), called with
 // the list's id (203 left, 204 right). The entry opener installs itself here; until then a

@@ -11,6 +11,7 @@
 #include "panels/itemline.h"
 #include "panels/panelmodel.h"
 #include "programstate/globals.h"
+#include "programstate/mainthread.h"
 #include "programstate/panel.h"
 
 int LowerCopy(PCSZ source, PSZ destination) {
@@ -74,6 +75,11 @@ LONG EntryCount(const Panel& panel) { return panel.stats.dirs + panel.stats.file
 // Every row of the source panel's list. The whole count is used: a panel of more than 32,767
 // entries is selected to its end.
 LONG SelectAll(HWND window, SHORT state) {
+  if (!OnMainThread()) {
+    LONG answer = 0;
+    RunOnMainThread([&] { answer = SelectAll(window, state); });
+    return answer;
+  }
   if (panels == nullptr) return 0;
   const Panel& panel = panels[PanelIndexOf(sourceList)];
   const LONG n = EntryCount(panel);
@@ -83,6 +89,7 @@ LONG SelectAll(HWND window, SHORT state) {
 }
 
 void SelectWildcard(HWND list, PCSZ pattern, SHORT state) {
+  if (!OnMainThread()) return RunOnMainThread([&] { SelectWildcard(list, pattern, state); });
   if (panels == nullptr || pattern == nullptr) return;
   const Panel& panel = panels[PanelIndexOf(list)];
   const LONG n = std::min(EntryCount(panel), panel.entries.Count());
@@ -96,6 +103,7 @@ void SelectWildcard(HWND list, PCSZ pattern, SHORT state) {
 }
 
 void SelectAllCommand(HWND list, int panelIndex) {
+  if (!OnMainThread()) return RunOnMainThread([&] { SelectAllCommand(list, panelIndex); });
   SetInfoLine("Selecting all files/dirs..");
   updateInfoLine = 0;
   SelectAll(list, 1);
@@ -105,6 +113,7 @@ void SelectAllCommand(HWND list, int panelIndex) {
 }
 
 void DeselectAllCommand(HWND list, int panelIndex) {
+  if (!OnMainThread()) return RunOnMainThread([&] { DeselectAllCommand(list, panelIndex); });
   updateInfoLine = 0;
   SetInfoLine("Deselecting all files/dirs..");
   SelectAll(list, 0);

@@ -2,6 +2,8 @@
 // entries sorted directories first, its counters, and its current path and drive.
 #pragma once
 
+#include <atomic>
+
 #include "pm/pm.h"
 #include "programstate/entrystore.h"
 
@@ -53,6 +55,6 @@ struct Panel {
 extern Panel* panels;
 // The list of the source panel, recorded by the main window when the user clicks into a list
 // or enters a path.
-extern HWND sourceList;
+extern std::atomic<HWND> sourceList;
 bool CreatePanelTable();
 void ReleasePanelTable();

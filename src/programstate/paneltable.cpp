@@ -5,7 +5,7 @@
 #include "programstate/panel.h"
 
 Panel* panels = nullptr;
-HWND sourceList = NULLHANDLE;
+std::atomic<HWND> sourceList = NULLHANDLE;
 
 bool CreatePanelTable() {
   if (panels != nullptr) return true;

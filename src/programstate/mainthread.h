@@ -1,0 +1,31 @@
+// The panel state (the panel table, its entries and counters, sourceList) belongs to the main
+// thread, which owns the lists and handles every click on them. The worker touches it only
+// through RunOnMainThread: a synchronous send to a window of the main thread, so the work runs
+// there between two of its messages and never beside a click. The panel model's own routines
+// (ChangeDir, AddItem, CountSelection ...) do this by themselves when called off the main thread.
+#pragma once
+
+#include <type_traits>
+#include <utility>
+
+#include "pm/pm.h"
+
+// Makes the main thread's receiving window; call on the main thread once its message queue
+// exists. Until then, and after StopMainThreadCalls, every thread counts as the main thread and
+// RunOnMainThread runs the work at once.
+bool StartMainThreadCalls(HAB hab);
+void StopMainThreadCalls();
+
+// True on the main thread, and on every thread while no receiving window exists.
+bool OnMainThread();
+
+// Runs work(data) on the main thread and returns when it is done. On the main thread itself,
+// or when the main thread cannot be reached (the window is gone at shutdown), it runs here.
+void RunOnMainThread(void (*work)(void* data), void* data);
+
+template <typename Work>
+void RunOnMainThread(Work&& work) {
+  using Callable = std::remove_reference_t<Work>;
+  RunOnMainThread([](void* data) { (*static_cast<Callable*>(data))(); },
+                  const_cast<void*>(static_cast<const void*>(&work)));
+}

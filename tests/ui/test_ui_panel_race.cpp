@@ -78,7 +78,7 @@ TEST(PanelRaceUiTest, ClicksAndSelectionsWhileReReadReadsABigDirectory) {
       ASSERT_TRUE(ui.Mouse(left->hwnd, lx, ly, "click1"));
     }
   }
-  ASSERT_TRUE(ui.WaitIdle(300000)) << ui.LastError();
+  ASSERT_TRUE(ui.WaitIdle(300000)) << ui.LastError() << "\n" << w.program.Log();
   ASSERT_TRUE(w.program.Running()) << w.program.Log();
   // Rows no click of the rounds touched, selected once everything is quiet.
   for (int k = 31; k < 36; ++k) ASSERT_TRUE(w.ClickRow(kLeftList, k));

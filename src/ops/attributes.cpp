@@ -10,6 +10,7 @@
 #include "ops/worker.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
+#include "programstate/mainthread.h"
 
 namespace {
 
@@ -138,5 +139,6 @@ void AttributeStep(OperationContext& context) {
   CHAR name[CCHMAXNAME];
   std::strncpy(name, context.name, sizeof name - 1);
   name[sizeof name - 1] = '\0';
-  if (AddItem(context.sourceList, name, 1) < 0) panels[context.sourceIndex].widthChanged = 1;
+  if (AddItem(context.sourceList, name, 1) < 0)
+    RunOnMainThread([&] { panels[context.sourceIndex].widthChanged = 1; });
 }

@@ -17,6 +17,7 @@
 #include "panels/panelmodel.h"
 #include "panels/selection.h"
 #include "platform/dos.h"
+#include "programstate/mainthread.h"
 
 namespace {
 
@@ -95,10 +96,11 @@ void RenameStep(OperationContext& context) {
   if (caseOnly) {
     CHAR name[CCHMAXNAME];
     std::snprintf(name, sizeof name, "%s", target);
-    if (AddItem(context.sourceList, name, 1) < 0) panels[context.sourceIndex].widthChanged = 1;
+    if (AddItem(context.sourceList, name, 1) < 0)
+      RunOnMainThread([&] { panels[context.sourceIndex].widthChanged = 1; });
     WinSendMsg(context.sourceList, DWM_SETSELECTION, MPFROMROW(context.current), MPFROMSHORT(0));
   } else if (RenameItem(context.sourceList, context.current, target) < 0) {
-    panels[context.sourceIndex].widthChanged = 1;
+    RunOnMainThread([&] { panels[context.sourceIndex].widthChanged = 1; });
   }
   context.resume = context.current - 1;
 }
@@ -107,19 +109,22 @@ void WildcardRename(HWND list, PCSZ from, PCSZ to) {
   CHAR pattern[CCHMAXPATH];
   std::snprintf(pattern, sizeof pattern, "%s", from);
   LowerCopy(pattern, pattern);
-  const Panel& panel = panels[PanelIndexOf(list)];
-  LONG count = panel.stats.files + panel.stats.dirs;
-  if (count > panel.entries.Count()) count = panel.entries.Count();
-  // The names are taken before anything is renamed, so every entry is renamed at most once.
+  // The names are taken before anything is renamed, so every entry is renamed at most once;
+  // they are read on the main thread, which owns the panel.
   std::vector<std::string> names;
-  for (LONG index = 0; index < count; ++index) {
-    PCSZ name = panel.entries[index].name;
-    if (name[0] == kDirMarker) ++name;
-    CHAR lowered[kEntryNameSize];
-    std::snprintf(lowered, sizeof lowered, "%s", name);
-    LowerCopy(lowered, lowered);
-    if (MatchWildcard(lowered, pattern)) names.emplace_back(name);
-  }
+  RunOnMainThread([&] {
+    const Panel& panel = panels[PanelIndexOf(list)];
+    LONG count = panel.stats.files + panel.stats.dirs;
+    if (count > panel.entries.Count()) count = panel.entries.Count();
+    for (LONG index = 0; index < count; ++index) {
+      PCSZ name = panel.entries[index].name;
+      if (name[0] == kDirMarker) ++name;
+      CHAR lowered[kEntryNameSize];
+      std::snprintf(lowered, sizeof lowered, "%s", name);
+      LowerCopy(lowered, lowered);
+      if (MatchWildcard(lowered, pattern)) names.emplace_back(name);
+    }
+  });
   for (const std::string& name : names) {
     CHAR target[CCHMAXPATH] = "";
     if (EditedName(name.c_str(), to, target) != NO_ERROR || target[0] == '\0') continue;
@@ -137,8 +142,7 @@ void WildcardRenameOperation(OperationContext& context) {
   if (!AskEntry("Wildcard rename from:", from)) return;
   if (!AskEntry("Wildcard rename to:", to)) return;
   WildcardRename(context.sourceList, from.c_str(), to.c_str());
-  Panel& panel = panels[context.sourceIndex];
-  ChangeDir(panel.path, context.sourceList);
+  RunOnMainThread([&] { ChangeDir(panels[context.sourceIndex].path, context.sourceList); });
 }
 
 APIRET SetVolumeLabel(ULONG drive, PCSZ label) {
@@ -157,8 +161,8 @@ void RelabelOperation(OperationContext& context) {
   ShowNameDialog(kNameRelabel, oldLabel);
   if (dialogMode == 0) return;
   const std::string newLabel = dialogName;
-  const Panel& panel = panels[context.sourceIndex];
-  const ULONG drive = static_cast<ULONG>(panel.drive);
+  ULONG drive = 0;
+  RunOnMainThread([&] { drive = static_cast<ULONG>(panels[context.sourceIndex].drive); });
   APIRET rc = SetVolumeLabel(drive, newLabel.c_str());
   while (rc != NO_ERROR) {
     const LONG answer =
@@ -167,8 +171,10 @@ void RelabelOperation(OperationContext& context) {
     rc = SetVolumeLabel(drive, newLabel.c_str());
   }
   // Both headers that show the drive carry its new label.
-  for (int side = 0; side < 2; ++side)
-    if (panels[side].loaded && panels[side].drive == panel.drive)
-      ShowFreeSpace(panels[side].list, panels[side].drive);
-  ShowInfoLine(context.sourceList);
+  RunOnMainThread([&] {
+    for (int side = 0; side < 2; ++side)
+      if (panels[side].loaded && static_cast<ULONG>(panels[side].drive) == drive)
+        ShowFreeSpace(panels[side].list, panels[side].drive);
+    ShowInfoLine(context.sourceList);
+  });
 }

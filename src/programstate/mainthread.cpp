@@ -2,21 +2,37 @@
 #include "programstate/mainthread.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
 
-constexpr ULONG WM_RUNWORK = 3010;  // mp1 the routine, mp2 its data; answers 1 when it ran
+constexpr ULONG WM_RUNWORK = 3010;  // mp1 the Call; answers 1 when it ran
 constexpr PCSZ kClassName = "Korvane main-thread calls";
 
 std::atomic<HWND> receiver = NULLHANDLE;
 std::atomic<std::thread::id> mainThread{};
 
-using WorkFn = void (*)(void*);
+// One piece of work handed over, and its end.
+struct Call {
+  void (*work)(void*);
+  void* data;
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+};
 
 MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg != WM_RUNWORK) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  reinterpret_cast<WorkFn>(PVOIDFROMMP(mp1))(PVOIDFROMMP(mp2));
+  Call* call = static_cast<Call*>(PVOIDFROMMP(mp1));
+  call->work(call->data);
+  {
+    std::lock_guard<std::mutex> guard(call->lock);
+    call->done = true;
+  }
+  call->ended.notify_all();
   return MRFROMLONG(1);
 }
 
@@ -43,11 +59,25 @@ bool OnMainThread() {
   return receiver.load() == NULLHANDLE || mainThread.load() == std::this_thread::get_id();
 }
 
+// The work is posted, not sent: it then runs after the messages already waiting for the main
+// thread (a list's notifications about rows it changed), never before them. While it waits,
+// this thread keeps serving what is sent to its own windows.
 void RunOnMainThread(void (*work)(void* data), void* data) {
   const HWND window = receiver.load();
-  if (window != NULLHANDLE && mainThread.load() != std::this_thread::get_id() &&
-      LONGFROMMR(WinSendMsg(window, WM_RUNWORK, MPFROMP(reinterpret_cast<void*>(work)),
-                            MPFROMP(data))) == 1)
+  if (window == NULLHANDLE || mainThread.load() == std::this_thread::get_id()) {
+    work(data);
     return;
-  work(data);
+  }
+  Call call{work, data};
+  if (!WinPostMsg(window, WM_RUNWORK, MPFROMP(&call), MPVOID)) {
+    work(data);
+    return;
+  }
+  std::unique_lock<std::mutex> guard(call.lock);
+  while (!call.ended.wait_for(guard, std::chrono::milliseconds(2), [&] { return call.done; })) {
+    guard.unlock();
+    QMSG qmsg;
+    WinPeekMsg(NULLHANDLE, &qmsg, NULLHANDLE, 0, 0, PM_NOREMOVE);
+    guard.lock();
+  }
 }

@@ -1,8 +1,10 @@
 // The panel state (the panel table, its entries and counters, sourceList) belongs to the main
 // thread, which owns the lists and handles every click on them. The worker touches it only
-// through RunOnMainThread: a synchronous send to a window of the main thread, so the work runs
-// there between two of its messages and never beside a click. The panel model's own routines
-// (ChangeDir, AddItem, CountSelection ...) do this by themselves when called off the main thread.
+// through RunOnMainThread, which posts the work to a window of the main thread and waits for it,
+// so the work runs there between two of its messages, in their order, and never beside a click.
+// The panel model's own routines (ChangeDir, AddItem, CountSelection ...) do this by themselves
+// when called off the main thread. The main thread must therefore never wait for the worker
+// without dispatching its posted messages.
 #pragma once
 
 #include <type_traits>

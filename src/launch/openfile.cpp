@@ -15,6 +15,7 @@
 #include "platform/programs.h"
 #include "resources/windowids.h"
 #include "programstate/globals.h"
+#include "programstate/mainthread.h"
 
 namespace {
 
@@ -40,8 +41,14 @@ void StartCommandFile(const std::string& word, PCSZ switches, LONG appType) {
 
 int OpenFile(ULONG listId, PCSZ name) {
   const int side = listId == ID_RIGHTLIST ? 1 : 0;
-  const Panel& panel = panels[side];
-  const Panel& other = panels[1 - side];
+  // The two panels' directories, read on the main thread, which owns the panels.
+  struct {
+    CHAR path[CCHMAXPATH];
+  } panel{}, other{};
+  RunOnMainThread([&] {
+    std::snprintf(panel.path, sizeof panel.path, "%s", panels[side].path);
+    std::snprintf(other.path, sizeof other.path, "%s", panels[1 - side].path);
+  });
   PCSZ dot = std::strrchr(name, '.');
   if (dot == nullptr) {
     // A program of this system carries no extension: one with the execute permission opens

@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/programs.h"
 #include "resources/windowids.h"
+#include "programstate/mainthread.h"
 
 namespace {
 
@@ -80,11 +81,18 @@ size_t ReadProgramPart(std::string_view line, std::string& program) {
   return line.size();
 }
 
-bool PanelLoaded(int side) { return panels != nullptr && panels[side].loaded != 0; }
+// The panels belong to the main thread; these read them there.
+bool PanelLoaded(int side) {
+  bool loaded = false;
+  RunOnMainThread([&] { loaded = panels != nullptr && panels[side].loaded != 0; });
+  return loaded;
+}
 
 void MakePanelCurrent(const Panel& panel) {
-  DosSetDefaultDisk(static_cast<ULONG>(panel.drive));
-  DosSetCurrentDir(panel.path);
+  RunOnMainThread([&] {
+    DosSetDefaultDisk(static_cast<ULONG>(panel.drive));
+    DosSetCurrentDir(panel.path);
+  });
 }
 
 // The whole selection of the source panel, from the top, each row deselected as it is taken.
@@ -200,7 +208,9 @@ int RunUserFunction(ULONG listId, PCSZ name, PCSZ source, PCSZ target, LONG n,
 
   EntryText entries;
   if (f.Multi == 1) {
-    if (!TakeSelection(panels[sourceSide], entries)) return 1;
+    bool taken = false;
+    RunOnMainThread([&] { taken = TakeSelection(panels[sourceSide], entries); });
+    if (!taken) return 1;
   } else if (name != nullptr && name[0] != '\0') {
     entries.names.emplace_back(name[0] == kDirMarker ? name + 1 : name);
   }

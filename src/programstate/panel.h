@@ -41,14 +41,14 @@ struct PanelStats {
 struct Panel {
   int loaded;  // 1 after its directory was made current and read
   PanelStats stats;
-  LONG capacity;            // slots of entries; the first files + dirs are in use
-  LONG nameWidth;           // width of the name column of its lines
-  int widthChanged;         // a name wider than nameWidth arrived: read again
-  CHAR path[CCHMAXPATH];    // "C:\" for a root, else without a trailing backslash
-  int drive;                // 1 = A:
-  HWND list;                // its DirWindow (id 203 left, 204 right)
-  HWND pathBox;             // the entry field that shows path
-  PanelEntryStore entries;  // the first files + dirs are in use, in CompareItems order
+  LONG capacity;                  // slots of entries; the first files + dirs are in use
+  LONG nameWidth;                 // width of the name column of its lines
+  std::atomic<int> widthChanged;  // a name wider than nameWidth arrived: read again
+  CHAR path[CCHMAXPATH];          // "C:\" for a root, else without a trailing backslash
+  int drive;                      // 1 = A:
+  HWND list;                      // its DirWindow (id 203 left, 204 right)
+  HWND pathBox;                   // the entry field that shows path
+  PanelEntryStore entries;        // the first files + dirs are in use, in CompareItems order
 };
 
 // The panel table: index 0 is the left panel, 1 the right. Null until CreatePanelTable.

@@ -96,7 +96,8 @@ void MakePanelCurrent(const Panel& panel) {
 }
 
 // The whole selection of the source panel, from the top, each row deselected as it is taken.
-// False when the names would pass the limit; the rows taken stay deselected.
+// False when the names would pass the limit (the caller says so); the rows taken stay
+// deselected.
 bool TakeSelection(const Panel& panel, EntryText& entries) {
   size_t length = 0;
   for (LONG row =
@@ -107,10 +108,7 @@ bool TakeSelection(const Panel& panel, EntryText& entries) {
     PCSZ name = panel.entries[row].name;
     if (name[0] == kDirMarker) ++name;
     const size_t size = std::strlen(name);
-    if (size + length > kMultiLimit) {
-      ShowNotification(mainClient, "Argument string too long!\nToo many files selected!");
-      return false;
-    }
+    if (size + length > kMultiLimit) return false;
     entries.names.emplace_back(name);
     length += size + 1;
     WinSendMsg(panel.list, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(0));
@@ -210,7 +208,10 @@ int RunUserFunction(ULONG listId, PCSZ name, PCSZ source, PCSZ target, LONG n,
   if (f.Multi == 1) {
     bool taken = false;
     RunOnMainThread([&] { taken = TakeSelection(panels[sourceSide], entries); });
-    if (!taken) return 1;
+    if (!taken) {
+      ShowNotification(mainClient, "Argument string too long!\nToo many files selected!");
+      return 1;
+    }
   } else if (name != nullptr && name[0] != '\0') {
     entries.names.emplace_back(name[0] == kDirMarker ? name + 1 : name);
   }

@@ -18,6 +18,7 @@
 #include "programstate/panel.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
+#include "programstate/mainthread.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ LONG AddToPanel(HWND list, int panelIndex, const std::string& name) {
 }
 
 void ShowPanelSpace(int panelIndex) {
-  ShowFreeSpace(panels[panelIndex].list, panels[panelIndex].drive);
+  RunOnMainThread([&] { ShowFreeSpace(panels[panelIndex].list, panels[panelIndex].drive); });
 }
 
 // After each entry of several: the free space of the panels the entry changed, at most once a
@@ -134,10 +135,15 @@ void CloneStep(OperationContext& context) {
   CopyOneFile(context, EntryPath(context.name), EntryPath(newName), context.name, newName);
   if (skipEntry) return;
   // The clone's new line pushes the cloned entry one line down when it sorts before it.
-  const Panel& panel = panels[context.sourceIndex];
-  const LONG before = panel.stats.files + panel.stats.dirs;
-  const LONG row = AddToPanel(context.sourceList, context.sourceIndex, newName);
-  const bool inserted = panel.stats.files + panel.stats.dirs > before;
+  // The panel is read and changed on the main thread, which owns it.
+  LONG row = -1;
+  bool inserted = false;
+  RunOnMainThread([&] {
+    const Panel& panel = panels[context.sourceIndex];
+    const LONG before = panel.stats.files + panel.stats.dirs;
+    row = AddToPanel(context.sourceList, context.sourceIndex, newName);
+    inserted = panel.stats.files + panel.stats.dirs > before;
+  });
   const LONG line =
       inserted && row >= 0 && row <= context.current ? context.current + 1 : context.current;
   WinSendMsg(context.sourceList, DWM_SETSELECTION, MPFROMROW(line), MPFROMSHORT(0));

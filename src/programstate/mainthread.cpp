@@ -28,10 +28,10 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg != WM_RUNWORK) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   Call* call = static_cast<Call*>(PVOIDFROMMP(mp1));
   call->work(call->data);
-  {
-    std::lock_guard<std::mutex> guard(call->lock);
-    call->done = true;
-  }
+  // Told under the lock: once the waiter sees done it destroys the call, so nothing here may
+  // touch the call after letting go of the lock.
+  std::lock_guard<std::mutex> guard(call->lock);
+  call->done = true;
   call->ended.notify_all();
   return MRFROMLONG(1);
 }

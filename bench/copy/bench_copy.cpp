@@ -1,9 +1,12 @@
 // Measures DosCopy of a large file against cp, and deleting a tree of many files through
 // DosFindFirst/DosDelete/DosDeleteDir against rm -rf, on the same file system in the same run.
-// Each contestant runs several rounds, alternating, and the best round counts.
+// Each contestant runs several rounds, alternating; the new copy reports medians, the others
+// the best round.
 //
 //   bench_copy DIRECTORY [FILE_MIB] [TREE_FILES] [ROUNDS]
 #include "platform/dos.h"
+
+#include "bench_support.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,25 +21,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool Run(std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  int status;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using benchcopy::Median;
+using benchcopy::Now;
+using benchcopy::Run;
 
 void MakeFile(const std::string& path, size_t mib) {
   int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
@@ -101,7 +90,7 @@ int main(int argc, char** argv) {
   std::string dir = argv[1];
   size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1024;
   int treeFiles = argc > 3 ? std::atoi(argv[3]) : 100000;
-  int rounds = argc > 4 ? std::atoi(argv[4]) : 3;
+  int rounds = argc > 4 ? std::atoi(argv[4]) : 5;
   // The scratch directory is the only drive and the working directory before the table is
   // read: no bare name can reach anything else.
   if (chdir(dir.c_str()) != 0) return 1;
@@ -112,27 +101,37 @@ int main(int argc, char** argv) {
   std::string source = dir + "/source.bin";
   std::printf("Preparing a %zu MiB file in %s ...\n", mib, dir.c_str());
   MakeFile(source, mib);
-  double bestDos = 1e9, bestCp = 1e9;
+  // New copies, the two sides taking turns to go first; the medians count.
+  std::vector<double> dosTimes, cpTimes;
   for (int round = 0; round < rounds; ++round) {
     unlink((dir + "/dos.bin").c_str());
     unlink((dir + "/cp.bin").c_str());
-    double t0 = Now();
-    APIRET rc = DosCopy("B:\\source.bin", "B:\\dos.bin", DCPY_FAILEAS);
-    double t1 = Now();
-    if (rc != NO_ERROR) {
-      std::fprintf(stderr, "DosCopy failed: %u\n", static_cast<unsigned>(rc));
-      return 1;
+    double dosTime = 0, cpTime = 0;
+    for (int side = 0; side < 2; ++side) {
+      sync();
+      double t0 = Now();
+      if ((side == 0) == (round % 2 == 0)) {
+        APIRET rc = DosCopy("B:\\source.bin", "B:\\dos.bin", DCPY_FAILEAS);
+        dosTime = Now() - t0;
+        if (rc != NO_ERROR) {
+          std::fprintf(stderr, "DosCopy failed: %u\n", static_cast<unsigned>(rc));
+          return 1;
+        }
+      } else {
+        if (!Run({"cp", source, dir + "/cp.bin"})) return 1;
+        cpTime = Now() - t0;
+      }
     }
-    bool ok = Run({"cp", source, dir + "/cp.bin"});
-    double t2 = Now();
-    if (!ok) return 1;
-    bestDos = std::min(bestDos, t1 - t0);
-    bestCp = std::min(bestCp, t2 - t1);
-    std::printf("  round %d: DosCopy %.3f s, cp %.3f s\n", round + 1, t1 - t0, t2 - t1);
+    dosTimes.push_back(dosTime);
+    cpTimes.push_back(cpTime);
+    std::printf("  round %d: DosCopy %.3f s, cp %.3f s\n", round + 1, dosTime, cpTime);
   }
+  double dosMedian = Median(dosTimes), cpMedian = Median(cpTimes);
   double bytes = static_cast<double>(mib) * 1048576.0;
-  std::printf("copy %zu MiB: DosCopy %.0f MiB/s, cp %.0f MiB/s, ratio %.2fx cp\n", mib,
-              bytes / bestDos / 1048576.0, bytes / bestCp / 1048576.0, bestCp / bestDos);
+  std::printf(
+      "copy %zu MiB, medians of %d rounds: DosCopy %.0f MiB/s, cp %.0f MiB/s, ratio %.2fx cp\n",
+      mib, rounds, bytes / dosMedian / 1048576.0, bytes / cpMedian / 1048576.0,
+      cpMedian / dosMedian);
   // Replacing an existing target: DosCopy writes beside it and flushes the new data before
   // renaming it into place; cp overwrites the old file where it stands.
   double bestDosReplace = 1e9, bestCpReplace = 1e9;

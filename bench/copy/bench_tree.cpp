@@ -7,6 +7,8 @@
 //   bench_tree DIRECTORY FILES DIRECTORIES 0 copy|delete   one walk only (for strace -c)
 #include "platform/dos.h"
 
+#include "bench_support.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,28 +22,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 using korvane::platform::LiteralName;
 using korvane::platform::LiteralPath;
 
 namespace {
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool Run(std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  int status;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using benchcopy::Median;
+using benchcopy::Now;
+using benchcopy::Run;
 
 void MakeTree(const std::string& root, int files, int directories) {
   mkdir(root.c_str(), 0755);
@@ -116,12 +104,6 @@ bool DeleteWalk(const std::string& parent, const std::string& name) {
   }
   if (DosSetCurrentDir(parent.c_str()) != NO_ERROR) return false;
   return DosDeleteDir(LiteralName(name).c_str()) == NO_ERROR;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace

@@ -403,7 +403,9 @@ TEST_F(CopyMoveTest, MissingEntryIsNeverTakenForItsCaseTwin) {
 // (a drive letter and colon, a backslash, wildcards, 255 bytes), and on nothing else.
 TEST_F(CopyMoveTest, NamesActOnExactlyTheirEntry) {
   const std::string longName = std::string(251, 'n') + ".txt";
-  const std::vector<std::string> names = {"s:a.txt", "x\\b.txt", "*.txt", "-dash", longName};
+  const std::vector<std::string> names = {"s:a.txt",      "x\\b.txt",    "*.txt",
+                                          "-dash",        "line\nbreak", "bad\xff\xfeutf8",
+                                          "trailing. . ", longName};
   for (const std::string& name : names) Write(Host("src/" + name), "exact " + name.substr(0, 8));
   Read(0, "src");
   for (LONG code : {LONG(kFnCopy), LONG(kFnMove)}) {

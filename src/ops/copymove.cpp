@@ -108,6 +108,28 @@ void CopyOneFile(OperationContext& context, const std::string& source, const std
                });
 }
 
+// Moves the entry within a drive, asking about an existing target; Yes replaces it without
+// its ever being missing, All files does so for every later entry too. On success the entry
+// leaves the source panel and joins the target panel.
+void MoveEntry(OperationContext& context, const std::string& source, const std::string& newName,
+               const std::string& shownFirst, const std::string& shownTarget) {
+  const std::string target = EntryPath(context.targetPath, newName);
+  APIRET rc = context.deleteTargetFirst ? MoveOver(source, context.targetPath, newName)
+                                        : DosMove(source.c_str(), target.c_str());
+  AskUntilDone(rc, shownFirst.c_str(), shownTarget.c_str(), kOpMove,
+               [&](APIRET failed, LONG answer) {
+                 if (answer == kAnswerAllFiles) context.deleteTargetFirst = 1;
+                 if (failed == ERROR_ACCESS_DENIED || context.deleteTargetFirst)
+                   return MoveOver(source, context.targetPath, newName);
+                 return DosMove(source.c_str(), target.c_str());
+               });
+  if (skipEntry) return;
+  context.resume = context.current - 1;
+  RemoveItem(context.sourceList, context.current);
+  AddToPanel(context.targetList, context.targetIndex, newName);
+  ShowSpaceAfterEntry(context, 0, 1);
+}
+
 }  // namespace
 
 void CopyFileStep(OperationContext& context) {
@@ -157,21 +179,7 @@ void MoveFileStep(OperationContext& context) {
   const std::string shownSource = ShownPath(context.sourcePath, context.name);
   const std::string shownTarget = ShownPath(context.targetPath, newName);
   ShowStep(context, shownSource, "Moving: ");
-  const std::string source = EntryPath(context.name);
-  const std::string target = EntryPath(context.targetPath, newName);
-  APIRET rc = context.deleteTargetFirst ? MoveOver(source, context.targetPath, newName)
-                                        : DosMove(source.c_str(), target.c_str());
-  AskUntilDone(rc, context.name, shownTarget.c_str(), kOpMove, [&](APIRET failed, LONG answer) {
-    if (answer == kAnswerAllFiles) context.deleteTargetFirst = 1;
-    if (failed == ERROR_ACCESS_DENIED || context.deleteTargetFirst)
-      return MoveOver(source, context.targetPath, newName);
-    return DosMove(source.c_str(), target.c_str());
-  });
-  if (skipEntry) return;
-  context.resume = context.current - 1;
-  RemoveItem(context.sourceList, context.current);
-  AddToPanel(context.targetList, context.targetIndex, newName);
-  ShowSpaceAfterEntry(context, 0, 1);
+  MoveEntry(context, EntryPath(context.name), newName, context.name, shownTarget);
 }
 
 // A directory can go neither into itself nor below itself, whatever names lead there: that is
@@ -219,20 +227,7 @@ void MoveDirectoryStep(OperationContext& context) {
   const std::string shownTarget = ShownPath(context.targetPath, newName);
   ProgressStep(progressDialog, shownSource.c_str());
   const std::string source = EntryPath(context.sourcePath, context.name);
-  const std::string target = EntryPath(context.targetPath, newName);
-  if (RefusedIntoItself(context, source, target, newName, kOpMove)) return;
-  APIRET rc = context.deleteTargetFirst ? MoveOver(source, context.targetPath, newName)
-                                        : DosMove(source.c_str(), target.c_str());
-  AskUntilDone(rc, shownSource.c_str(), shownTarget.c_str(), kOpMove,
-               [&](APIRET failed, LONG answer) {
-                 if (answer == kAnswerAllFiles) context.deleteTargetFirst = 1;
-                 if (failed == ERROR_ACCESS_DENIED || context.deleteTargetFirst)
-                   return MoveOver(source, context.targetPath, newName);
-                 return DosMove(source.c_str(), target.c_str());
-               });
-  if (skipEntry) return;
-  context.resume = context.current - 1;
-  RemoveItem(context.sourceList, context.current);
-  AddToPanel(context.targetList, context.targetIndex, newName);
-  ShowSpaceAfterEntry(context, 0, 1);
+  if (RefusedIntoItself(context, source, EntryPath(context.targetPath, newName), newName, kOpMove))
+    return;
+  MoveEntry(context, source, newName, shownSource, shownTarget);
 }

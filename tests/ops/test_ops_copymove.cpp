@@ -10,49 +10,28 @@
 #include <fstream>
 #include <sstream>
 
+#include "disk_text.h"
 #include "ops_test_support.h"
 #include "ops/replace.h"
 
 namespace {
 
 using opstest::Answer;
+using opstest::Contents;
+using opstest::ItemText;
+using opstest::Listing;
 using opstest::OpsTest;
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using opstest::Write;
 
 bool Exists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
 }
 
-// The names in a directory, sorted.
-std::vector<std::string> Listing(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // What the error dialog showed.
 struct ErrorSeen {
   std::string header, first, second, error, button1;
 };
-
-std::string ItemText(HWND dialog, ULONG id) {
-  CHAR text[400] = "";
-  WinQueryDlgItemText(dialog, id, sizeof text, text);
-  return text;
-}
 
 class CopyMoveTest : public OpsTest {
  protected:

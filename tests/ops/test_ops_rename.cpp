@@ -7,37 +7,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "disk_text.h"
 #include "ops_test_support.h"
 
 namespace {
 
 using opstest::Answer;
+using opstest::Contents;
+using opstest::ItemText;
+using opstest::Listing;
 using opstest::OpsTest;
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> Listing(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string ItemText(HWND dialog, ULONG id) {
-  CHAR text[400] = "";
-  WinQueryDlgItemText(dialog, id, sizeof text, text);
-  return text;
-}
+using opstest::Write;
 
 class RenameTest : public OpsTest {
  protected:

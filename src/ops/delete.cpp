@@ -43,7 +43,7 @@ std::string FullSource(const OperationContext& context) {
 void RemoveFromSource(OperationContext& context) {
   context.resume = context.current - 1;
   RemoveItem(context.sourceList, context.current);
-  if (context.multi)
+  if (context.multi && RedrawDue(context.spaceShown))
     RunOnMainThread([&] { ShowFreeSpace(context.sourceList, panels[context.sourceIndex].drive); });
 }
 

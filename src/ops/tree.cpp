@@ -3,7 +3,6 @@
 // where it happens, with the file or directory concerned.
 #include "ops/tree.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,10 +17,6 @@
 
 namespace {
 
-// The file name in the progress dialog changes at most this often; its counter and bar stand
-// still inside a tree anyway, so only names nobody could read are left out.
-constexpr auto kProgressInterval = std::chrono::milliseconds(50);
-
 using korvane::platform::HTREEDIR;
 using korvane::platform::kNoDirectory;
 using korvane::platform::TreeEntry;
@@ -32,8 +27,6 @@ struct Walk {
   TreeCopyRecord* record = nullptr;      // TreeCopy: what reached the target whole
   const TreeCopyRecord* only = nullptr;  // TreeDelete: remove only what this lists
   std::string relative;                  // the entry's path below the top directory
-  bool shownOnce = false;
-  std::chrono::steady_clock::time_point lastShown;
 };
 
 // The directories one level of the walk works in: the source, and for TreeCopy the target.
@@ -65,12 +58,8 @@ size_t AppendRelative(std::string& relative, const std::string& name) {
 }
 
 // The file's step in the progress dialog: the counter and the bar stay at the top-level entry,
-// only the file's name changes.
-void ShowFile(Walk& walk, const std::string& path) {
-  const auto now = std::chrono::steady_clock::now();
-  if (walk.shownOnce && now - walk.lastShown < kProgressInterval) return;
-  walk.shownOnce = true;
-  walk.lastShown = now;
+// only the file's name changes (at most once a redraw interval).
+void ShowFile(const std::string& path) {
   --progressDone;
   ProgressStep(progressDialog, path.c_str());
 }
@@ -210,7 +199,7 @@ bool WalkFile(Walk& walk, const Level& level, std::string& dir, std::string& tar
   bool done = false;
   if (walk.mode == TreeCopy) {
     const size_t targetLength = Append(target, entry.name);
-    ShowFile(walk, dir);
+    ShowFile(dir);
     done = CopyOne(level, entry, dir, target);
     if (done && walk.record) walk.record->copied.insert(walk.relative);
     target.resize(targetLength);
@@ -218,7 +207,7 @@ bool WalkFile(Walk& walk, const Level& level, std::string& dir, std::string& tar
     // Never carried over whole: this is the only copy.
     done = false;
   } else {
-    ShowFile(walk, dir);
+    ShowFile(dir);
     done =
         DeleteAsking([&] { return korvane::platform::DeleteTreeEntry(level.source, entry.name); },
                      [&] {

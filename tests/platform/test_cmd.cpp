@@ -25,7 +25,7 @@ class CmdTest : public ::testing::Test {
     std::string path = bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
     pathEnv = std::make_unique<ScopedEnv>("PATH", path.c_str());
     recordEnv = std::make_unique<ScopedEnv>("KV_RECORD", record.c_str());
-    drives = std::make_unique<ScopedEnv>("KORVANE_DRIVES", ("C=/;X=" + scratch.path()).c_str());
+    drives = std::make_unique<ScopedEnv>("KORVANE_DRIVES", ("X=" + scratch.path()).c_str());
   }
 
   ChildResult Cmd(const std::string& line, const std::string& input = "") {

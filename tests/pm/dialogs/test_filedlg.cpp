@@ -27,7 +27,9 @@ class FileDialogTest : public DialogTest {
     fs::create_directory(root_ + "/sub");
     fs::create_directory(root_ + "/Another");
     std::ofstream(root_ + "/sub/d.exe") << "x";
-    setenv("KORVANE_DRIVES", ("C=/;K=" + root_).c_str(), 1);
+    // C: is a second scratch drive of its own, with a directory to list.
+    fs::create_directories(root_ + "-c/onc");
+    setenv("KORVANE_DRIVES", ("C=" + root_ + "-c;K=" + root_).c_str(), 1);
     korvane::platform::ReloadDriveTable();
   }
   void TearDown() override {
@@ -35,6 +37,7 @@ class FileDialogTest : public DialogTest {
     korvane::platform::ReloadDriveTable();
     std::error_code error;
     fs::remove_all(root_, error);
+    fs::remove_all(root_ + "-c", error);
     DialogTest::TearDown();
   }
   // Runs the dialog from `spec` while `act` drives it; answers the structure afterwards.

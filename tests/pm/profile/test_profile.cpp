@@ -265,7 +265,7 @@ TEST_F(ProfileTest, AFailedReplacementIsReportedByTheClose) {
 // The program names its settings file by a drive path; the last component is matched without
 // regard to case, as every drive path is.
 TEST_F(ProfileTest, DrivePathsGoThroughTheDriveTable) {
-  std::string drives = "C=/;K=" + dir_;
+  std::string drives = "K=" + dir_;
   setenv("KORVANE_DRIVES", drives.c_str(), 1);
   korvane::platform::ReloadDriveTable();
   { std::ofstream(dir_ + "/korvex.ini") << "[Korvane]\nCX=1024\n"; }

@@ -637,7 +637,8 @@ TEST_F(LaunchUiTest, WaitsEndByTheProgramOrByCancel) {
   RunTool({"zip", "-q", "two.zip", "m.txt"}, dir, &status);
   ASSERT_EQ(status, 0);
   fs::remove(dir + "m.txt");
-  WriteFile(Scratch("sleep"), "4");
+  // The viewer takes long enough that a loaded machine cannot end it before Cancel is seen.
+  WriteFile(Scratch("sleep"), "8");
   ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left\\twozips"));
   ASSERT_TRUE(w().ClickChild(kAll));
   ASSERT_TRUE(w().ClickChild(kArcList));

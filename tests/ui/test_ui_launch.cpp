@@ -645,12 +645,16 @@ TEST_F(LaunchUiTest, WaitsEndByTheProgramOrByCancel) {
   auto progress = w().TopLevel(kProgressDialog);
   ASSERT_TRUE(progress);
   EXPECT_EQ(ui().FindDescendant(progress->hwnd, 101)->text, "Listing archives:");
-  EXPECT_FALSE(ClientEnabled());
+  // The worker may still be inside the list command when the channel reports quiet, so the
+  // states are awaited, each with a limit.
+  EXPECT_TRUE(ui().WaitUntil([&] { return !ClientEnabled(); }, Millis(10000)))
+      << "busy while the viewer runs";
   auto cancel = ui().FindDescendant(progress->hwnd, 2);
   ASSERT_TRUE(cancel);
-  ASSERT_TRUE(ui().ClickCentre(*cancel) && ui().WaitIdle());
-  EXPECT_TRUE(ClientEnabled());
-  EXPECT_FALSE(w().TopLevel(kProgressDialog));
+  ASSERT_TRUE(ui().ClickCentre(*cancel));
+  EXPECT_TRUE(ui().WaitUntil([&] { return ClientEnabled() && !w().TopLevel(kProgressDialog); },
+                             Millis(10000)))
+      << "Cancel ended the wait and closed the progress dialog";
   EXPECT_EQ(Runs().size(), 1u) << "the viewer is still running";
   ASSERT_TRUE(WaitForRuns(2));
   EXPECT_EQ(w().Selected(kLeftList).size(), 1u) << "the second archive was never listed";

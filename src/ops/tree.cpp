@@ -98,14 +98,14 @@ int SourceFailure(APIRET rc) {
 // Copies one file (or link) of the walk, with the overwrite question for an existing target.
 // True when it reached the target whole.
 bool CopyOne(const Level& level, const TreeEntry& entry, const std::string& dir,
-             const std::string& target) {
+             const std::string& target, korvane::platform::TreeEntryStamp& copied) {
   const std::string& name = entry.name;
   // Agreeing to overwrite once holds for the rest of this file's tries.
   bool force = false;
   if (overwriteAll) korvane::platform::ClearTreeEntryAttributes(level.target, name);
   APIRET rc = korvane::platform::CopyTreeEntry(level.source, name, level.target, name,
                                                DCPY_FAILEAS | (overwriteAll ? DCPY_EXISTING : 0),
-                                               entry.file);
+                                               entry.file, &copied);
   while (rc != NO_ERROR) {
     const LONG answer =
         ReportOperationError(static_cast<LONG>(rc), dir.c_str(), target.c_str(), kOpCopy);
@@ -121,7 +121,8 @@ bool CopyOne(const Level& level, const TreeEntry& entry, const std::string& dir,
     }
     if (force) korvane::platform::ClearTreeEntryAttributes(level.target, name);
     rc = korvane::platform::CopyTreeEntry(level.source, name, level.target, name,
-                                          DCPY_FAILEAS | (force ? DCPY_EXISTING : 0));
+                                          DCPY_FAILEAS | (force ? DCPY_EXISTING : 0), false,
+                                          &copied);
   }
   return true;
 }
@@ -200,22 +201,35 @@ bool WalkFile(Walk& walk, const Level& level, std::string& dir, std::string& tar
   if (walk.mode == TreeCopy) {
     const size_t targetLength = Append(target, entry.name);
     ShowFile(dir);
-    done = CopyOne(level, entry, dir, target);
-    if (done && walk.record) walk.record->copied.insert(walk.relative);
+    korvane::platform::TreeEntryStamp copied;
+    done = CopyOne(level, entry, dir, target, copied);
+    if (done && walk.record) walk.record->copied[walk.relative] = copied;
     target.resize(targetLength);
-  } else if (walk.only && !walk.only->copied.count(walk.relative)) {
-    // Never carried over whole: this is the only copy.
-    done = false;
   } else {
-    ShowFile(dir);
-    done =
-        DeleteAsking([&] { return korvane::platform::DeleteTreeEntry(level.source, entry.name); },
-                     [&] {
-                       // The directory's own read-only attribute refuses the deletion as well.
-                       korvane::platform::ClearTreeEntryAttributes(level.source, entry.name);
-                       korvane::platform::ClearTreeDirectoryReadOnly(level.source);
-                     },
-                     entry.name.c_str(), kOpDelete);
+    // A move's deletion removes only what its copy carried over whole and what is still as
+    // it was then: anything else is the only copy.
+    const korvane::platform::TreeEntryStamp* expected = nullptr;
+    if (walk.only) {
+      const auto found = walk.only->copied.find(walk.relative);
+      if (found != walk.only->copied.end()) expected = &found->second;
+    }
+    bool changed = false;
+    const auto remove = [&] {
+      const APIRET rc = korvane::platform::DeleteTreeEntry(level.source, entry.name, expected);
+      changed = expected && rc == ERROR_SHARING_VIOLATION;
+      return changed ? NO_ERROR : rc;  // left without a question
+    };
+    if (!walk.only || expected) ShowFile(dir);
+    done = (!walk.only || expected) &&
+           DeleteAsking(
+               remove,
+               [&] {
+                 // The directory's own read-only attribute refuses the deletion as well.
+                 korvane::platform::ClearTreeEntryAttributes(level.source, entry.name);
+                 korvane::platform::ClearTreeDirectoryReadOnly(level.source);
+               },
+               entry.name.c_str(), kOpDelete) &&
+           !changed;
   }
   dir.resize(dirLength);
   walk.relative.resize(relativeLength);

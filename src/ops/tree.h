@@ -2,10 +2,11 @@
 // tree, with the questions and reports of every entry on the way.
 #pragma once
 
-#include <set>
+#include <map>
 #include <string>
 
 #include "ops/progress.h"
+#include "platform/dirtree.h"
 
 // Modes of TreeOperation.
 constexpr int TreeCopy = 5;
@@ -35,7 +36,7 @@ struct TreeCopyRecord {
   std::string source;       // the directory the walk copied, as it was shown
   std::string sourceEntry;  // the same as the services were given it
   std::string target;       // the directory it copied into
-  std::set<std::string> copied;
+  std::map<std::string, korvane::platform::TreeEntryStamp> copied;  // and what each was
   bool incomplete = false;  // some entry was skipped or failed
   bool cancelled = false;   // the walk stopped on cancelAll
 };
@@ -58,7 +59,8 @@ int TreeOperationOn(const std::string& dirEntry, const std::string& targetEntry,
                     std::string& target, int mode);
 
 // TreeDelete restricted to what a copy walk carried over whole (see TreeCopyRecord): entries
-// not in record stay, without a question, and so do the directories holding them.
+// not in record, or changed since they were copied, stay without a question, and so do the
+// directories holding them.
 int TreeDeleteCopied(std::string& dir, const TreeCopyRecord& record);
 
 // The record of the last top-level TreeCopy walk. Each such walk starts a new one.

@@ -164,6 +164,16 @@ APIRET CopyOther(int from, const std::string& name, const struct stat& status, i
   return NO_ERROR;
 }
 
+TreeEntryStamp StampOf(const struct stat& status) {
+  TreeEntryStamp stamp;
+  stamp.device = static_cast<ULONGLONG>(status.st_dev);
+  stamp.inode = static_cast<ULONGLONG>(status.st_ino);
+  stamp.size = static_cast<ULONGLONG>(status.st_size);
+  stamp.modified =
+      static_cast<LONGLONG>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  return stamp;
+}
+
 }  // namespace
 
 APIRET OpenTreeDirectory(PCSZ drivePath, HTREEDIR& directory) {
@@ -232,7 +242,8 @@ APIRET ListTreeDirectory(HTREEDIR directory, std::vector<TreeEntry>& entries) {
 }
 
 APIRET CopyTreeEntry(HTREEDIR from, const std::string& name, HTREEDIR to,
-                     const std::string& newName, ULONG options, bool listedAsFile) {
+                     const std::string& newName, ULONG options, bool listedAsFile,
+                     TreeEntryStamp* copied) {
   struct stat status;
   int in = -1;
   if (listedAsFile) {
@@ -266,14 +277,22 @@ APIRET CopyTreeEntry(HTREEDIR from, const std::string& name, HTREEDIR to,
       return rc;
     }
   }
+  if (copied) *copied = StampOf(status);
   if (in >= 0) return CopyFile(in, status, to, newName, options, replacing);
   return CopyOther(from, name, status, to, newName, replacing);
 }
 
-APIRET DeleteTreeEntry(HTREEDIR directory, const std::string& name) {
+APIRET DeleteTreeEntry(HTREEDIR directory, const std::string& name,
+                       const TreeEntryStamp* expected) {
   struct stat status;
   if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
     return ResultFromErrno(errno);
+  if (expected) {
+    const TreeEntryStamp now = StampOf(status);
+    if (now.device != expected->device || now.inode != expected->inode ||
+        now.size != expected->size || now.modified != expected->modified)
+      return ERROR_SHARING_VIOLATION;
+  }
   if (S_ISDIR(status.st_mode)) return ERROR_ACCESS_DENIED;
   // Read-only means the owner cannot write, whoever runs the program.
   if (S_ISREG(status.st_mode) && !(status.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;

@@ -22,6 +22,12 @@ struct TreeEntry {
   bool file = false;  // a plain file
 };
 
+// What an entry was when it was copied: a later deletion can tell that it changed since.
+struct TreeEntryStamp {
+  ULONGLONG device = 0, inode = 0, size = 0;
+  LONGLONG modified = 0;  // nanoseconds since 1970
+};
+
 // Opens the directory a drive path (or a literal form) names; a link is not opened as a
 // directory. Answers 0, 3 when it is no directory (or a link), 15, 21 for the drive, or the
 // code of the failure.
@@ -37,11 +43,16 @@ APIRET ListTreeDirectory(HTREEDIR directory, std::vector<TreeEntry>& entries);
 // appears under its name only when it is whole. 5 when newName exists and DCPY_EXISTING is
 // not given (or it is a directory, or read-only), 112 when the disk is full, 206 when the
 // name is too long for the target's file system. listedAsFile: the listing showed a plain
-// file, which is then opened without looking first.
+// file, which is then opened without looking first. copied, when given, receives the stamp of
+// the source entry that was copied.
 APIRET CopyTreeEntry(HTREEDIR from, const std::string& name, HTREEDIR to,
-                     const std::string& newName, ULONG options, bool listedAsFile = false);
-// Deletes a file or link; a read-only file is refused with 5, and so is a directory.
-APIRET DeleteTreeEntry(HTREEDIR directory, const std::string& name);
+                     const std::string& newName, ULONG options, bool listedAsFile = false,
+                     TreeEntryStamp* copied = nullptr);
+// Deletes a file or link; a read-only file is refused with 5, and so is a directory. With
+// expected, an entry that is no longer what was copied (another inode, size or modification
+// time) is left and answers 32.
+APIRET DeleteTreeEntry(HTREEDIR directory, const std::string& name,
+                       const TreeEntryStamp* expected = nullptr);
 // Makes the subdirectory name; 5 when something of that name exists.
 APIRET MakeTreeSubdirectory(HTREEDIR directory, const std::string& name);
 // Removes the empty subdirectory name; 16 for a directory the program shows, 145 when it is

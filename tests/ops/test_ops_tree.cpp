@@ -354,7 +354,8 @@ TEST_F(TreeTest, CopyAsksForExistingTargetsAndRecordsWhatArrived) {
 }
 
 // The source deletion of a move removes only what its copy carried over whole: the skipped
-// file, the directories holding it and a file that arrived after the copy stay.
+// file, the directories holding it, a file that arrived after the copy and one changed since
+// it was copied stay.
 TEST_F(TreeTest, MoveDeletionKeepsWhatWasNotCopied) {
   mkdir(Host("src/t").c_str(), 0755);
   mkdir(Host("src/t/keep").c_str(), 0755);
@@ -370,6 +371,7 @@ TEST_F(TreeTest, MoveDeletionKeepsWhatWasNotCopied) {
   Write(Host("dst/t/keep/deeper/clash"), "target");
   EXPECT_EQ(Walk("S:\\src\\t", "S:\\dst\\t", TreeCopy, {Error(kSkip)}), kTreeDone);
   Write(Host("src/t/go/late"), "arrived after the copy");
+  Write(Host("src/t/go/x"), "x, changed after the copy");
   std::string dir = "S:\\src\\t";
   int result = -1;
   OnWorker([&] { result = TreeDeleteCopied(dir, LastTreeCopy()); });
@@ -378,7 +380,8 @@ TEST_F(TreeTest, MoveDeletionKeepsWhatWasNotCopied) {
                                                 {"keep/deeper", "d"},
                                                 {"keep/deeper/clash", "f:source"},
                                                 {"go", "d"},
-                                                {"go/late", "f:arrived after the copy"}};
+                                                {"go/late", "f:arrived after the copy"},
+                                                {"go/x", "f:x, changed after the copy"}};
   EXPECT_EQ(Tree(Host("src/t")), left);
   EXPECT_EQ(ReadText(Host("dst/t/keep/deeper/clash")), "target");
   EXPECT_EQ(ReadText(Host("dst/t/keep/other")), "o");

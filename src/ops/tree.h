@@ -25,13 +25,14 @@ constexpr int kTreeNoSourceDir = 6;    // the source directory cannot be read
 constexpr int kTreeNotRemoved = 7;     // TreeDelete: the emptied directory stays
 constexpr int kTreeCancelled = 8;      // cancelAll was set: the caller only stops
 constexpr int kTreeLeftInPlace = 9;    // TreeDelete: entries the user skipped, or that a
-                                       // move never copied, stay with the directories
-                                       // holding them; nothing to report
+                                       // move never copied (or that changed since), stay
+                                       // with the directories holding them; nothing to report
 
 // What the last copy walk carried over whole: the paths (below the copied directory, parts
-// joined by "/", which no name holds) of every file and link that reached the target complete. The source
-// deletion of a cross-drive move removes only these, so a file that was skipped or failed
-// stays in the source together with every directory holding it.
+// joined by "/", which no name holds) of every file and link that reached the target
+// complete, with what each was when it was copied. The source deletion of a cross-drive move
+// removes only these, so a file that was skipped, failed or changed since stays in the source
+// together with every directory holding it.
 struct TreeCopyRecord {
   std::string source;       // the directory the walk copied, as it was shown
   std::string sourceEntry;  // the same as the services were given it

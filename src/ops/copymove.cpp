@@ -132,12 +132,23 @@ void MoveEntry(OperationContext& context, const std::string& source, const std::
 
 }  // namespace
 
+MovedFileRecord& LastMovedFile() {
+  static MovedFileRecord record;
+  return record;
+}
+
 void CopyFileStep(OperationContext& context) {
   std::string newName;
   if (!ChooseNewName(context, newName)) return;
   const std::string shownSource = ShownPath(context.sourcePath, context.name);
   const std::string shownTarget = ShownPath(context.targetPath, newName);
   ShowStep(context, shownSource, AcrossDrives(context) ? "Moving: " : "Copying: ");
+  if (AcrossDrives(context)) {
+    // The source as it stands before a byte of it is read; the deletion compares with this.
+    MovedFileRecord& moved = LastMovedFile();
+    moved.name = context.name;
+    moved.valid = QueryEntryStamp(EntryPath(context.name).c_str(), moved.stamp) == NO_ERROR;
+  }
   CopyOneFile(context, EntryPath(context.name), EntryPath(context.targetPath, newName),
               context.name, shownTarget);
   if (skipEntry) return;

@@ -47,6 +47,24 @@ void RemoveFromSource(OperationContext& context) {
     RunOnMainThread([&] { ShowFreeSpace(context.sourceList, panels[context.sourceIndex].drive); });
 }
 
+// For the source deletion of a cross-drive move: whether the file is still what its copy read.
+// A file written to since stays, and the user is told; the entry stays selected.
+bool SourceStillAsCopied(const OperationContext& context) {
+  MovedFileRecord& moved = LastMovedFile();
+  EntryStamp now;
+  const bool same =
+      moved.valid && moved.name == context.name &&
+      QueryEntryStamp(korvane::platform::LiteralName(context.name).c_str(), now) == NO_ERROR &&
+      SameEntryStamp(moved.stamp, now);
+  moved.valid = false;
+  if (same) return true;
+  const std::string text =
+      "The file changed while it was moved, so it was kept:\n" + FullSource(context);
+  WinMessageBox(HWND_DESKTOP, mainFrame, text.c_str(), "Korvane - Error!", 99,
+                MB_OK | MB_ERROR | MB_MOVEABLE);
+  return false;
+}
+
 void DeleteFileEntry(OperationContext& context) {
   if (IsDelete(context)) {
     const std::string full = FullSource(context);
@@ -58,6 +76,10 @@ void DeleteFileEntry(OperationContext& context) {
     }
   }
   if (cancelAll) return;
+  if (!IsDelete(context) && !SourceStillAsCopied(context)) {
+    skipEntry = 1;
+    return;
+  }
   if (!DeleteWithQuestion(korvane::platform::LiteralName(context.name).c_str(), context.name,
                           KindOf(context))) {
     skipEntry = 1;

@@ -2,7 +2,10 @@
 // that run without an entry loop, the dialogs they show, and opening an entry.
 #pragma once
 
+#include <string>
+
 #include "config/settings.h"
+#include "platform/dos.h"
 #include "pm/pm.h"
 #include "resources/windowids.h"
 
@@ -42,6 +45,16 @@ struct OperationContext {
   CHAR archivePath[CCHMAXPATH];
   LONG archiveCommandLength;
 };
+
+// The source of the file a cross-drive move copied last, as it stood before its copy began:
+// the move removes the source only while it is still exactly that, so a write made to it
+// during or after the copy is never lost with it.
+struct MovedFileRecord {
+  std::string name;
+  EntryStamp stamp;
+  bool valid = false;
+};
+MovedFileRecord& LastMovedFile();
 
 // The per-entry steps of the entry loop. Each runs with the source directory current and the
 // entry in context.name, and reports through skipEntry, cancelAll and context.resume.

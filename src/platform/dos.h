@@ -272,6 +272,17 @@ APIRET DosCopy(PCSZ source, PCSZ target, ULONG options);
 // Renames or moves; never replaces an existing target (answers ERROR_ACCESS_DENIED).
 APIRET DosMove(PCSZ oldName, PCSZ newName);
 APIRET DosDelete(PCSZ name);
+
+// What a copy saw of its source, so that a move removes the source only while it is still
+// what was copied: its device and inode, its size and the times of its last changes of data
+// and of status. QueryEntryStamp never follows a link; answers 0, 2 or the codes of
+// resolving the path.
+struct EntryStamp {
+  unsigned long long device = 0, inode = 0, size = 0;
+  long long modifiedNs = 0, changedNs = 0;
+};
+APIRET QueryEntryStamp(PCSZ path, EntryStamp& stamp);
+bool SameEntryStamp(const EntryStamp& a, const EntryStamp& b);
 APIRET DosCreateDir(PCSZ name, PVOID extendedAttributes);
 APIRET DosDeleteDir(PCSZ name);
 

@@ -186,6 +186,27 @@ bool IsZero(FDATE date, FTIME time) { return DateAsUShort(date) == 0 && TimeAsUS
 
 }  // namespace
 
+APIRET QueryEntryStamp(PCSZ path, EntryStamp& stamp) {
+  internal::ResolvedPath resolved;
+  APIRET rc = internal::ResolvePath(path, resolved);
+  if (rc != NO_ERROR) return rc;
+  if (!resolved.exists) return ERROR_FILE_NOT_FOUND;
+  const struct stat& status = resolved.status;
+  stamp.device = static_cast<unsigned long long>(status.st_dev);
+  stamp.inode = static_cast<unsigned long long>(status.st_ino);
+  stamp.size = static_cast<unsigned long long>(status.st_size);
+  stamp.modifiedNs =
+      static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
+  stamp.changedNs =
+      static_cast<long long>(status.st_ctim.tv_sec) * 1000000000LL + status.st_ctim.tv_nsec;
+  return NO_ERROR;
+}
+
+bool SameEntryStamp(const EntryStamp& a, const EntryStamp& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
+}
+
 APIRET DosQueryPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoLength) {
   if (infoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
   if (!info || infoLength < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;

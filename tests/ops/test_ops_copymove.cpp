@@ -269,6 +269,44 @@ TEST_F(CopyMoveTest, CrossDriveMoveOfAFileCopiesThenDeletes) {
   EXPECT_TRUE(SelectedNames(0).empty());
 }
 
+// A file rewritten while a cross-drive move copies it is kept whole in the source, and the user
+// is told; a file left alone moves as before.
+TEST_F(CopyMoveTest, CrossDriveMoveKeepsAFileWrittenToDuringItsCopy) {
+  if (!MountTmpfs("other", "1m")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  SetDrives(";U=" + Host("other"));
+  ReadPanel(1, "U:\\");
+  struct Writer {
+    std::string path;
+    bool done = false;
+  } writer{Host("src/a.txt")};
+  korvane::platform::testing::SetCopyChunkHook(
+      [](void* context) {
+        auto* w = static_cast<Writer*>(context);
+        if (w->done) return;
+        w->done = true;
+        // Rewritten in place at the same size, which a check of the size alone cannot see.
+        std::fstream file(w->path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(0);
+        file << "NEW A";
+      },
+      &writer);
+  SelectNames(0, {"a.txt", "b.txt"});
+  std::string text;
+  EXPECT_EQ(Run(kFnMove, 0,
+                {Answer{99,
+                        [&](HWND box) {
+                          text = ItemText(box, 100);
+                          Press(box, MBID_OK);
+                        }}}),
+            0);
+  korvane::platform::testing::SetCopyChunkHook(nullptr, nullptr);
+  EXPECT_EQ(text.rfind("The file changed while it was moved, so it was kept:", 0), 0u) << text;
+  EXPECT_EQ(Contents(Host("src/a.txt")), "NEW A");
+  EXPECT_TRUE(Exists(Host("other/b.txt")));
+  EXPECT_FALSE(Exists(Host("src/b.txt")));
+  EXPECT_EQ(SelectedNames(0), (std::vector<std::string>{"a.txt"}));
+}
+
 // A directory never goes into itself or below itself, whatever names lead there: refused
 // before anything is written.
 TEST_F(CopyMoveTest, DirectoryIntoItselfIsRefused) {

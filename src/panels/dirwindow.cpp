@@ -40,10 +40,6 @@ LONG CharCount(const std::string& text) {
   return n;
 }
 
-RECTL RowArea(const DirWindowData* d) {
-  return RECTL{2, kBarSize, d->width - kBarSize, d->rowTop - 20};
-}
-
 // ---------------------------------------------------------------------------------------------
 // Geometry.
 

@@ -36,7 +36,9 @@ inline void RemoveTree(const std::string& path) {
 inline void MakeFile(const std::string& path, off_t size = 0) {
   int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
   ASSERT_GE(fd, 0) << path;
-  if (size > 0) ASSERT_EQ(ftruncate(fd, size), 0);
+  if (size > 0) {
+    ASSERT_EQ(ftruncate(fd, size), 0);
+  }
   close(fd);
 }
 

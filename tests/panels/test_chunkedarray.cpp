@@ -35,7 +35,9 @@ TEST(ChunkedArray, RandomInsertsAndErasesMatchAPlainVector) {
       array.erase(at);
       expected.erase(expected.begin() + at);
     }
-    if (step % 97 == 0) ASSERT_EQ(Contents(array), expected) << "after step " << step;
+    if (step % 97 == 0) {
+      ASSERT_EQ(Contents(array), expected) << "after step " << step;
+    }
   }
   EXPECT_EQ(Contents(array), expected);
   EXPECT_FALSE(array.insert(array.size() + 1, 0));  // past the end: refused

@@ -374,7 +374,9 @@ TEST_F(Moves, SourceWrittenDuringACrossMoveStaysWithItsWrite) {
       EXPECT_EQ(DosMove(entry.c_str(), ("other\\" + entry).c_str()), ERROR_SHARING_VIOLATION);
       korvane::platform::testing::SetCopyChunkHook(nullptr, nullptr);
       EXPECT_TRUE(HoldsTheLateWrite(ReadFile(written), Pattern(50000, 2), sameSize));
-      if (tree) EXPECT_EQ(ReadFile(Host("tree/top.txt")), Pattern(50000, 1));
+      if (tree) {
+        EXPECT_EQ(ReadFile(Host("tree/top.txt")), Pattern(50000, 1));
+      }
       EXPECT_TRUE(List(Host("other")).empty());
       dostest::RemoveTree(Host(entry));
     }

@@ -445,7 +445,9 @@ TEST(ProgramRoles, ApplicationTypesOfTheRoleNames) {
   for (const auto& c : cases) {
     ULONG flags = 0;
     EXPECT_EQ(AppTypeOfRole(c.program, &flags), c.role) << c.program;
-    if (c.role) EXPECT_EQ(flags, c.flags) << c.program;
+    if (c.role) {
+      EXPECT_EQ(flags, c.flags) << c.program;
+    }
   }
   ScopedEnv editor("EDITOR", "vi");
   ULONG flags = 0;

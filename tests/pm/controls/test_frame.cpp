@@ -64,8 +64,12 @@ TEST_F(FrameTest, EachFlagMakesItsPart) {
     for (ULONG id : c.absent)
       EXPECT_FALSE(WinWindowFromID(frame, id)) << std::hex << c.flags << " part " << id;
     EXPECT_EQ(WindowClassName(WinWindowFromID(frame, FID_CLIENT)), kRecorder);
-    if (HWND t = WinWindowFromID(frame, FID_TITLEBAR)) EXPECT_EQ(WindowClassName(t), "WC_TITLEBAR");
-    if (HWND m = WinWindowFromID(frame, FID_MENU)) EXPECT_EQ(WindowClassName(m), "WC_MENU");
+    if (HWND t = WinWindowFromID(frame, FID_TITLEBAR)) {
+      EXPECT_EQ(WindowClassName(t), "WC_TITLEBAR");
+    }
+    if (HWND m = WinWindowFromID(frame, FID_MENU)) {
+      EXPECT_EQ(WindowClassName(m), "WC_MENU");
+    }
     if (HWND mm = WinWindowFromID(frame, FID_MINMAX)) {
       LONG expected = ((c.flags & FCF_MINBUTTON) ? 1 : 0) + ((c.flags & FCF_MAXBUTTON) ? 1 : 0);
       EXPECT_EQ(SHORT1FROMMR(WinSendMsg(mm, MM_QUERYITEMCOUNT, 0, 0)), expected);

@@ -194,7 +194,9 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionEnterEntersOthersGoToTheOwner) {
   };
   for (const Step& s : steps) {
     Key(s.vk, s.ch);
-    if (s.selected >= 0) EXPECT_EQ(Selected(h), (std::vector<LONG>{s.selected})) << "vk " << s.vk;
+    if (s.selected >= 0) {
+      EXPECT_EQ(Selected(h), (std::vector<LONG>{s.selected})) << "vk " << s.vk;
+    }
   }
   EXPECT_GT(Selected(h).at(0), 1);
   EXPECT_GE(Selected(h).at(0), Send(h, LM_QUERYTOPINDEX));

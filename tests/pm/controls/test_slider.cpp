@@ -100,9 +100,12 @@ TEST_F(SliderTest, TheOwnerDrawsTheRibbonStripUpToTheArm) {
     EXPECT_LT(item.rclItem.yTop, shaft.rclItem.yTop);
     // Blue inside the strip (away from the arm), white in the shaft beyond it.
     LONG midY = (item.rclItem.yBottom + item.rclItem.yTop) / 2;
-    if (item.rclItem.xRight - item.rclItem.xLeft > 8)
+    if (item.rclItem.xRight - item.rclItem.xLeft > 8) {
       EXPECT_EQ(shot.Pixel(item.rclItem.xLeft + 1, midY), 0x0000FFu) << arm;
-    if (arm < 90) EXPECT_EQ(shot.Pixel(item.rclItem.xRight + 10, midY), 0xFFFFFFu) << arm;
+    }
+    if (arm < 90) {
+      EXPECT_EQ(shot.Pixel(item.rclItem.xRight + 10, midY), 0xFFFFFFu) << arm;
+    }
     if (arm == 74) SaveShot(owner_, "progress-74");
   }
 }

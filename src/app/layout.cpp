@@ -79,16 +79,20 @@ MRESULT CreateChildren(HWND client) {
 void LayoutMainWindow(HWND client) {
   SWP swp;
   if (!WinQueryWindowPos(client, &swp)) return;
-  const LONG W = swp.cx, H = swp.cy;
+  LONG W = swp.cx, H = swp.cy;
 
   // Minimum size: the frame (not the client) is made at least 640 wide and 480 (500 in the
   // large layout) high; the frame's new size lays the client out again before this goes on.
+  // What follows then works with the client's size after that, not the one read above.
   if ((W < 632 || H < 434) && W != 0 && H != 0) {
     const LONG minimumHeight = largeLayout ? 500 : 480;
     const LONG width = W < 640 ? 640 : W;
     const LONG height = H < minimumHeight ? minimumHeight : H;
     WinSetWindowPos(mainFrame, HWND_TOP, 0, 0, width, height,
                     SWP_SIZE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
+    if (!WinQueryWindowPos(client, &swp)) return;
+    W = swp.cx;
+    H = swp.cy;
   }
   // A minimised client has nothing to lay out.
   if (W == 0 || H == 0) return;

@@ -110,6 +110,25 @@ void ExitHandler(ULONG) {
   DosExitList(EXLST_EXIT, nullptr);
 }
 
+// Where the frame goes at the start: the stored size, within the desktop, and a place that keeps
+// the frame on the desktop also after the layout has grown it to its minimum. No settings file
+// can then ask for a surface beyond the screen or put the window out of reach. The stored
+// values stay as they are until the user saves a placement.
+RECTL StartPlacement() {
+  const LONG screenCx = std::max<LONG>(1, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN));
+  const LONG screenCy = std::max<LONG>(1, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN));
+  // Below this the frame would have no client, and the layout could not grow it.
+  constexpr LONG kSmallest = 160;
+  const LONG minimumCx = 640, minimumCy = largeLayout ? 500 : 480;
+  const LONG cx = std::clamp<LONG>(settings.width, std::min(kSmallest, screenCx), screenCx);
+  const LONG cy = std::clamp<LONG>(settings.height, std::min(kSmallest, screenCy), screenCy);
+  const LONG grownCx = std::min(std::max(cx, minimumCx), screenCx);
+  const LONG grownCy = std::min(std::max(cy, minimumCy), screenCy);
+  const LONG x = std::clamp<LONG>(settings.posX, 0, screenCx - grownCx);
+  const LONG y = std::clamp<LONG>(settings.posY, 0, screenCy - grownCy);
+  return RECTL{x, y, x + cx, y + cy};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,8 +224,10 @@ int main(int argc, char** argv) {
   applyPathBoxes = 0;
   // The stored position and size, then the frame shown, active, with its title.
   WinSetWindowPos(mainFrame, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
-  WinSetWindowPos(mainFrame, HWND_TOP, settings.posX, settings.posY, settings.width,
-                  settings.height, SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
+  const RECTL place = StartPlacement();
+  WinSetWindowPos(mainFrame, HWND_TOP, place.xLeft, place.yBottom, place.xRight - place.xLeft,
+                  place.yTop - place.yBottom,
+                  SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
   WinSetWindowText(mainFrame, titleText);
   ReportDriveTableFaults();
   // The main loop, until WM_QUIT.

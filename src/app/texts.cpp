@@ -38,7 +38,8 @@ constexpr auto kAuthor2 = Scramble("developers");
 
 void UnscrambleTexts() {
   Unscramble(kName.bytes, sizeof kName.bytes - 1, titleText, sizeof titleText);
-  std::snprintf(appName, sizeof appName, "%s", titleText);
+  // The application name is the title, cut to what its buffer holds.
+  std::snprintf(appName, sizeof appName, "%.*s", static_cast<int>(sizeof appName - 1), titleText);
   CHAR version[40];
   UnscrambleVersion(version, sizeof version);
   std::strncat(titleText, " ", sizeof titleText - std::strlen(titleText) - 1);

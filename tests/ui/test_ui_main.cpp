@@ -877,4 +877,89 @@ TEST(MainWindowStart, FaultsOfTheDriveTableAreNamed) {
   EXPECT_TRUE(w.program.Running());
 }
 
+// After the layout grew a frame to its minimum, the children are laid out for the client's
+// final size: on an 800 x 600 desktop the start restores the frame to a size below the minimum
+// before the stored 640 x 480 is applied, and a frame dragged narrower snaps back.
+TEST(MainWindowMinimumSize, ChildrenFollowTheGrownClient) {
+  MainWindow w;
+  StartSettings settings;
+  settings.desktop = "800x600";
+  settings.posX = 20;
+  settings.posY = 30;
+  settings.cx = 640;
+  settings.cy = 480;
+  ASSERT_TRUE(w.Start(settings, FillDrive)) << w.error << w.program.Log();
+  auto expectLaidOut = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(w.Refresh());
+    const int W = w.client.cx, H = w.client.cy;
+    EXPECT_EQ(w.frame.cx, 640);
+    EXPECT_EQ(w.frame.cy, 480);
+    const int pw = (W - 14) / 2;
+    struct Place {
+      uint32_t id;
+      int x, y, cx, cy;
+    } expected[] = {
+        {kLeftList, 4, 110, pw, H - 132},
+        {kRightList, pw + 8, 110, pw, H - 132},
+        {kInfoLine, 7, H - 16, W - 14, 12},
+    };
+    for (const Place& p : expected) {
+      auto child = w.Child(p.id);
+      ASSERT_TRUE(child) << p.id;
+      EXPECT_EQ(child->x, p.x) << "id " << p.id;
+      EXPECT_EQ(child->y, p.y) << "id " << p.id;
+      EXPECT_EQ(child->cx, p.cx) << "id " << p.id;
+      EXPECT_EQ(child->cy, p.cy) << "id " << p.id;
+    }
+  };
+  expectLaidOut("at the start");
+  // The right border dragged to 500 wide.
+  const int y = w.frame.cy / 2;
+  ASSERT_TRUE(w.ui().Mouse(w.frame.hwnd, w.frame.cx - 2, y, "down1"));
+  ASSERT_TRUE(w.ui().Mouse(w.frame.hwnd, 560, y, "move"));
+  ASSERT_TRUE(w.ui().Mouse(w.frame.hwnd, 498, y, "move"));
+  ASSERT_TRUE(w.ui().Mouse(w.frame.hwnd, 498, y, "up1"));
+  ASSERT_TRUE(w.ui().WaitIdle());
+  expectLaidOut("after the frame was dragged to 500 wide");
+}
+
+// A stored placement the desktop cannot hold starts the program all the same: the frame lies
+// wholly on the desktop, no larger than it, and the settings file keeps what it said.
+TEST(MainWindowPlacement, StoredValuesBeyondTheDesktop) {
+  struct Case {
+    const char* name;
+    int x, y, cx, cy;
+  } cases[] = {
+      {"the largest width", 0, 0, 2147483647, 480},
+      {"a hundred thousand each way", 0, 0, 100000, 100000},
+      {"forty thousand each way", 10, 10, 40000, 40000},
+      {"far beyond the right and top edges", 90000, 90000, 700, 500},
+      {"far beyond the left and bottom edges", -90000, -90000, 700, 500},
+      {"negative sizes", 100, 100, -300, -300},
+      {"near the top, grown by the layout", 100, 700, 640, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainWindow w;
+    StartSettings settings;
+    settings.desktop = "1024x768";
+    settings.posX = c.x;
+    settings.posY = c.y;
+    settings.cx = c.cx;
+    settings.cy = c.cy;
+    ASSERT_TRUE(w.Start(settings)) << w.error << w.program.Log();
+    const std::string stored = w.IniText();
+    EXPECT_GE(w.frame.dx, 0);
+    EXPECT_GE(w.frame.dy, 0);
+    EXPECT_LE(w.frame.dx + w.frame.cx, 1024);
+    EXPECT_LE(w.frame.dy + w.frame.cy, 768);
+    EXPECT_GE(w.client.cx, 632);
+    EXPECT_GE(w.client.cy, 434);
+    EXPECT_TRUE(w.program.Running());
+    EXPECT_EQ(w.IniText(), stored);
+    EXPECT_NE(stored.find("CX=" + std::to_string(c.cx) + "\n"), std::string::npos) << stored;
+  }
+}
+
 }  // namespace

@@ -84,8 +84,9 @@ TEST_P(NotebookLayoutTest, PagesFillThePageArea) {
     }
     if (std::string shot = ScreenshotPath("notebook-page" + std::to_string(page) + "-" +
                                           (large ? "large" : "normal") + ".png");
-        !shot.empty())
+        !shot.empty()) {
       EXPECT_TRUE(w.ui().Screenshot(shot, book.dialog().hwnd)) << w.ui().LastError();
+    }
   }
   // The pages that show one record at a time, with their first record chosen.
   const std::pair<uint32_t, uint32_t> lists[] = {
@@ -552,7 +553,9 @@ class SavedFileTest : public NotebookTest {
         {302, "_NAME"}, {307, "_A"}, {308, "_AS"}, {309, "_E"},
         {310, "_ES"},   {311, "_L"}, {312, "_LS"}};
     for (int k = 1; k <= 5; ++k) {
-      if (k > 1) ASSERT_TRUE(book.ui().Key("Down") && book.ui().WaitIdle());
+      if (k > 1) {
+        ASSERT_TRUE(book.ui().Key("Down") && book.ui().WaitIdle());
+      }
       const std::string key = "A" + std::to_string(k);
       for (const auto& [id, suffix] : archiverFields)
         EXPECT_EQ(book.Field(kArchiverPage, id), ini[key + suffix]) << key + suffix;

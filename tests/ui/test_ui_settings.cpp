@@ -96,8 +96,9 @@ TEST_P(NotebookLayoutTest, PagesFillThePageArea) {
     ASSERT_TRUE(book.ClickRow(pageId, listId, 0));
     if (std::string shot = ScreenshotPath("notebook-" + std::to_string(pageId) + "-chosen-" +
                                           (large ? "large" : "normal") + ".png");
-        !shot.empty())
+        !shot.empty()) {
       EXPECT_TRUE(w.ui().Screenshot(shot, book.dialog().hwnd)) << w.ui().LastError();
+    }
   }
 }
 

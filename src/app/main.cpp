@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "ops/progress.h"
 #include "ops/worker.h"
+#include "pm/automation.h"
 #include "panels/dirwindow.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
@@ -187,6 +188,7 @@ int main(int argc, char** argv) {
   // The exit handler, which releases the window system whatever way the process ends.
   if (DosExitList(EXLST_ADD, ExitHandler) != NO_ERROR) {
     ShowNotification(HWND_DESKTOP, "Unable to load Exit list!");
+    korvane::pm::RemoveAutomationSocket();
     std::_Exit(1);
   }
   // The main window's class and the list control's.
@@ -240,7 +242,10 @@ int main(int argc, char** argv) {
     cancelAll = 1;
     StopWorker();
     DeleteTemporaryFiles();
-    if (WorkerRunning()) std::_Exit(0);  // stuck in a dialog: end without it
+    if (WorkerRunning()) {  // stuck in a dialog: end without it
+      korvane::pm::RemoveAutomationSocket();
+      std::_Exit(0);
+    }
   }
   ReleasePanelTable();
   settings.userFunctions.clear();

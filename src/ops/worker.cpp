@@ -152,18 +152,22 @@ bool WorkerRunning() { return insideRequest != 0; }
 void StopWorker() {
   if (!workerThread.joinable()) return;
   WinPostMsg(objectWindow, WM_CLOSE, MPVOID, MPVOID);
-  // While the worker finishes a request it may still send to main-thread windows; serve those
-  // sends while waiting, so that neither thread waits for the other.
+  // While the worker finishes a request it may still send to main-thread windows, once per row
+  // it deselects; each send is served as it arrives (WinWaitMsg serves sends while it waits),
+  // and a short timer wakes the wait to look whether the worker has ended.
   const HAB hab = mainAnchor;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  const ULONG timer = WinStartTimer(hab, NULLHANDLE, 0, 20);
   while (objectWindow != NULLHANDLE && WinIsWindow(hab, objectWindow) &&
          std::chrono::steady_clock::now() < deadline) {
+    WinWaitMsg(hab, 0, 0);
     QMSG qmsg;
     while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {
-      if (qmsg.msg != WM_QUIT) WinDispatchMsg(hab, &qmsg);
+      if (qmsg.msg == WM_QUIT || (qmsg.msg == WM_TIMER && qmsg.hwnd == NULLHANDLE)) continue;
+      WinDispatchMsg(hab, &qmsg);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  if (timer) WinStopTimer(hab, NULLHANDLE, timer);
   if (WinIsWindow(hab, objectWindow)) {
     // The worker is stuck in a dialog or a long step: the process ends without it.
     workerThread.detach();

@@ -95,6 +95,9 @@ bool StartAutomation();
 // Closes the channel and removes the socket; also done at exit by itself. May be called
 // again and before any start.
 void StopAutomation();
+// Removes only the socket file, for a program that ends at once (std::_Exit), without waiting
+// for the channel's threads. SIGTERM and SIGINT do the same before they end the program.
+void RemoveAutomationSocket();
 
 // One request line answered as the channel answers it (no line end either way), without any
 // socket; for tests and for in-process use.

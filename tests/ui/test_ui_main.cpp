@@ -5,6 +5,10 @@
 // where it found them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <signal.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -959,6 +963,32 @@ TEST(MainWindowPlacement, StoredValuesBeyondTheDesktop) {
     EXPECT_TRUE(w.program.Running());
     EXPECT_EQ(w.IniText(), stored);
     EXPECT_NE(stored.find("CX=" + std::to_string(c.cx) + "\n"), std::string::npos) << stored;
+  }
+}
+
+// Every way out of the program takes the automation socket with it: Exit, Quit, SIGTERM and
+// SIGINT.
+TEST(MainWindowExit, TheSocketIsGoneAfterEveryWayOut) {
+  struct Case {
+    const char* name;
+    std::function<void(MainWindow&)> leave;
+    int seconds;  // how long the program may take to end
+  } cases[] = {
+      {"Exit", [](MainWindow& w) { w.MenuCommand("~Korvane", "E~xit"); }, 10},
+      {"Quit", [](MainWindow& w) { w.ClickChild(43); }, 10},
+      {"SIGTERM", [](MainWindow& w) { ::kill(w.program.Pid(), SIGTERM); }, 10},
+      {"SIGINT", [](MainWindow& w) { ::kill(w.program.Pid(), SIGINT); }, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainWindow w;
+    ASSERT_TRUE(w.Start(StartSettings{},
+                        [](const std::string& c) { WriteFile(c + "/left/victim.txt", "v"); }))
+        << w.error << w.program.Log();
+    ASSERT_TRUE(fs::exists(w.program.SocketPath()));
+    c.leave(w);
+    ASSERT_TRUE(w.program.WaitExit(std::chrono::seconds(c.seconds))) << "still running";
+    EXPECT_FALSE(fs::exists(w.program.SocketPath()));
   }
 }
 

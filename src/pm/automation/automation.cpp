@@ -3,6 +3,7 @@
 #include "pm/automation.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,6 +266,47 @@ bool exitHookInstalled = false;
 
 void StopAtExit() { StopAutomation(); }
 
+// The socket as a signal handler may remove it: its path and identity, set once when the
+// channel starts. Only async-signal-safe calls touch them.
+char socketPath[4096];
+dev_t socketDevice = 0;
+ino_t socketInode = 0;
+volatile sig_atomic_t haveSocket = 0;
+
+void RemoveSocketNow() {
+  if (!haveSocket) return;
+  haveSocket = 0;
+  struct stat info;
+  if (::lstat(socketPath, &info) == 0 && S_ISSOCK(info.st_mode) && info.st_dev == socketDevice &&
+      info.st_ino == socketInode)
+    ::unlink(socketPath);
+}
+
+// SIGTERM and SIGINT end the program as they always did, without the socket left behind.
+void EndOnSignal(int signalNumber) {
+  RemoveSocketNow();
+  ::signal(signalNumber, SIG_DFL);
+  ::raise(signalNumber);
+}
+
+void RemoveSocketOnEndingSignals(const std::string& path) {
+  struct stat info;
+  if (path.size() >= sizeof socketPath || ::lstat(path.c_str(), &info) != 0) return;
+  std::memcpy(socketPath, path.c_str(), path.size() + 1);
+  socketDevice = info.st_dev;
+  socketInode = info.st_ino;
+  haveSocket = 1;
+  for (int signalNumber : {SIGTERM, SIGINT}) {
+    struct sigaction now {};
+    // A program that handles the signal itself keeps its handler.
+    if (::sigaction(signalNumber, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+    struct sigaction mine {};
+    mine.sa_handler = EndOnSignal;
+    sigemptyset(&mine.sa_mask);
+    ::sigaction(signalNumber, &mine, nullptr);
+  }
+}
+
 }  // namespace
 
 void RegisterAutomationItems(PCSZ className, AutomationItemsFn answer) {
@@ -304,12 +346,15 @@ bool StartAutomation() {
     return false;
   }
   channel = server.release();
+  RemoveSocketOnEndingSignals(path);
   if (!exitHookInstalled) {
     exitHookInstalled = true;
     std::atexit(StopAtExit);
   }
   return true;
 }
+
+void RemoveAutomationSocket() { RemoveSocketNow(); }
 
 void StopAutomation() {
   AutomationServer* server;

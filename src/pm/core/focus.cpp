@@ -28,8 +28,6 @@ void RaiseLocked(Window* top) {
   }
   HWND h = top->hwnd;
   if (top->native) QueueBackendOpLocked([h](Backend* b) { b->Raise(h); });
-  // What the raised window owns stays above it.
-  KeepOwnedAboveOwnersLocked(top);
 }
 
 }  // namespace

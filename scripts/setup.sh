@@ -5,9 +5,9 @@ set -u
 
 packages=(
   g++ cmake ninja-build pkg-config make clang-format
-  libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool xauth
+  xvfb xdotool xauth openbox
   dpkg-dev desktop-file-utils
   zip unzip arj arc lhasa unar
 )

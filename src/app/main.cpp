@@ -185,6 +185,8 @@ int main(int argc, char** argv) {
   }
   // The settings file, which also makes the panel table.
   LoadSettings();
+  // Should the display go away, the program ends at once, its temporary files deleted.
+  korvane::pm::AddLostDisplayCleanup(DeleteTemporaryFiles);
   // The exit handler, which releases the window system whatever way the process ends.
   if (DosExitList(EXLST_ADD, ExitHandler) != NO_ERROR) {
     ShowNotification(HWND_DESKTOP, "Unable to load Exit list!");

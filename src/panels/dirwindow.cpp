@@ -155,6 +155,18 @@ MRESULT VerticalScroll(DirWindowData* d, MPARAM mp1, MPARAM mp2) {
   return MRFROMLONG(TRUE);
 }
 
+// The mouse wheel: three rows a notch, as the scroll bar's arrows move them; the selection,
+// the cursor row and the source panel stay as they are.
+MRESULT Wheel(DirWindowData* d, MPARAM mp2) {
+  constexpr LONG kWheelRows = 3;
+  const SHORT notches = (SHORT)SHORT2FROMMP(mp2);
+  if (notches > 0)
+    ScrollUp(d, kWheelRows * notches);
+  else if (notches < 0)
+    ScrollDown(d, -kWheelRows * notches);
+  return MRFROMLONG(TRUE);
+}
+
 MRESULT HorizontalScroll(DirWindowData* d, MPARAM mp1, MPARAM mp2) {
   if (SHORT1FROMMP(mp1) != kHScrollId) return MRFROMLONG(TRUE);
   // The offset never goes past the point where the longest line's end shows, whatever the
@@ -378,6 +390,7 @@ MRESULT DirWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT: Paint(hwnd, d); return 0;
     case WM_ERASEBACKGROUND: return MRFROMLONG(TRUE);
     case WM_PRESPARAMCHANGED: WinInvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_MOUSEWHEEL: return Wheel(d, mp2);             // TRUE
     case WM_VSCROLL: return VerticalScroll(d, mp1, mp2);  // TRUE
     case WM_HSCROLL:
       return HorizontalScroll(d, mp1, mp2);  // TRUE

@@ -123,3 +123,13 @@ BOOL WinOffsetRect(HAB hab, PRECTL rect, LONG cx, LONG cy);
 BOOL WinIntersectRect(HAB hab, PRECTL dst, const RECTL* a, const RECTL* b);
 BOOL WinUnionRect(HAB hab, PRECTL dst, const RECTL* a, const RECTL* b);
 BOOL WinCopyRect(HAB hab, PRECTL dst, const RECTL* src);
+
+namespace korvane::pm {
+
+// Work that still runs when the display goes away and the program has to end at once: deleting
+// temporary files and the like. A cleanup runs on whatever thread saw the loss, while other
+// threads may hold any lock, so it must not take locks, wait, or call the window system. At most
+// eight; the newest runs first.
+void AddLostDisplayCleanup(void (*cleanup)());
+
+}  // namespace korvane::pm

@@ -14,7 +14,8 @@ class FakeBackend : public korvane::pm::Backend {
   int32_t ScreenWidth() const override { return 1024; }
   int32_t ScreenHeight() const override { return 768; }
   void SetInputSink(korvane::pm::InputSink*) override {}
-  void CreateTopLevel(uint32_t h, int32_t, int32_t, int32_t, int32_t) override {
+  void CreateTopLevel(uint32_t h, int32_t, int32_t, int32_t, int32_t, pm::NativeRole,
+                      uint32_t) override {
     Note("create", h);
   }
   void DestroyTopLevel(uint32_t h) override { Note("destroy", h); }

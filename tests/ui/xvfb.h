@@ -199,6 +199,15 @@ class Xvfb {
     pid_ = 0;
   }
 
+  // Ends the server at once, as a crash or a lost connection would.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+  }
+
   const std::string& Display() const { return display_; }
   const std::string& LastError() const { return last_error_; }
 

@@ -263,6 +263,7 @@ std::mutex& ChannelMutex() {
 // thread, and the server's state must outlive it.
 AutomationServer* channel = nullptr;
 bool exitHookInstalled = false;
+bool lostDisplayHookInstalled = false;
 
 void StopAtExit() { StopAutomation(); }
 
@@ -347,6 +348,12 @@ bool StartAutomation() {
   }
   channel = server.release();
   RemoveSocketOnEndingSignals(path);
+  if (!lostDisplayHookInstalled) {
+    lostDisplayHookInstalled = true;
+    AddLostDisplayCleanup([] {
+      if (AutomationServer* open = channel) open->RemoveSocketFileNow();
+    });
+  }
   if (!exitHookInstalled) {
     exitHookInstalled = true;
     std::atexit(StopAtExit);

@@ -275,6 +275,14 @@ void AutomationServer::RemoveSocketFile() {
   }
 }
 
+void AutomationServer::RemoveSocketFileNow() const {
+  struct stat info;
+  if (::lstat(state_->path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+      info.st_dev == state_->socketDevice && info.st_ino == state_->socketInode) {
+    ::unlink(state_->path.c_str());
+  }
+}
+
 // A request that is running when the server stops still gets its answer (the request that
 // ends the program is usually one); the connections close after it, or after a second at most.
 void AutomationServer::Stop() {

@@ -35,6 +35,9 @@ class AutomationServer {
   void Stop();
   // Removes the socket file, if the path still is the socket this server made.
   void RemoveSocketFile();
+  // The same for a process that ends at once: takes no lock (another thread may hold it for
+  // good) and removes the file only while it is still the socket this server made.
+  void RemoveSocketFileNow() const;
   const std::string& Path() const;
 
   struct State;

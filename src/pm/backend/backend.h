@@ -56,6 +56,13 @@ enum class FrameHit {
   BottomRight
 };
 
+// What a top-level window is to the native window manager.
+enum class NativeRole {
+  Main,    // a window of its own: managed, with a taskbar button
+  Dialog,  // managed, kept above its owner (transient for it), no taskbar button of its own
+  Popup,   // a menu or drop-down list: unmanaged, never given the focus, no taskbar button
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -64,8 +71,10 @@ class Backend {
   virtual int32_t ScreenHeight() const = 0;
   virtual void SetInputSink(InputSink* sink) = 0;
 
-  // A top-level window: hwnd is the window system's handle, used only as a key.
-  virtual void CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) = 0;
+  // A top-level window: hwnd is the window system's handle, used only as a key; owner is the
+  // top-level window a dialog belongs to (0 if none).
+  virtual void CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                              NativeRole role, uint32_t owner) = 0;
   virtual void DestroyTopLevel(uint32_t hwnd) = 0;
   virtual void SetGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) = 0;
   virtual void SetVisible(uint32_t hwnd, bool visible) = 0;
@@ -92,5 +101,12 @@ class Backend {
 // answers nullptr: a backend that was asked for and cannot start is reported on stderr and the
 // headless one stands in.
 std::unique_ptr<Backend> CreateBackend();
+
+// Ends the process at once because the display went away: no window can be shown or closed any
+// more, and the window system's threads may be stuck in the display library. Runs the cleanups
+// added with AddLostDisplayCleanup (newest first), says so on stderr and exits with status 1
+// without running exit handlers or destructors. Called by a backend on the thread that saw the
+// loss.
+[[noreturn]] void EndForLostDisplay(const char* why);
 
 }  // namespace korvane::pm

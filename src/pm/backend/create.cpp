@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +10,7 @@
 #include "pm/backend/backend.h"
 #include "pm/backend/headless/headless.h"
 #include "pm/backend/sdl/sdl_backend.h"
+#include "pm/pmwin.h"
 
 namespace korvane::pm {
 
@@ -16,7 +21,32 @@ bool IsSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// The cleanups for a lost display: a fixed table filled once at start-up, read without locks.
+constexpr int kMaxLostDisplayCleanups = 8;
+std::atomic<void (*)()> lostDisplayCleanups[kMaxLostDisplayCleanups];
+std::atomic<int> lostDisplayCleanupCount{0};
+std::atomic<bool> endingForLostDisplay{false};
+
 }  // namespace
+
+void AddLostDisplayCleanup(void (*cleanup)()) {
+  int slot = lostDisplayCleanupCount.fetch_add(1);
+  if (slot < kMaxLostDisplayCleanups) lostDisplayCleanups[slot].store(cleanup);
+}
+
+void EndForLostDisplay(const char* why) {
+  // A second thread that sees the loss waits for the first to finish the process.
+  if (endingForLostDisplay.exchange(true)) {
+    for (;;) ::pause();
+  }
+  std::fprintf(stderr, "korvane: the display is gone (%s); ending\n", why);
+  std::fflush(stderr);
+  int count = std::min(lostDisplayCleanupCount.load(), kMaxLostDisplayCleanups);
+  for (int i = count - 1; i >= 0; --i) {
+    if (void (*cleanup)() = lostDisplayCleanups[i].load()) cleanup();
+  }
+  std::_Exit(1);
+}
 
 std::unique_ptr<Backend> CreateBackend() {
   const char* choice = std::getenv("KORVANE_BACKEND");

@@ -242,7 +242,11 @@ void MenuKey(Menu* root, MPARAM mp1, MPARAM mp2) {
           EndMenuMode(root);
         return;
       case VK_F10:
-      case VK_ALT: EndMenuMode(root); return;
+      case VK_ALT:
+        // Alt that is only still held (reported again when another window took the keyboard)
+        // leaves menu mode alone.
+        if (!(fs & KC_PREVDOWN)) EndMenuMode(root);
+        return;
       case VK_LEFT:
         // Back out of a cascaded popup; from the first popup (or the bar) go to the bar item
         // on the left.

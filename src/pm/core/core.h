@@ -115,6 +115,9 @@ struct CoreState {
   std::vector<Queue*> queues;  // never freed: a waiting sender may still point at one
   HWND focus = NULLHANDLE;
   HWND active = NULLHANDLE;
+  // The top-level window the native window manager is activating: its activation here asks
+  // for no native raise, which would only make the window manager activate it again.
+  HWND nativelyActivating = NULLHANDLE;
   HWND capture = NULLHANDLE;
   HPOINTER pointer = SPTR_ARROW;
   POINTL pointerPos{0, 0};

@@ -59,6 +59,17 @@ MRESULT OnMouseMove(HWND hwnd) {
   return MRFROMLONG(TRUE);
 }
 
+// WM_MOUSEWHEEL: a window that does not scroll hands the notch to its parent (a scroll bar to
+// the list it belongs to), the point taken along. Answers what the parent answers; FALSE at a
+// top-level window.
+MRESULT OnMouseWheel(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+  if (parent == NULLHANDLE || parent == HWND_DESKTOP) return MRFROMLONG(FALSE);
+  POINTL point{(SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1)};
+  WinMapWindowPoints(hwnd, parent, &point, 1);
+  return WinSendMsg(parent, WM_MOUSEWHEEL, MPFROM2SHORT(point.x, point.y), mp2);
+}
+
 // WM_PAINT: validates what was invalid without drawing. Answers 0.
 MRESULT OnPaint(HWND hwnd) {
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
@@ -120,6 +131,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON2DOWN:
     case WM_BUTTON3DOWN: return OnButtonDown(hwnd);
     case WM_MOUSEMOVE: return OnMouseMove(hwnd);
+    case WM_MOUSEWHEEL: return OnMouseWheel(hwnd, mp1, mp2);
     case WM_CONTROLPOINTER: return (MRESULT)mp2;  // the proposed pointer stands
     case WM_PAINT: return OnPaint(hwnd);
     case WM_ERASEBACKGROUND: return MRFROMLONG(FALSE);  // FALSE: the caller need not erase

@@ -27,7 +27,8 @@ void RaiseLocked(Window* top) {
     kids.insert(kids.begin(), top);
   }
   HWND h = top->hwnd;
-  if (top->native) QueueBackendOpLocked([h](Backend* b) { b->Raise(h); });
+  if (top->native && h != Core().nativelyActivating)
+    QueueBackendOpLocked([h](Backend* b) { b->Raise(h); });
 }
 
 }  // namespace

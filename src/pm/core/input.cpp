@@ -26,7 +26,8 @@ class NullBackend : public Backend {
   int32_t ScreenWidth() const override { return 1024; }
   int32_t ScreenHeight() const override { return 768; }
   void SetInputSink(InputSink*) override {}
-  void CreateTopLevel(uint32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  void CreateTopLevel(uint32_t, int32_t, int32_t, int32_t, int32_t, NativeRole, uint32_t) override {
+  }
   void DestroyTopLevel(uint32_t) override {}
   void SetGeometry(uint32_t, int32_t, int32_t, int32_t, int32_t) override {}
   void SetVisible(uint32_t, bool) override {}
@@ -208,10 +209,18 @@ class Router : public InputSink {
   void NativeActivate(uint32_t hwnd, bool active) override {
     Lock lk(Core().lock);
     Window* w = FindRealLocked(hwnd);
-    if (!w || !IsTopLevel(w)) return;
+    // Only frames are activated by the window manager: a popup that got the native focus
+    // anyway (with no window manager running) leaves the activation where it is.
+    if (!w || !IsTopLevel(w) || w->cls->name != "#1") return;
     RunLaterLocked(w->queue, [=] {
       if (active) {
+        {
+          Lock inner(Core().lock);
+          Core().nativelyActivating = hwnd;
+        }
         WinSetActiveWindow(HWND_DESKTOP, hwnd);
+        Lock inner(Core().lock);
+        Core().nativelyActivating = NULLHANDLE;
         return;
       }
       Lock inner(Core().lock);

@@ -459,8 +459,17 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
     LONG wx = w->x, wy = w->y, wcx = w->cx, wcy = w->cy;
     std::string title = w->text;
     bool visible = (style & WS_VISIBLE) != 0;
+    // Frames are managed by the native window manager, an owned one as a dialog of its
+    // owner's top-level window; menus and drop-down lists are popups it never sees.
+    NativeRole role = NativeRole::Popup;
+    HWND nativeOwner = NULLHANDLE;
+    if (cls->name == "#1") {
+      Window* ownerTop = TopLevelLocked(FindRealLocked(w->owner));
+      role = ownerTop != nullptr && ownerTop != w ? NativeRole::Dialog : NativeRole::Main;
+      if (role == NativeRole::Dialog) nativeOwner = ownerTop->hwnd;
+    }
     QueueBackendOpLocked([=](Backend* b) {
-      b->CreateTopLevel(hwnd, wx, wy, wcx, wcy);
+      b->CreateTopLevel(hwnd, wx, wy, wcx, wcy, role, nativeOwner);
       if (!title.empty()) b->SetTitle(hwnd, title);
       if (visible) b->SetVisible(hwnd, true);
     });

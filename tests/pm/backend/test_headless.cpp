@@ -73,7 +73,7 @@ TEST(HeadlessScreen, SizeComesFromTheEnvironment) {
 
 TEST(HeadlessScreen, KeepsGeometryVisibilityAndTitle) {
   HeadlessBackend screen(1024, 768);
-  screen.CreateTopLevel(5, 10, 20, 300, 200);
+  screen.CreateTopLevel(5, 10, 20, 300, 200, NativeRole::Main, 0);
   HeadlessBackend::TopLevel window;
   ASSERT_TRUE(screen.QueryTopLevel(5, &window));
   EXPECT_EQ(window.x, 10);
@@ -117,9 +117,9 @@ TEST(HeadlessScreen, UnknownWindowsAreIgnored) {
 
 TEST(HeadlessScreen, NewWindowsGoOnTopAndRaiseReorders) {
   HeadlessBackend screen(1024, 768);
-  screen.CreateTopLevel(1, 0, 0, 10, 10);
-  screen.CreateTopLevel(2, 0, 0, 10, 10);
-  screen.CreateTopLevel(3, 0, 0, 10, 10);
+  screen.CreateTopLevel(1, 0, 0, 10, 10, NativeRole::Main, 0);
+  screen.CreateTopLevel(2, 0, 0, 10, 10, NativeRole::Main, 0);
+  screen.CreateTopLevel(3, 0, 0, 10, 10, NativeRole::Main, 0);
   EXPECT_EQ(screen.ZOrder(), (std::vector<uint32_t>{3, 2, 1}));
   screen.Raise(1);
   EXPECT_EQ(screen.ZOrder(), (std::vector<uint32_t>{1, 3, 2}));
@@ -128,7 +128,7 @@ TEST(HeadlessScreen, NewWindowsGoOnTopAndRaiseReorders) {
   screen.DestroyTopLevel(3);
   EXPECT_EQ(screen.ZOrder(), (std::vector<uint32_t>{1, 2}));
   // Creating a handle again (a reused key) does not leave a second entry behind.
-  screen.CreateTopLevel(2, 0, 0, 10, 10);
+  screen.CreateTopLevel(2, 0, 0, 10, 10, NativeRole::Main, 0);
   EXPECT_EQ(screen.ZOrder(), (std::vector<uint32_t>{2, 1}));
 }
 
@@ -142,7 +142,7 @@ gfx::Surface MakeSurface(LONG width, LONG height, gfx::Rgb fill) {
 
 TEST(HeadlessScreen, PresentCopiesOnlyTheRectangleGiven) {
   HeadlessBackend screen(1024, 768);
-  screen.CreateTopLevel(1, 0, 0, 8, 6);
+  screen.CreateTopLevel(1, 0, 0, 8, 6, NativeRole::Main, 0);
   gfx::Surface surface = MakeSurface(8, 6, 0x112233);
   screen.Present(1, surface, 0, 0, 8, 6);
 
@@ -164,7 +164,7 @@ TEST(HeadlessScreen, PresentCopiesOnlyTheRectangleGiven) {
 
 TEST(HeadlessScreen, PresentClipsToTheSurface) {
   HeadlessBackend screen(1024, 768);
-  screen.CreateTopLevel(1, 0, 0, 4, 4);
+  screen.CreateTopLevel(1, 0, 0, 4, 4, NativeRole::Main, 0);
   gfx::Surface surface = MakeSurface(4, 4, 0x00FF00);
   screen.Present(1, surface, -10, -10, 100, 100);
   HeadlessBackend::TopLevel window;
@@ -180,7 +180,7 @@ TEST(HeadlessScreen, PresentClipsToTheSurface) {
 
 TEST(HeadlessScreen, PresentOfANewSizeStartsAFreshCopy) {
   HeadlessBackend screen(1024, 768);
-  screen.CreateTopLevel(1, 0, 0, 4, 4);
+  screen.CreateTopLevel(1, 0, 0, 4, 4, NativeRole::Main, 0);
   gfx::Surface small = MakeSurface(4, 4, 0xABCDEF);
   screen.Present(1, small, 0, 0, 4, 4);
   gfx::Surface large = MakeSurface(6, 5, 0x123456);
@@ -196,7 +196,7 @@ TEST(HeadlessScreen, PresentOfANewSizeStartsAFreshCopy) {
 
 TEST(HeadlessScreen, PresentOfAMalformedSurfaceIsIgnored) {
   HeadlessBackend screen(1024, 768);
-  screen.CreateTopLevel(1, 0, 0, 4, 4);
+  screen.CreateTopLevel(1, 0, 0, 4, 4, NativeRole::Main, 0);
   gfx::Surface broken;
   broken.width = 4;
   broken.height = 4;  // no pixels behind the size

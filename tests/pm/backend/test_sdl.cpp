@@ -171,7 +171,7 @@ class SdlBackendTest : public ::testing::Test {
   // Shows a 300 x 150 window at desktop (100, 200): on the X screen its top-left is at
   // (100, 768 - 200 - 150) = (100, 418).
   std::string ShowTestWindow(uint32_t hwnd, const std::string& title) {
-    backend_->CreateTopLevel(hwnd, 100, 200, 300, 150);
+    backend_->CreateTopLevel(hwnd, 100, 200, 300, 150, NativeRole::Main, 0);
     backend_->SetTitle(hwnd, title);
     gfx::Surface surface;
     surface.width = 300;
@@ -348,7 +348,7 @@ TEST_F(SdlBackendTest, TheWindowManagersCloseIsReported) {
 TEST_F(SdlBackendTest, KeyboardFocusActivates) {
   std::string first = ShowTestWindow(15, "kv-focus-one");
   ASSERT_FALSE(first.empty());
-  backend_->CreateTopLevel(16, 600, 100, 200, 100);
+  backend_->CreateTopLevel(16, 600, 100, 200, 100, NativeRole::Main, 0);
   backend_->SetTitle(16, "kv-focus-two");
   backend_->SetVisible(16, true);
   std::string second = WaitForWindow("kv-focus-two");
@@ -401,7 +401,7 @@ TEST_F(SdlBackendTest, DenseDisplaysScaleByWholePixels) {
   backend_->SetInputSink(&sink_);
   EXPECT_EQ(backend_->ScreenWidth(), 512);
   EXPECT_EQ(backend_->ScreenHeight(), 384);
-  backend_->CreateTopLevel(13, 100, 200, 100, 50);
+  backend_->CreateTopLevel(13, 100, 200, 100, 50, NativeRole::Main, 0);
   backend_->SetTitle(13, "kv-scaled");
   backend_->SetVisible(13, true);
   std::string window = WaitForWindow("kv-scaled");

@@ -61,7 +61,8 @@ void HeadlessBackend::SetInputSink(InputSink* sink) {
 }
 
 // A new native window starts hidden and on top, as native windows do.
-void HeadlessBackend::CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) {
+void HeadlessBackend::CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                                     NativeRole, uint32_t) {
   std::lock_guard<std::mutex> lock(mutex_);
   TopLevel& window = windows_[hwnd];
   window = TopLevel{};

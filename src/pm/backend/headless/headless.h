@@ -39,7 +39,8 @@ class HeadlessBackend : public Backend {
   int32_t ScreenHeight() const override { return height_; }
   void SetInputSink(InputSink* sink) override;
 
-  void CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) override;
+  void CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy, NativeRole role,
+                      uint32_t owner) override;
   void DestroyTopLevel(uint32_t hwnd) override;
   void SetGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) override;
   void SetVisible(uint32_t hwnd, bool visible) override;

@@ -12,6 +12,7 @@
 #include "pm/backend/sdl/sdl_backend.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -54,6 +55,21 @@ int ScaleSetting(const char* name) {
   return (*end == '\0' && scale >= 1 && scale <= 8) ? (int)scale : 0;
 }
 
+// Xlib's own handler for a broken connection calls exit(), which runs exit handlers and
+// destructors that wait for the window system's threads and the backend: the program would
+// hang. This one ends the program at once. Xlib is reached through the copy SDL loaded.
+int LostX11Display(void*) { EndForLostDisplay("the X server closed the connection"); }
+
+void CatchLostX11Display() {
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler")))
+    set(&LostX11Display);
+  dlclose(x11);  // SDL keeps its own reference
+}
+
 // Decodes a text that holds exactly one character; 0 otherwise.
 char32_t SingleCharacter(const char* utf8) {
   const unsigned char* p = (const unsigned char*)utf8;
@@ -93,7 +109,8 @@ class SdlBackend final : public Backend {
   int32_t ScreenHeight() const override { return height_.load(); }
   void SetInputSink(InputSink* sink) override { sink_.store(sink); }
 
-  void CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) override;
+  void CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy, NativeRole role,
+                      uint32_t owner) override;
   void DestroyTopLevel(uint32_t hwnd) override;
   void SetGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) override;
   void SetVisible(uint32_t hwnd, bool visible) override;
@@ -123,6 +140,7 @@ class SdlBackend final : public Backend {
     // drags, the window system's answers trail the window manager's moves; an answer that
     // only repeats what was reported must not pull the window back.
     std::deque<std::array<int32_t, 4>> reported;
+    NativeRole role = NativeRole::Main;
     bool visible = false;
     bool dirty = false;
   };
@@ -170,6 +188,7 @@ class SdlBackend final : public Backend {
 
   // Display thread only.
   int scale_ = 1;
+  bool wayland_ = false;
   SDL_Rect bounds_{0, 0, 1024, 768};
   std::map<uint32_t, std::unique_ptr<Native>> windows_;
   std::map<Uint32, Native*> byWindowId_;
@@ -243,6 +262,8 @@ bool SdlBackend::InitVideo(std::string* why) {
     SDL_Quit();
     return false;
   }
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) CatchLostX11Display();
+  wayland_ = driver != nullptr && std::strcmp(driver, "wayland") == 0;
   wakeEvent_ = SDL_RegisterEvents(1);
   if (wakeEvent_ == (Uint32)-1) {
     *why = "no SDL user event left";
@@ -386,8 +407,9 @@ void SdlBackend::DestroyNative(Native& native) {
 // ---------------------------------------------------------------------------------------------
 // The Backend methods: each hands its work to the display thread.
 
-void SdlBackend::CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) {
-  Post([this, hwnd, x, y, cx, cy] {
+void SdlBackend::CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                                NativeRole role, uint32_t owner) {
+  Post([this, hwnd, x, y, cx, cy, role, owner] {
     if (Native* old = Find(hwnd)) {
       DestroyNative(*old);
       windows_.erase(hwnd);
@@ -399,11 +421,27 @@ void SdlBackend::CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx,
     native->y = y;
     native->cx = std::max(1, cx);
     native->cy = std::max(1, cy);
+    native->role = role;
     int32_t height = height_.load();
+    // A popup is left to itself by the window manager (override-redirect under X) and never
+    // gets the focus, so a menu can never take it from the frame it belongs to. A dialog is
+    // typed as one and kept above its owner; neither has a taskbar button.
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (role == NativeRole::Popup)
+      flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    else
+      flags |= SDL_WINDOW_RESIZABLE;
+    if (role == NativeRole::Dialog) {
+      flags |= SDL_WINDOW_SKIP_TASKBAR;
+      SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+    }
     native->window =
         SDL_CreateWindow("", bounds_.x + x * scale_, bounds_.y + (height - y - native->cy) * scale_,
-                         native->cx * scale_, native->cy * scale_,
-                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                         native->cx * scale_, native->cy * scale_, flags);
+    if (role == NativeRole::Dialog) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, nullptr);
+    if (Native* ownerNative = Find(owner);
+        native->window != nullptr && ownerNative != nullptr && ownerNative->window != nullptr)
+      SDL_SetWindowModalFor(native->window, ownerNative->window);
     if (native->window == nullptr) {
       SDL_Log("korvane: no native window: %s", SDL_GetError());
       return;
@@ -472,8 +510,14 @@ void SdlBackend::SetTitle(uint32_t hwnd, const std::string& title) {
 void SdlBackend::Raise(uint32_t hwnd) {
   Post([this, hwnd] {
     Native* native = Find(hwnd);
-    if (native != nullptr && native->window != nullptr && native->visible)
-      SDL_RaiseWindow(native->window);
+    if (native == nullptr || native->window == nullptr || !native->visible) return;
+    SDL_RaiseWindow(native->window);
+    // Popups that are showing stay above the managed windows.
+    if (native->role == NativeRole::Popup) return;
+    for (auto& [key, other] : windows_) {
+      if (other->role == NativeRole::Popup && other->visible && other->window != nullptr)
+        SDL_RaiseWindow(other->window);
+    }
   });
 }
 
@@ -672,6 +716,11 @@ void SdlBackend::HandleEvent(SDL_Event& event) {
       if (sink != nullptr && event.text.text[0] != '\0') sink->Text(event.text.text);
       break;
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+    case SDL_QUIT:
+      // SDL's Wayland driver says so when the compositor's connection broke; nothing else here
+      // sends it (no signal handlers, no quit on the last window).
+      if (wayland_) EndForLostDisplay("the Wayland compositor closed the connection");
+      break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET: UploadAll(); break;
     default: break;  // the wake-up event and whatever else: the commands run after the events

@@ -1,0 +1,410 @@
+// The program under the SDL backend on a private X server with a real window manager
+// (openbox), driven with real X input from xdotool: the menus and the About box keep the
+// keyboard focus where it belongs and show on top, and losing the display ends the program at
+// once. Skipped cleanly where Xvfb, xdotool or openbox is missing.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "tests/ui/test_ui_main_harness.h"
+#include "tests/ui/xvfb.h"
+
+// Xlib last: its macros (None, Bool, Status) would clash with what comes before.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace korvane::uitest;
+using Millis = std::chrono::milliseconds;
+
+// A program started on the X server, ended with the test.
+class Child {
+ public:
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  bool Start(const std::vector<std::string>& argv, const std::string& display) {
+    std::string program = FindProgram(argv[0]);
+    if (program.empty()) return false;
+    std::vector<std::string> args = argv;
+    std::vector<char*> cargs;
+    for (std::string& a : args) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    std::string displayVariable = display;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::setenv("DISPLAY", displayVariable.c_str(), 1);
+      ::execv(program.c_str(), cargs.data());
+      ::_exit(127);
+    }
+    return pid_ > 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+// An RGB picture: from the X screen or from a PNG the program wrote.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB, rows from the top
+  uint32_t At(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
+};
+
+bool ReadPng(const std::string& path, Picture* picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+  picture->width = (int)image.width;
+  picture->height = (int)image.height;
+  picture->pixels.resize((size_t)picture->width * (size_t)picture->height);
+  for (size_t i = 0; i < picture->pixels.size(); ++i)
+    picture->pixels[i] =
+        (uint32_t)rgb[3 * i] << 16 | (uint32_t)rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+  return true;
+}
+
+// The test's own connection to the X server.
+class XConnection {
+ public:
+  explicit XConnection(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+  ~XConnection() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  bool Open() const { return display_ != nullptr; }
+
+  ::Window Focus() {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus;
+  }
+  // How often the input focus changed while `span` went by, looked at every millisecond.
+  int FocusChanges(Millis span) {
+    int changes = 0;
+    ::Window last = Focus();
+    auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+      ::Window now = Focus();
+      if (now != last) ++changes;
+      last = now;
+      std::this_thread::sleep_for(Millis(1));
+    }
+    return changes;
+  }
+  // Whether a window manager announced itself.
+  bool ManagerRunning() {
+    Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                                    XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                 count == 1;
+    if (data != nullptr) XFree(data);
+    return found;
+  }
+  // What the screen shows in a rectangle given in X coordinates (y down).
+  Picture Grab(int x, int y, int width, int height) {
+    Picture picture;
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, (unsigned)width,
+                              (unsigned)height, AllPlanes, ZPixmap);
+    if (image == nullptr) return picture;
+    picture.width = width;
+    picture.height = height;
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column)
+        picture.pixels.push_back((uint32_t)XGetPixel(image, column, row) & 0xFFFFFF);
+    XDestroyImage(image);
+    return picture;
+  }
+
+ private:
+  Display* display_;
+};
+
+// Xvfb, openbox and the program on them, with the main frame mapped.
+class Desk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (FindProgram("Xvfb").empty() || FindProgram("xdotool").empty() ||
+        FindProgram("openbox").empty())
+      GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+    if (!x_.Start(1024, 768)) GTEST_SKIP() << x_.LastError();
+    connection_ = std::make_unique<XConnection>(x_.Display());
+    ASSERT_TRUE(connection_->Open());
+    ASSERT_TRUE(manager_.Start({"openbox"}, x_.Display()));
+    auto deadline = std::chrono::steady_clock::now() + Millis(10000);
+    while (!connection_->ManagerRunning()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox never came up";
+      std::this_thread::sleep_for(Millis(20));
+    }
+    StartSettings settings;
+    settings.backend = "sdl";
+    settings.desktop.clear();
+    settings.posY = 0;
+    settings.cy = 700;
+    settings.env = {{"DISPLAY", x_.Display()}, {"SDL_VIDEODRIVER", "x11"}};
+    ASSERT_TRUE(w_.Start(settings, [this](const std::string& c) { Fill(c); }))
+        << w_.error << w_.program.Log();
+    ToolResult mapped = RunTool(
+        {"xdotool", "search", "--sync", "--onlyvisible", "--name", "Korvane"}, x_.Display());
+    ASSERT_TRUE(mapped.finished && mapped.exitCode == 0) << "no main window: " << mapped.output;
+    // Give the window manager the time to map, place and focus the frame.
+    auto focused = std::chrono::steady_clock::now() + Millis(5000);
+    while (!w_.ui().FindById(kMenuId) || !Frame().active) {
+      ASSERT_LT(std::chrono::steady_clock::now(), focused) << "the frame never became active";
+      std::this_thread::sleep_for(Millis(20));
+    }
+    mainFocus_ = connection_->Focus();
+    screenHeight_ = w_.ui().Desktop().value("height", 0);
+  }
+
+  // What the drive holds before the start.
+  virtual void Fill(const std::string&) {}
+
+  WindowEntry Frame() {
+    w_.Refresh();
+    return w_.frame;
+  }
+
+  bool Keys(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ToolResult result = RunTool(argv, x_.Display());
+    return result.finished && result.exitCode == 0;
+  }
+
+  // The pull-down menus that are showing (popups: menus straight below the desktop).
+  std::vector<WindowEntry> OpenPopups() {
+    std::vector<WindowEntry> popups;
+    for (const WindowEntry& w : w_.ui().Tree())
+      if (w.className == "WC_MENU" && w.parent == 1 && w.visible) popups.push_back(w);
+    return popups;
+  }
+
+  // After an action: the focus settles within a handful of changes and stays with the main
+  // frame's native window; the program keeps its frame active.
+  void ExpectCalmFocus(const std::string& action, ::Window expected) {
+    int changes = connection_->FocusChanges(Millis(600));
+    EXPECT_LE(changes, 4) << action;
+    EXPECT_EQ(connection_->Focus(), expected) << action;
+  }
+
+  // The window as the X screen shows it is the window as the program drew it: shown on top
+  // and not black.
+  void ExpectOnScreenAsDrawn(const WindowEntry& window, const std::string& action) {
+    std::string path = w_.program.ScratchDir() + "/window.png";
+    ASSERT_TRUE(w_.ui().Screenshot(path, window.hwnd)) << w_.ui().LastError();
+    Picture drawn;
+    ASSERT_TRUE(ReadPng(path, &drawn));
+    std::filesystem::remove(path);
+    Picture shown =
+        connection_->Grab(window.dx, screenHeight_ - window.dy - window.cy, window.cx, window.cy);
+    ASSERT_EQ(shown.width, drawn.width) << action;
+    ASSERT_EQ(shown.height, drawn.height) << action;
+    size_t same = 0;
+    for (size_t i = 0; i < shown.pixels.size(); ++i) same += shown.pixels[i] == drawn.pixels[i];
+    EXPECT_GE(same * 100, shown.pixels.size() * 98)
+        << action << ": only " << same << " of " << shown.pixels.size() << " pixels as drawn";
+  }
+
+  // Waits (with a limit) for the number of popups showing; answers them.
+  std::vector<WindowEntry> WaitPopups(size_t count) {
+    std::vector<WindowEntry> popups;
+    w_.ui().WaitUntil(
+        [&] {
+          popups = OpenPopups();
+          return popups.size() == count;
+        },
+        Millis(5000));
+    return popups;
+  }
+
+  Xvfb x_;
+  std::unique_ptr<XConnection> connection_;
+  Child manager_;
+  MainWindow w_;
+  ::Window mainFocus_ = 0;
+  int screenHeight_ = 0;
+};
+
+TEST_F(Desk, AltLetterOpensItsMenuAndRightArrowWalksTheBarWithTheFocusCalm) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"Alt+K held", {"keydown", "alt", "key", "k"}},
+      {"Alt+C released", {"key", "alt+c"}},
+      {"Alt+H held", {"keydown", "alt", "key", "h"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Keys(c.keys)) << c.name;
+    std::vector<WindowEntry> popups = WaitPopups(1);
+    ASSERT_EQ(popups.size(), 1u) << c.name;
+    ExpectCalmFocus(c.name, mainFocus_);
+    if (c.keys[0] == "keydown") {
+      ASSERT_TRUE(Keys({"keyup", "alt"}));
+      ExpectCalmFocus(std::string(c.name) + ", Alt let go", mainFocus_);
+    }
+    ASSERT_TRUE(w_.ui().WaitIdle());
+    EXPECT_EQ(OpenPopups().size(), 1u) << c.name << ": the menu closed again";
+    EXPECT_TRUE(Frame().active) << c.name;
+    ExpectOnScreenAsDrawn(OpenPopups().front(), c.name);
+    ASSERT_TRUE(Keys({"key", "Escape"}));
+    ASSERT_TRUE(Keys({"key", "Escape"}));
+    WaitPopups(0);
+  }
+
+  // Right arrow across all three pull-downs and round again to the first.
+  ASSERT_TRUE(Keys({"key", "alt+k"}));
+  std::vector<WindowEntry> first = WaitPopups(1);
+  ASSERT_EQ(first.size(), 1u);
+  for (int step = 1; step <= 3; ++step) {
+    const std::string action = "Right arrow " + std::to_string(step);
+    uint32_t before = OpenPopups().empty() ? 0 : OpenPopups().front().hwnd;
+    ASSERT_TRUE(Keys({"key", "Right"}));
+    ASSERT_TRUE(w_.ui().WaitUntil(
+        [&] {
+          auto popups = OpenPopups();
+          return popups.size() == 1 && popups.front().hwnd != before;
+        },
+        Millis(5000)))
+        << action;
+    ExpectCalmFocus(action, mainFocus_);
+    ExpectOnScreenAsDrawn(OpenPopups().front(), action);
+  }
+  EXPECT_EQ(OpenPopups().front().hwnd, first.front().hwnd) << "the walk did not come round";
+  ASSERT_TRUE(Keys({"key", "Escape", "key", "Escape"}));
+  WaitPopups(0);
+  ExpectCalmFocus("menus closed", mainFocus_);
+}
+
+TEST_F(Desk, TheAboutBoxOpensAboveItsOwnerAndClosesCalmly) {
+  ASSERT_TRUE(Keys({"key", "alt+h"}));
+  ASSERT_EQ(WaitPopups(1).size(), 1u);
+  ASSERT_TRUE(Keys({"key", "a"}));
+  const uint32_t frame = Frame().hwnd;
+  auto about = w_.ui().WaitForWindow([&](const WindowEntry& w) {
+    return w.parent == 1 && w.className == "WC_FRAME" && w.owner != 0 && w.visible &&
+           w.hwnd != frame;
+  });
+  ASSERT_TRUE(about) << "no About box";
+  ToolResult focused = RunTool({"xdotool", "getwindowfocus"}, x_.Display(), Millis(5000));
+  // The box takes the focus once and keeps it.
+  int changes = connection_->FocusChanges(Millis(800));
+  EXPECT_LE(changes, 4);
+  ::Window boxFocus = connection_->Focus();
+  EXPECT_NE(boxFocus, mainFocus_) << "the About box never got the focus";
+  EXPECT_TRUE(w_.ui().FindById(about->id) && w_.ui().FindById(about->id)->active);
+  ExpectOnScreenAsDrawn(*about, "About box");
+  // Closing it hands the focus back to the main frame, once.
+  ASSERT_TRUE(Keys({"key", "Escape"}));
+  ASSERT_TRUE(w_.ui().WaitUntil(
+      [&] {
+        for (const WindowEntry& w : w_.ui().Tree())
+          if (w.hwnd == about->hwnd && w.visible) return false;
+        return true;
+      },
+      Millis(5000)));
+  ExpectCalmFocus("About box closed", mainFocus_);
+  EXPECT_TRUE(Frame().active);
+  (void)focused;
+}
+
+// More files in the left panel than it can show.
+class DeskWithRows : public Desk {
+ protected:
+  void Fill(const std::string& c) override {
+    for (int i = 100; i < 250; ++i) WriteFile(c + "/left/row" + std::to_string(i) + ".txt", "x");
+  }
+};
+
+// The wheel scrolls the panel under the pointer three rows a notch, whichever panel is the
+// source, and leaves the selection and the source alone; over its scroll bar as well.
+TEST_F(DeskWithRows, TheWheelScrollsThePanelUnderThePointer) {
+  ASSERT_TRUE(w_.ClickRow(kLeftList, 1));
+  ASSERT_TRUE(w_.Press("Tab"));  // the right panel is the source
+  const std::vector<int> selected = w_.Selected(kLeftList);
+  ASSERT_EQ(w_.Active(kRightList), 1);
+  auto list = w_.Child(kLeftList);
+  ASSERT_TRUE(list);
+  auto top = [&] { return w_.Items(kLeftList).value("top", -1); };
+  ASSERT_EQ(top(), 0);
+  const int overRows = screenHeight_ - (list->dy + list->cy / 2);
+  const int overBar = list->dx + list->cx - 5;
+  struct Step {
+    const char* name;
+    int x, button, notches, top;
+  };
+  const Step steps[] = {
+      {"two notches down over the rows", list->dx + 40, 5, 2, 6},
+      {"one notch up over the rows", list->dx + 40, 4, 1, 3},
+      {"one notch down over the scroll bar", overBar, 5, 1, 6},
+      {"three notches up past the top", list->dx + 40, 4, 3, 0},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(Keys({"mousemove", std::to_string(step.x), std::to_string(overRows), "click",
+                      "--repeat", std::to_string(step.notches), std::to_string(step.button)}))
+        << step.name;
+    EXPECT_TRUE(w_.ui().WaitUntil([&] { return top() == step.top; }, Millis(5000)))
+        << step.name << ": top " << top();
+    EXPECT_EQ(w_.Selected(kLeftList), selected) << step.name;
+    EXPECT_EQ(w_.Active(kRightList), 1) << step.name;
+    EXPECT_EQ(w_.Active(kLeftList), 0) << step.name;
+  }
+}
+
+// Killing the X server ends the program within a second, every time, and it takes its
+// temporary files and its automation socket with it.
+TEST(LostDisplay, EndsTheProgramWithinASecondAndCleansUp) {
+  if (FindProgram("Xvfb").empty() || FindProgram("xdotool").empty())
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  for (int round = 1; round <= 3; ++round) {
+    Xvfb x;
+    if (!x.Start(1024, 768)) GTEST_SKIP() << x.LastError();
+    MainWindow w;
+    StartSettings settings;
+    settings.backend = "sdl";
+    settings.desktop.clear();
+    settings.env = {{"DISPLAY", x.Display()}, {"SDL_VIDEODRIVER", "x11"}};
+    std::string temporary;
+    ASSERT_TRUE(w.Start(settings,
+                        [&](const std::string& c) {
+                          temporary = c + "/tmp/Korvex.$$$";
+                          WriteFile(temporary, "list");
+                        }))
+        << w.error << w.program.Log();
+    ToolResult mapped =
+        RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Korvane"}, x.Display());
+    ASSERT_TRUE(mapped.finished && mapped.exitCode == 0) << mapped.output;
+    ASSERT_TRUE(std::filesystem::exists(w.program.SocketPath()));
+
+    x.Kill();
+    EXPECT_TRUE(w.program.WaitExit(Millis(1000)))
+        << "round " << round << ": still running a second after the display went";
+    ASSERT_TRUE(w.program.WaitExit(Millis(10000)));
+    EXPECT_NE(w.program.Log().find("the display is gone"), std::string::npos) << w.program.Log();
+    EXPECT_FALSE(std::filesystem::exists(w.program.SocketPath())) << "round " << round;
+    EXPECT_FALSE(std::filesystem::exists(temporary)) << "round " << round;
+  }
+}
+
+}  // namespace

@@ -329,6 +329,38 @@ TEST_F(Desk, TheAboutBoxOpensAboveItsOwnerAndClosesCalmly) {
   (void)focused;
 }
 
+// A drag by the title bar moves the frame; a double click on it maximises the frame.
+TEST_F(Desk, TheTitleBarsDragMovesAndItsDoubleClickMaximises) {
+  auto title = [&] { return w_.ui().FindDescendant(Frame().hwnd, 0x8003); };  // FID_TITLEBAR
+  // A drag of 60 pixels right and 40 down moves the frame with the pointer.
+  const WindowEntry placed = Frame();
+  auto bar = title();
+  ASSERT_TRUE(bar);
+  const int x = bar->dx + bar->cx / 3, y = screenHeight_ - (bar->dy + bar->cy / 2);
+  ASSERT_TRUE(Keys({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "sleep",
+                    "0.1", "mousemove", std::to_string(x + 30), std::to_string(y + 20), "sleep",
+                    "0.1", "mousemove", std::to_string(x + 60), std::to_string(y + 40), "sleep",
+                    "0.1", "mouseup", "1"}));
+  EXPECT_TRUE(w_.ui().WaitUntil(
+      [&] {
+        WindowEntry now = Frame();
+        return now.dx == placed.dx + 60 && now.dy == placed.dy - 40;
+      },
+      Millis(5000)))
+      << "from " << placed.dx << "," << placed.dy << " to " << Frame().dx << "," << Frame().dy;
+  EXPECT_EQ(Frame().cx, placed.cx);
+
+  std::this_thread::sleep_for(Millis(600));  // no double click with the drag's press
+  bar = title();
+  ASSERT_TRUE(bar);
+  const int cx = bar->dx + bar->cx / 2, cy = screenHeight_ - (bar->dy + bar->cy / 2);
+  ASSERT_TRUE(Keys({"mousemove", std::to_string(cx), std::to_string(cy), "click", "--repeat", "2",
+                    "--delay", "80", "1"}));
+  const int width = w_.ui().Desktop().value("width", 0);
+  EXPECT_TRUE(w_.ui().WaitUntil([&] { return Frame().cx >= width; }, Millis(5000)))
+      << "not maximised: " << Frame().cx << " of " << width;
+}
+
 // More files in the left panel than it can show.
 class DeskWithRows : public Desk {
  protected:

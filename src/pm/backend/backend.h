@@ -40,6 +40,9 @@ class InputSink {
   virtual void NativeGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) = 0;
   virtual void NativeClose(uint32_t hwnd) = 0;
   virtual void NativeActivate(uint32_t hwnd, bool active) = 0;
+  // A press of the left button on a title bar that the window manager took to move the window:
+  // a press there soon after makes a double click.
+  virtual void NativeCaptionPress(int32_t, int32_t) {}
 };
 
 // Parts of a top-level window, for the native window manager's hit-testing.

@@ -198,6 +198,17 @@ class Router : public InputSink {
                    [=] { WinSetWindowPos(hwnd, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE); });
   }
 
+  void NativeCaptionPress(int32_t x, int32_t y) override {
+    Lock lk(Core().lock);
+    Window* w = WindowAtLocked(x, y, nullptr);
+    if (!w) return;
+    lastDown_ = Clock::now();
+    lastButton_ = 1;
+    lastHwnd_ = w->hwnd;
+    lastX_ = x;
+    lastY_ = y;
+  }
+
   void NativeClose(uint32_t hwnd) override {
     Lock lk(Core().lock);
     Window* w = FindRealLocked(hwnd);

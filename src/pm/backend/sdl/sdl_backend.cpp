@@ -41,6 +41,8 @@ namespace {
 
 constexpr Uint8 kBackground = 204;  // pale grey behind a window's pixels until they come
 constexpr auto kClipboardWait = std::chrono::seconds(2);
+constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);  // as the window system's
+constexpr int32_t kDoubleClickPixels = 4;
 
 int32_t FloorDiv(int32_t value, int32_t by) {
   int32_t q = value / by;
@@ -141,6 +143,9 @@ class SdlBackend final : public Backend {
     // only repeats what was reported must not pull the window back.
     std::deque<std::array<int32_t, 4>> reported;
     NativeRole role = NativeRole::Main;
+    // What the last hit test answered, and where (desktop pixels).
+    FrameHit lastHit = FrameHit::Client;
+    int32_t lastHitX = 0, lastHitY = 0;
     bool visible = false;
     bool dirty = false;
   };
@@ -193,6 +198,10 @@ class SdlBackend final : public Backend {
   std::map<uint32_t, std::unique_ptr<Native>> windows_;
   std::map<Uint32, Native*> byWindowId_;
   std::map<int, SDL_Cursor*> cursors_;
+  // The last press on a title bar that went to the window manager: a second one close to it
+  // in time and place is kept from the window manager, so that it makes a double click.
+  std::chrono::steady_clock::time_point captionPress_;
+  int32_t captionX_ = 0, captionY_ = 0;
   // What each held key reported when it went down; its release reports the same, whatever
   // the shift keys did in between (Shift+Tab released after Shift is still BackTab).
   std::map<SDL_Scancode, std::pair<unsigned, char32_t>> pressedKeys_;
@@ -656,7 +665,17 @@ SDL_HitTestResult SdlBackend::HitTest(SDL_Window* window, const SDL_Point* area,
   int scale = native->owner->scale_;
   int32_t x = FloorDiv(area->x, scale);
   int32_t y = native->cy - 1 - FloorDiv(area->y, scale);
-  switch (tester(native->hwnd, x, y)) {
+  FrameHit hit = tester(native->hwnd, x, y);
+  native->lastHit = hit;
+  native->lastHitX = native->x + x;
+  native->lastHitY = native->y + y;
+  SdlBackend* self = native->owner;
+  if (hit == FrameHit::Caption &&
+      std::chrono::steady_clock::now() - self->captionPress_ <= kDoubleClickTime &&
+      std::abs(native->lastHitX - self->captionX_) <= kDoubleClickPixels &&
+      std::abs(native->lastHitY - self->captionY_) <= kDoubleClickPixels)
+    return SDL_HITTEST_NORMAL;
+  switch (hit) {
     case FrameHit::Client: return SDL_HITTEST_NORMAL;
     case FrameHit::Caption: return SDL_HITTEST_DRAGGABLE;
     case FrameHit::Left: return SDL_HITTEST_RESIZE_LEFT;
@@ -692,6 +711,7 @@ void SdlBackend::HandleEvent(SDL_Event& event) {
                    : event.button.button == SDL_BUTTON_MIDDLE ? 3
                                                               : 0;
       if (button == 0) break;
+      if (event.type == SDL_MOUSEBUTTONDOWN) captionPress_ = {};  // a pair is made only once
       int32_t x, y;
       ToDesktop(*native, event.button.x, event.button.y, &x, &y);
       sink->Mouse(x, y,
@@ -781,6 +801,14 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN: native->dirty = true; break;
+    case SDL_WINDOWEVENT_HIT_TEST:
+      // A press the window manager took. On a title bar it may be the first of a double click.
+      if (native->lastHit != FrameHit::Caption) break;
+      captionPress_ = std::chrono::steady_clock::now();
+      captionX_ = native->lastHitX;
+      captionY_ = native->lastHitY;
+      if (sink != nullptr) sink->NativeCaptionPress(captionX_, captionY_);
+      break;
     case SDL_WINDOWEVENT_CLOSE:
       if (sink != nullptr) sink->NativeClose(native->hwnd);
       break;

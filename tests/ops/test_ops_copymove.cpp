@@ -49,8 +49,9 @@ class CopyMoveTest : public OpsTest {
     Read(1, "dst");
   }
   void TearDown() override {
-    OpsTest::TearDown();
+    // The mounts go first, so that removing the scratch directory can take their mount points.
     for (const std::string& path : mounts_) umount2(path.c_str(), MNT_DETACH);
+    OpsTest::TearDown();
     unsetenv("KORVANE_HOME");
   }
 

@@ -39,6 +39,11 @@ int StartProgram(PCSZ program, PCSZ parameters, LONG appType, ULONG windowFlags,
   details.swpInitial.hwndInsertBehind = mainFrame;
 
   if (wait) {
+    // An end-of-wait left over from a program nobody waited for (one started without waiting
+    // that has ended since) would end this wait at once, before the program has even begun.
+    QMSG stale;
+    while (WinPeekMsg(WinQueryAnchorBlock(objectWindow), &stale, objectWindow, WM_ENDWAIT,
+                      WM_ENDWAIT, PM_REMOVE)) {}
     awaitingProgram = 1;
     WinSetPointer(HWND_DESKTOP, waitPointer);
     SetBusy(1);

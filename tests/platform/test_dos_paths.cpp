@@ -50,7 +50,9 @@ TEST_F(DriveTable, DefaultIsRootAndHome) {
 
 TEST_F(DriveTable, EnvironmentOverridesAndLongestRootWins) {
   mkdir(Host("inner").c_str(), 0755);
-  setenv("KORVANE_DRIVES", ("C=/; s=" + root + ";T=" + root + "/inner/;Q=/no/such/dir").c_str(), 1);
+  mkdir(Host("c").c_str(), 0755);
+  setenv("KORVANE_DRIVES",
+         ("C=" + Host("c") + "; s=" + root + ";T=" + root + "/inner/;Q=/no/such/dir").c_str(), 1);
   ReloadDriveTable();
   EXPECT_EQ(korvane::platform::QueryDrive(20).root, root + "/inner");
   EXPECT_EQ(DrivePathFromHostPath(root + "/inner/x/y"), "T:\\x\\y");

@@ -49,16 +49,19 @@ class ProgramsTest : public ::testing::Test {
     bin = scratch / "bin";
     work = scratch / "work";
     record = scratch / "record";
+    croot = scratch / "c";
     mkdir(bin.c_str(), 0755);
     mkdir(work.c_str(), 0755);
+    mkdir(croot.c_str(), 0755);
     for (const char* tool : {"xdg-open", "xterm", "dosbox", "zip", "unzip", "vi", "myterm"}) {
       ASSERT_EQ(symlink(kRecorder.c_str(), (bin + "/" + tool).c_str()), 0);
     }
     path = std::make_unique<ScopedEnv>("PATH", bin.c_str());
     recordEnv = std::make_unique<ScopedEnv>("KV_RECORD", record.c_str());
-    drives =
-        std::make_unique<ScopedEnv>("KORVANE_DRIVES", ("C=/;X=" + scratch.path() + ";Q=").c_str());
-    // C: is "/" for the mapping of program paths; the current drive is the scratch one.
+    drives = std::make_unique<ScopedEnv>("KORVANE_DRIVES",
+                                         ("C=" + croot + ";X=" + scratch.path() + ";Q=").c_str());
+    // C: is a scratch directory of its own for the mapping of program paths; the current drive
+    // is the scratch one.
     ASSERT_EQ(chdir(scratch.path().c_str()), 0);
     ReloadDriveTable();
   }
@@ -79,7 +82,7 @@ class ProgramsTest : public ::testing::Test {
   }
 
   ScratchDir scratch;
-  std::string bin, work, record;
+  std::string bin, work, record, croot;
   std::unique_ptr<ScopedEnv> path, recordEnv, drives;
   ScopedEnv noDisplay{"DISPLAY", nullptr};
   ScopedEnv noWayland{"WAYLAND_DISPLAY", nullptr};
@@ -181,9 +184,9 @@ TEST_F(ProgramsTest, DrivePathsBecomeHostPaths) {
     std::string drivePath;
     std::optional<std::string> host;
   } cases[] = {
-      {"C:\\OS2\\CMD.EXE", "/OS2/CMD.EXE"},
-      {"c:/etc", "/etc"},
-      {"C:\\", "/"},
+      {"C:\\OS2\\CMD.EXE", croot + "/OS2/CMD.EXE"},
+      {"c:/etc", croot + "/etc"},
+      {"C:\\", croot},
       {"x:\\tmp\\Korvex.$$$", scratch.path() + "/tmp/Korvex.$$$"},
       {"X:\\", scratch.path()},
       {"Q:\\x", std::nullopt},  // listed without a directory: not ready
@@ -192,7 +195,7 @@ TEST_F(ProgramsTest, DrivePathsBecomeHostPaths) {
       {"left\\C:", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(HostPathOfDrivePath(c.drivePath), c.host) << c.drivePath;
-  EXPECT_EQ(HostArgument("C:\\left"), "/left");
+  EXPECT_EQ(HostArgument("C:\\left"), croot + "/left");
   EXPECT_EQ(HostArgument("sub\\file"), "sub\\file");
   EXPECT_EQ(HostArgument("M:\\unmapped"), "M:\\unmapped");
 }
@@ -247,7 +250,7 @@ TEST_F(ProgramsTest, ProgramTextsTakeTheirRoles) {
        "\"C:\\DATA\\a.zip\"",
        0,
        StartOk,
-       {bin + "/unzip", "/DATA/a.zip"}},
+       {bin + "/unzip", croot + "/DATA/a.zip"}},
       {"bare name on PATH",
        "zip",
        "-r X:\\out.zip a",
@@ -261,7 +264,7 @@ TEST_F(ProgramsTest, ProgramTextsTakeTheirRoles) {
        "C:\\korvane\\Korvex.Inf topic",
        0,
        StartOk,
-       {bin + "/xdg-open", "/korvane/Korvex.Inf"}},
+       {bin + "/xdg-open", croot + "/korvane/Korvex.Inf"}},
       {"image viewer", "PMVIEW.EXE", "\"D x.png\"", 0, StartOk, {bin + "/xdg-open", "D x.png"}},
       {"text viewer without editor",
        "e.exe",
@@ -560,9 +563,10 @@ TEST_F(ProgramsTest, InterpreterInheritsTheDriveTable) {
   StartRequest request{"CMD.EXE", "/C echo hi >X:\\fromchild.txt", work, 0};
   request.terminal = TerminalUse::Never;
   ASSERT_EQ(PlanStart(request, &plan), StartOk);
-  EXPECT_EQ(plan.environment, std::vector<std::string>{"KORVANE_DRIVES=C=/;X=" + scratch.path()});
+  EXPECT_EQ(plan.environment,
+            std::vector<std::string>{"KORVANE_DRIVES=C=" + croot + ";X=" + scratch.path()});
 
-  ScopedEnv other("KORVANE_DRIVES", "C=/;X=/nonexistent-drive-root");
+  ScopedEnv other("KORVANE_DRIVES", ("C=" + croot + ";X=/nonexistent-drive-root").c_str());
   StartAndWait(request);
   EXPECT_EQ(ReadFile(scratch / "fromchild.txt"), "hi\n");
 }

@@ -52,6 +52,15 @@ char* PutDateTime(char* out, USHORT writeDate, USHORT writeTime) {
   return PutTwoDigits(out, (years + 80) % 100, '0');
 }
 
+// The attribute letters "RHSA", a "-" for each one not set (4 characters).
+char* PutAttributes(char* out, ULONG attributes) {
+  *out++ = attributes & FILE_READONLY ? 'R' : '-';
+  *out++ = attributes & FILE_HIDDEN ? 'H' : '-';
+  *out++ = attributes & FILE_SYSTEM ? 'S' : '-';
+  *out++ = attributes & FILE_ARCHIVED ? 'A' : '-';
+  return out;
+}
+
 // The size right-aligned in at least nine characters, as "%9lld" writes it.
 char* PutSize(char* out, long long size) {
   char digits[24];
@@ -86,12 +95,9 @@ std::string FormatDateTime(USHORT writeDate, USHORT writeTime) {
 }
 
 std::string FormatAttributes(ULONG attributes) {
-  std::string text = "----";
-  if (attributes & FILE_READONLY) text[0] = 'R';
-  if (attributes & FILE_HIDDEN) text[1] = 'H';
-  if (attributes & FILE_SYSTEM) text[2] = 'S';
-  if (attributes & FILE_ARCHIVED) text[3] = 'A';
-  return text;
+  char text[4];
+  PutAttributes(text, attributes);
+  return std::string(text, sizeof text);
 }
 
 std::string FormatItemLine(const PanelEntry& entry, LONG nameWidth) {
@@ -110,10 +116,7 @@ std::string FormatItemLine(const PanelEntry& entry, LONG nameWidth) {
     out = PutSize(out, static_cast<long long>(entry.size));
   }
   *out++ = ' ';
-  *out++ = entry.attributes & FILE_READONLY ? 'R' : '-';
-  *out++ = entry.attributes & FILE_HIDDEN ? 'H' : '-';
-  *out++ = entry.attributes & FILE_SYSTEM ? 'S' : '-';
-  *out++ = entry.attributes & FILE_ARCHIVED ? 'A' : '-';
+  out = PutAttributes(out, entry.attributes);
   *out++ = ' ';
   out = PutDateTime(out, entry.writeDate, entry.writeTime);
   if (!directory) *out++ = ' ';

@@ -237,6 +237,19 @@ class Desk : public ::testing::Test {
     return popups;
   }
 
+  // Two clicks in the middle of the main frame's title bar, as a person double-clicks: each
+  // press held for a moment. (A press let go at once can end before the window manager has
+  // taken it for a move; the manager then waits for the next release and eats the second
+  // click.)
+  bool DoubleClickTitle() {
+    auto bar = w_.ui().FindDescendant(Frame().hwnd, 0x8003);  // FID_TITLEBAR
+    if (!bar) return false;
+    const int x = bar->dx + bar->cx / 2, y = screenHeight_ - (bar->dy + bar->cy / 2);
+    return Keys({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "sleep",
+                 "0.05", "mouseup", "1", "sleep", "0.08", "mousedown", "1", "sleep", "0.05",
+                 "mouseup", "1"});
+  }
+
   Xvfb x_;
   std::unique_ptr<XConnection> connection_;
   Child manager_;
@@ -329,8 +342,9 @@ TEST_F(Desk, TheAboutBoxOpensAboveItsOwnerAndClosesCalmly) {
   (void)focused;
 }
 
-// A drag by the title bar moves the frame; a double click on it maximises the frame.
-TEST_F(Desk, TheTitleBarsDragMovesAndItsDoubleClickMaximises) {
+// A drag by the title bar moves the frame; a double click on it maximises the frame, another
+// restores it, and one on the title of the minimised frame restores that.
+TEST_F(Desk, TheTitleBarsDragMovesAndItsDoubleClickMaximisesAndRestores) {
   auto title = [&] { return w_.ui().FindDescendant(Frame().hwnd, 0x8003); };  // FID_TITLEBAR
   // A drag of 60 pixels right and 40 down moves the frame with the pointer.
   const WindowEntry placed = Frame();
@@ -351,14 +365,34 @@ TEST_F(Desk, TheTitleBarsDragMovesAndItsDoubleClickMaximises) {
   EXPECT_EQ(Frame().cx, placed.cx);
 
   std::this_thread::sleep_for(Millis(600));  // no double click with the drag's press
-  bar = title();
-  ASSERT_TRUE(bar);
-  const int cx = bar->dx + bar->cx / 2, cy = screenHeight_ - (bar->dy + bar->cy / 2);
-  ASSERT_TRUE(Keys({"mousemove", std::to_string(cx), std::to_string(cy), "click", "--repeat", "2",
-                    "--delay", "80", "1"}));
+  ASSERT_TRUE(DoubleClickTitle());
   const int width = w_.ui().Desktop().value("width", 0);
   EXPECT_TRUE(w_.ui().WaitUntil([&] { return Frame().cx >= width; }, Millis(5000)))
       << "not maximised: " << Frame().cx << " of " << width;
+
+  // A double click on the maximised frame's title bar puts it back where it was.
+  std::this_thread::sleep_for(Millis(600));
+  ASSERT_TRUE(DoubleClickTitle());
+  EXPECT_TRUE(w_.ui().WaitUntil(
+      [&] {
+        WindowEntry now = Frame();
+        return now.dx == placed.dx + 60 && now.dy == placed.dy - 40 && now.cx == placed.cx &&
+               now.cy == placed.cy;
+      },
+      Millis(5000)))
+      << "not restored: " << Frame().dx << "," << Frame().dy << " " << Frame().cx << "x"
+      << Frame().cy;
+
+  // Minimised (Alt+F9), the frame is a small bar; a double click on its title restores it.
+  std::this_thread::sleep_for(Millis(600));
+  ASSERT_TRUE(Keys({"key", "alt+F9"}));
+  ASSERT_TRUE(w_.ui().WaitUntil([&] { return Frame().cx < 200; }, Millis(5000)))
+      << "not minimised: " << Frame().cx;
+  ASSERT_TRUE(w_.ui().WaitIdle());
+  std::this_thread::sleep_for(Millis(600));
+  ASSERT_TRUE(DoubleClickTitle());
+  EXPECT_TRUE(w_.ui().WaitUntil([&] { return Frame().cx == placed.cx; }, Millis(5000)))
+      << "not restored from the bar: " << Frame().cx;
 }
 
 // More files in the left panel than it can show.

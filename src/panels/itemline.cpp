@@ -10,6 +10,7 @@
 #include "panels/dirwindow_msgs.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
+#include "pm/gfx/gfx.h"
 #include "programstate/globals.h"
 #include "programstate/mainthread.h"
 
@@ -19,7 +20,7 @@ namespace {
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Appends text and then spaces until the text counts width characters.
+// Appends text and then spaces until the text takes width cells.
 void AppendPadded(std::string& line, PCSZ text, LONG width) {
   line += text;
   LONG length = DisplayLength(text);
@@ -80,11 +81,14 @@ char* PutSize(char* out, long long size) {
 }  // namespace
 
 LONG DisplayLength(PCSZ text) {
+  // Cells of the list font: a wide character takes two, a combining mark none; a stray byte of
+  // a name in another encoding counts as one character of its own.
   LONG length = 0;
-  // Every byte that does not continue a UTF-8 sequence starts a character; a stray byte of a
-  // name in another encoding counts as one character of its own.
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    if ((*p & 0xC0) != 0x80) ++length;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  for (; *p; ++p) {
+    if (*p >= 0x80) return length + (LONG)korvane::pm::gfx::TextCells(reinterpret_cast<PCSZ>(p));
+    ++length;
+  }
   return length;
 }
 

@@ -27,14 +27,14 @@ namespace korvane::panels {
 std::string FormatDateTime(USHORT writeDate, USHORT writeTime);
 // "RHSA" with "-" for each attribute that is clear.
 std::string FormatAttributes(ULONG attributes);
-// The whole line of an entry with the name column nameWidth characters wide. Characters are
-// counted, not bytes, so a UTF-8 name pads to the same column as an ASCII one.
+// The whole line of an entry with the name column nameWidth cells wide. Cells of the list font
+// are counted, not bytes, so a name in any script pads to the same column as an ASCII one.
 std::string FormatItemLine(const PanelEntry& entry, LONG nameWidth);
 // The free-space text for DENOM and UD: bytes, kilobytes or megabytes, with the unit or not.
 std::string FormatFreeSpace(ULONGLONG freeBytes, int denomination, int useDenomination);
 // "Dirs: 001/003    Files: ...".
 std::string FormatInfoLine(const PanelStats& stats);
-// The number of characters (UTF-8 code points) of a name.
+// The cells a name takes in the list font: two for a wide character, none for a combining mark.
 LONG DisplayLength(PCSZ text);
 
 }  // namespace korvane::panels

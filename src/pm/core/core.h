@@ -179,6 +179,15 @@ void RegisterInstallersOnce();
 // when the message was dropped or passed on to the window beneath.
 bool ResolveHitTestLocked(Lock& lk, Queue* me, QMSG* m);
 
+// The system input queue. Mouse and key events wait in it in the order they happened; one at
+// a time is routed to its window, and the next only once the thread that took the previous one
+// comes back for another message, so that a key goes to the window the clicks before it have
+// given the focus.
+void InputTakenLocked(Queue* q, const QMSG& m);  // q removed m from its posted messages
+void InputNextLocked(Queue* me);                 // me looks for its next message
+void InputQueueGoneLocked(Queue* q);
+bool InputPendingLocked();
+
 // Presentation parameters.
 bool ParsePresParams(Window* w, const void* presParams);
 const std::vector<BYTE>* FindPresParamLocked(const Window* w, ULONG id, bool inherit,

@@ -4,11 +4,14 @@
 //
 // The router never waits for a window's thread (the backend may call it from the display
 // thread, which the window threads in turn wait on): it decides the target window from the
-// tree alone and posts. A window whose class has CS_HITTEST is asked WM_HITTEST on its own
+// tree alone and posts. Events wait in the system input queue and are routed one at a time:
+// the next is routed when the thread that took the last one asks for its next message, so a
+// key follows the focus that the clicks before it have set. A window whose class has CS_HITTEST is asked WM_HITTEST on its own
 // thread when its queue hands the mouse message out (see ResolveHitTestLocked).
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 
 #include "pm/automation.h"
 #include "pm/core/core.h"
@@ -56,7 +59,36 @@ std::vector<std::function<void(Backend*)>>& Ops() {
   return *ops;
 }
 
-constexpr ULONG kNeedsHitTest = 0x4B48;  // in QMSG::reserved of routed mouse messages
+// Marks in QMSG::reserved of routed input: the magic in the high half, the flags below.
+constexpr ULONG kInputMagic = 0x4B480000;
+constexpr ULONG kNeedsHitTest = 1;  // a mouse message whose window asks WM_HITTEST first
+constexpr ULONG kFromInput = 2;     // the message the system input queue waits on
+
+bool HasMark(const QMSG& m, ULONG flag) {
+  return (m.reserved & 0xFFFF0000) == kInputMagic && (m.reserved & flag) != 0;
+}
+
+// One event of the system input queue, as the backend reported it.
+struct InputEvent {
+  enum class Kind { Mouse, Wheel, Key } kind = Kind::Mouse;
+  int32_t x = 0, y = 0;
+  InputSink::MouseAction action = InputSink::MouseAction::Move;
+  int button = 0;
+  unsigned modifiers = 0;
+  int delta = 0;
+  USHORT flags = 0;
+  UCHAR scancode = 0;
+  USHORT character = 0, vk = 0;
+};
+
+// Guarded by the core lock: the events not yet routed, and the queue holding the one routed
+// last until its thread has handled it.
+std::deque<InputEvent>& SystemInput() {
+  static auto* events = new std::deque<InputEvent>;
+  return *events;
+}
+Queue* g_inputHolder = nullptr;
+bool g_inputTaken = false;
 
 constexpr LONG kDoubleClickMs = 500;
 constexpr LONG kDoubleClickPixels = 4;
@@ -88,76 +120,40 @@ ULONG ButtonMessage(int button, InputSink::MouseAction action, bool dbl) {
   return (dbl ? WM_BUTTON1DBLCLK : WM_BUTTON1DOWN) + 3 * b;
 }
 
+// Posts a routed input message; the system input queue waits until w's thread has handled it.
 void PostInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, bool hitTest) {
   if (!PostLocked(w->queue, w->hwnd, msg, mp1, mp2)) return;
-  if (hitTest) w->queue->posted.back().reserved = kNeedsHitTest;
+  w->queue->posted.back().reserved = kInputMagic | kFromInput | (hitTest ? kNeedsHitTest : 0);
+  g_inputHolder = w->queue;
+  g_inputTaken = false;
 }
 
 class Router : public InputSink {
  public:
   void Mouse(int32_t x, int32_t y, MouseAction action, int button, unsigned modifiers) override {
     Lock lk(Core().lock);
-    CoreState& c = Core();
-    c.pointerPos = POINTL{x, y};
-    Window* w = FindRealLocked(c.capture);
-    bool captured = w != nullptr;
-    if (!w) w = WindowAtLocked(x, y, nullptr);
-    if (!w || IsObjectWindow(w)) return;
-    // A disabled window and everything in it get no mouse input. A click on a frame that a
-    // modal dialog has disabled brings that dialog to the front instead.
-    if (!IsEnabledLocked(w)) {
-      if (action == MouseAction::Down) RaiseOwnedLocked(TopLevelLocked(w));
-      return;
-    }
-    POINTL o = DesktopOriginLocked(w);
-    MPARAM mp1 = MPFROM2SHORT(x - o.x, y - o.y);
-    MPARAM mp2 = MPFROM2SHORT(HT_NORMAL, modifiers & (KC_SHIFT | KC_CTRL | KC_ALT));
-    ULONG msg = WM_MOUSEMOVE;
-    if (action != MouseAction::Move) {
-      bool dbl = false;
-      if (action == MouseAction::Down) {
-        auto now = Clock::now();
-        dbl = lastButton_ == button && lastHwnd_ == w->hwnd &&
-              now - lastDown_ <= std::chrono::milliseconds(kDoubleClickMs) &&
-              std::abs(x - lastX_) <= kDoubleClickPixels &&
-              std::abs(y - lastY_) <= kDoubleClickPixels;
-        // The click after a double-click starts a new pair.
-        lastDown_ = dbl ? Clock::time_point() : now;
-        lastButton_ = button;
-        lastHwnd_ = w->hwnd;
-        lastX_ = x;
-        lastY_ = y;
-      }
-      msg = ButtonMessage(button, action, dbl);
-    }
-    bool hitTest = !captured && (w->cls->style & CS_HITTEST);
-    // Moves that pile up while the window is busy become one: the newest position replaces a
-    // move still waiting at the end of the queue. Only the last message is merged, so the
-    // order against clicks and keys stays as it was.
-    if (msg == WM_MOUSEMOVE && w->queue && !w->queue->posted.empty()) {
-      QMSG& last = w->queue->posted.back();
-      if (last.msg == WM_MOUSEMOVE && last.hwnd == w->hwnd) {
-        last.mp1 = mp1;
-        last.mp2 = mp2;
-        last.ptl = c.pointerPos;
-        last.time = WinGetCurrentTime(0);
-        last.reserved = hitTest ? kNeedsHitTest : 0;
-        return;
-      }
-    }
-    PostInputLocked(w, msg, mp1, mp2, hitTest);
+    InputEvent e;
+    e.kind = InputEvent::Kind::Mouse;
+    e.x = x;
+    e.y = y;
+    e.action = action;
+    e.button = button;
+    e.modifiers = modifiers;
+    if (action == MouseAction::Move && MergeMoveLocked(e)) return;
+    SystemInput().push_back(e);
+    PumpLocked();
   }
 
   void Wheel(int32_t x, int32_t y, int delta, unsigned modifiers) override {
     Lock lk(Core().lock);
-    Core().pointerPos = POINTL{x, y};
-    Window* w = FindRealLocked(Core().capture);
-    if (!w) w = WindowAtLocked(x, y, nullptr);
-    if (!w || !IsEnabledLocked(w)) return;
-    POINTL o = DesktopOriginLocked(w);
-    PostLocked(
-        w->queue, w->hwnd, WM_MOUSEWHEEL, MPFROM2SHORT(x - o.x, y - o.y),
-        MPFROM2SHORT(modifiers & (KC_SHIFT | KC_CTRL | KC_ALT), (SHORT)(delta > 0 ? 1 : -1)));
+    InputEvent e;
+    e.kind = InputEvent::Kind::Wheel;
+    e.x = x;
+    e.y = y;
+    e.delta = delta;
+    e.modifiers = modifiers;
+    SystemInput().push_back(e);
+    PumpLocked();
   }
 
   void Key(unsigned vk, unsigned scancode, char32_t character, bool up,
@@ -179,14 +175,32 @@ class Router : public InputSink {
         keysDown_.push_back(key);
       }
     }
-    PostChar(flags, (UCHAR)scancode, Bmp(character), (USHORT)vk);
+    Lock lk(Core().lock);
+    QueueKeyLocked(flags, (UCHAR)scancode, Bmp(character), (USHORT)vk);
+    PumpLocked();
   }
 
   void Text(const std::string& utf8) override {
+    Lock lk(Core().lock);
     size_t pos = 0;
     while (pos < utf8.size()) {
       char32_t ch = gfx::Utf8Next(utf8, pos);
-      PostChar(KC_CHAR, 0, Bmp(ch), 0);
+      QueueKeyLocked(KC_CHAR, 0, Bmp(ch), 0);
+    }
+    PumpLocked();
+  }
+
+  // Routes waiting events until one of them has been posted to a window.
+  void PumpLocked() {
+    auto& events = SystemInput();
+    while (!g_inputHolder && !events.empty()) {
+      InputEvent e = events.front();
+      events.pop_front();
+      switch (e.kind) {
+        case InputEvent::Kind::Mouse: RouteMouseLocked(e); break;
+        case InputEvent::Kind::Wheel: RouteWheelLocked(e); break;
+        case InputEvent::Kind::Key: RouteKeyLocked(e); break;
+      }
     }
   }
 
@@ -257,14 +271,110 @@ class Router : public InputSink {
   // Characters travel as their Unicode number; those beyond 16 bits as U+FFFD.
   static USHORT Bmp(char32_t ch) { return ch > 0xFFFF ? 0xFFFD : (USHORT)ch; }
 
+  static void QueueKeyLocked(USHORT flags, UCHAR scancode, USHORT character, USHORT vk) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Key;
+    e.flags = flags;
+    e.scancode = scancode;
+    e.character = character;
+    e.vk = vk;
+    SystemInput().push_back(e);
+  }
+
+  // The window a mouse event at (x, y) goes to: the capture window, else the one under it.
+  static Window* MouseTargetLocked(int32_t x, int32_t y, bool* captured) {
+    Window* w = FindRealLocked(Core().capture);
+    *captured = w != nullptr;
+    if (!w) w = WindowAtLocked(x, y, nullptr);
+    return w;
+  }
+
+  // Moves that pile up while the window is busy become one: the newest position replaces a
+  // move still waiting at the end of the input, so the order against clicks and keys stays.
+  bool MergeMoveLocked(const InputEvent& e) {
+    auto& events = SystemInput();
+    if (!events.empty()) {
+      InputEvent& last = events.back();
+      if (last.kind != InputEvent::Kind::Mouse || last.action != MouseAction::Move) return false;
+      last = e;
+      return true;
+    }
+    // Nothing waits to be routed: a move posted but not yet taken may take the new position,
+    // when the new one goes to the same window.
+    Queue* q = g_inputHolder;
+    if (!q || g_inputTaken || q->posted.empty()) return false;
+    QMSG& m = q->posted.back();
+    if (m.msg != WM_MOUSEMOVE || !HasMark(m, kFromInput)) return false;
+    bool captured = false;
+    Window* w = MouseTargetLocked(e.x, e.y, &captured);
+    if (!w || w->hwnd != m.hwnd) return false;
+    Core().pointerPos = POINTL{e.x, e.y};
+    POINTL o = DesktopOriginLocked(w);
+    m.mp1 = MPFROM2SHORT(e.x - o.x, e.y - o.y);
+    m.mp2 = MPFROM2SHORT(HT_NORMAL, e.modifiers & (KC_SHIFT | KC_CTRL | KC_ALT));
+    m.ptl = Core().pointerPos;
+    m.time = WinGetCurrentTime(0);
+    return true;
+  }
+
+  void RouteMouseLocked(const InputEvent& e) {
+    CoreState& c = Core();
+    int32_t x = e.x, y = e.y;
+    MouseAction action = e.action;
+    int button = e.button;
+    c.pointerPos = POINTL{x, y};
+    bool captured = false;
+    Window* w = MouseTargetLocked(x, y, &captured);
+    if (!w || IsObjectWindow(w)) return;
+    // A disabled window and everything in it get no mouse input. A click on a frame that a
+    // modal dialog has disabled brings that dialog to the front instead.
+    if (!IsEnabledLocked(w)) {
+      if (action == MouseAction::Down) RaiseOwnedLocked(TopLevelLocked(w));
+      return;
+    }
+    POINTL o = DesktopOriginLocked(w);
+    MPARAM mp1 = MPFROM2SHORT(x - o.x, y - o.y);
+    MPARAM mp2 = MPFROM2SHORT(HT_NORMAL, e.modifiers & (KC_SHIFT | KC_CTRL | KC_ALT));
+    ULONG msg = WM_MOUSEMOVE;
+    if (action != MouseAction::Move) {
+      bool dbl = false;
+      if (action == MouseAction::Down) {
+        auto now = Clock::now();
+        dbl = lastButton_ == button && lastHwnd_ == w->hwnd &&
+              now - lastDown_ <= std::chrono::milliseconds(kDoubleClickMs) &&
+              std::abs(x - lastX_) <= kDoubleClickPixels &&
+              std::abs(y - lastY_) <= kDoubleClickPixels;
+        // The click after a double-click starts a new pair.
+        lastDown_ = dbl ? Clock::time_point() : now;
+        lastButton_ = button;
+        lastHwnd_ = w->hwnd;
+        lastX_ = x;
+        lastY_ = y;
+      }
+      msg = ButtonMessage(button, action, dbl);
+    }
+    PostInputLocked(w, msg, mp1, mp2, !captured && (w->cls->style & CS_HITTEST));
+  }
+
+  static void RouteWheelLocked(const InputEvent& e) {
+    Core().pointerPos = POINTL{e.x, e.y};
+    bool captured = false;
+    Window* w = MouseTargetLocked(e.x, e.y, &captured);
+    if (!w || IsObjectWindow(w) || !IsEnabledLocked(w)) return;
+    POINTL o = DesktopOriginLocked(w);
+    PostInputLocked(
+        w, WM_MOUSEWHEEL, MPFROM2SHORT(e.x - o.x, e.y - o.y),
+        MPFROM2SHORT(e.modifiers & (KC_SHIFT | KC_CTRL | KC_ALT), (SHORT)(e.delta > 0 ? 1 : -1)),
+        false);
+  }
+
   // Keys go to the focus window, else to the active window; nothing when it is disabled.
-  void PostChar(USHORT flags, UCHAR scancode, USHORT character, USHORT vk) {
-    Lock lk(Core().lock);
+  static void RouteKeyLocked(const InputEvent& e) {
     Window* w = FindRealLocked(Core().focus);
     if (!w) w = FindRealLocked(Core().active);
     if (!w || !IsEnabledLocked(w)) return;
-    PostLocked(w->queue, w->hwnd, WM_CHAR, MPFROMSH2CH(flags, 1, scancode),
-               MPFROM2SHORT(character, vk));
+    PostInputLocked(w, WM_CHAR, MPFROMSH2CH(e.flags, 1, e.scancode),
+                    MPFROM2SHORT(e.character, e.vk), false);
   }
 
   std::mutex keysLock_;
@@ -316,9 +426,27 @@ FrameHit HitTestFrame(uint32_t hwnd, int32_t x, int32_t y) {
 
 }  // namespace
 
+void InputTakenLocked(Queue* q, const QMSG& m) {
+  if (q == g_inputHolder && HasMark(m, kFromInput)) g_inputTaken = true;
+}
+
+void InputNextLocked(Queue* me) {
+  if (me != g_inputHolder || !g_inputTaken) return;
+  g_inputHolder = nullptr;
+  TheRouter().PumpLocked();
+}
+
+void InputQueueGoneLocked(Queue* q) {
+  if (q != g_inputHolder) return;
+  g_inputHolder = nullptr;
+  TheRouter().PumpLocked();
+}
+
+bool InputPendingLocked() { return !SystemInput().empty(); }
+
 bool ResolveHitTestLocked(Lock& lk, Queue* me, QMSG* m) {
-  if (m->reserved != kNeedsHitTest) return true;
-  m->reserved = 0;
+  if (!HasMark(*m, kNeedsHitTest)) return true;
+  m->reserved &= ~kNeedsHitTest;
   HWND hwnd = m->hwnd;
   MRESULT r = CallWindowProc(lk, hwnd, WM_HITTEST, m->mp1, nullptr);
   SHORT hit = (SHORT)SHORT1FROMMR(r);

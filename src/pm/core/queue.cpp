@@ -69,6 +69,7 @@ void KillQueueLocked(Queue* q) {
   }
   q->posted.clear();
   q->timers.clear();
+  InputQueueGoneLocked(q);
 }
 
 // Windows whose thread is gone leave the tree without hearing anything: their procedure can
@@ -238,7 +239,10 @@ bool TakePostedLocked(Queue* q, PQMSG out, HWND filter, ULONG first, ULONG last,
     if (!InRange(it->msg, first, last)) continue;
     if (!MatchesWindow(it->hwnd, filter)) continue;
     *out = *it;
-    if (remove) q->posted.erase(it);
+    if (remove) {
+      q->posted.erase(it);
+      InputTakenLocked(q, *out);
+    }
     return true;
   }
   return false;
@@ -272,6 +276,7 @@ Clock::time_point NextTimerLocked(Queue* q) {
 bool FindMessageLocked(Lock& lk, Queue* me, PQMSG out, HWND filter, ULONG first, ULONG last,
                        bool remove) {
   for (;;) {
+    InputNextLocked(me);
     if (!me->sent.empty()) {
       ServeOneSentLocked(lk, me);
       continue;
@@ -554,6 +559,7 @@ bool RunOnWindowThread(HWND hwnd, std::function<void()> fn) {
 
 bool IsIdle() {
   Lock lk(Core().lock);
+  if (InputPendingLocked()) return false;
   Clock::time_point now = Clock::now();
   for (Queue* q : Core().queues) {
     if (!q->alive) continue;

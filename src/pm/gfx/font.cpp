@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -32,12 +33,12 @@ struct FontSystem {
   std::mutex mutex;
   FT_Library library = nullptr;
   bool libraryTried = false;
-  bool fontconfigReady = false;
-  bool fontconfigClosed = false;                        // the process is ending: no more look-ups
-  std::map<std::string, std::string> files;             // "family|bold|italic" -> path
-  std::map<std::string, bool> slanted;                  // the same key -> the file is italic
-  std::map<std::string, std::unique_ptr<Face>> faces;   // "path|pixels|mode" -> face
-  std::map<std::string, std::unique_ptr<Font>> fonts;   // normalised name -> font
+  std::atomic<bool> fontconfigReady{false};            // read without the lock by fallback look-ups
+  bool fontconfigClosed = false;                       // the process is ending: no more look-ups
+  std::map<std::string, std::string> files;            // "family|bold|italic" -> path
+  std::map<std::string, bool> slanted;                 // the same key -> the file is italic
+  std::map<std::string, std::unique_ptr<Face>> faces;  // "path|pixels|mode" -> face
+  std::map<std::string, std::unique_ptr<Font>> fonts;  // normalised name -> font
   std::unordered_map<std::string, const Font*> byName;  // any spelling asked for -> font
 };
 
@@ -181,24 +182,129 @@ Face::~Face() {
   if (ft) FT_Done_Face(ft);
 }
 
+namespace {
+
+// Faces that stand in for characters a face lacks, found through fontconfig for each
+// character and opened once per file and size. They have a FreeType library and a lock of
+// their own, so that looking for one while a face is locked never waits on the font lookup.
+struct Fallbacks {
+  std::mutex mutex;
+  FT_Library library = nullptr;
+  bool libraryTried = false;
+  std::unordered_map<char32_t, std::string> files;     // character -> file ("" none)
+  std::map<std::string, std::unique_ptr<Face>> faces;  // "path|pixels|width" -> face
+};
+
+Fallbacks& TheFallbacks() {
+  static Fallbacks* fallbacks = new Fallbacks;  // glyphs stay valid through static destruction
+  return *fallbacks;
+}
+
+// The file of an installed face that has the character, or "".
+std::string FallbackFile(char32_t c) {
+  if (!System().fontconfigReady) return "";
+  std::string path;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* set = FcCharSetCreate();
+  FcCharSetAddChar(set, (FcChar32)c);
+  FcPatternAddCharSet(pattern, FC_CHARSET, set);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcCharSet* has = nullptr;
+  FcChar8* file = nullptr;
+  // The best match may still lack the character: only a face that has it will do.
+  if (match && FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has &&
+      FcCharSetHasChar(has, (FcChar32)c) &&
+      FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+    path = (const char*)file;
+  if (match) FcPatternDestroy(match);
+  FcCharSetDestroy(set);
+  FcPatternDestroy(pattern);
+  return path;
+}
+
+// A face at `like`'s size that has the character, or nullptr.
+Face* FallbackFace(const Face& like, char32_t c) {
+  Fallbacks& fb = TheFallbacks();
+  std::lock_guard<std::mutex> lock(fb.mutex);
+  auto known = fb.files.find(c);
+  std::string path = known != fb.files.end() ? known->second : FallbackFile(c);
+  if (known == fb.files.end()) fb.files.emplace(c, path);
+  if (path.empty()) return nullptr;
+  std::string key =
+      path + "|" + std::to_string(like.pixels) + "|" + std::to_string(like.widthPercent);
+  auto it = fb.faces.find(key);
+  if (it != fb.faces.end()) return it->second->ft ? it->second.get() : nullptr;
+  auto face = std::make_unique<Face>();
+  face->fallback = true;
+  face->pixels = like.pixels;
+  face->widthPercent = like.widthPercent;
+  if (!fb.libraryTried) {
+    fb.libraryTried = true;
+    if (FT_Init_FreeType(&fb.library) != 0) fb.library = nullptr;
+  }
+  if (fb.library && FT_New_Face(fb.library, path.c_str(), 0, &face->ft) == 0) {
+    FT_F26Dot6 height = (FT_F26Dot6)like.pixels * 64,
+               width = (height * like.widthPercent + 50) / 100;
+    if (FT_IS_SCALABLE(face->ft))
+      FT_Set_Char_Size(face->ft, width, height, 72, 72);
+    else if (face->ft->num_fixed_sizes > 0)
+      FT_Select_Size(face->ft, 0);
+  } else {
+    face->ft = nullptr;
+  }
+  Face* raw = face.get();
+  fb.faces.emplace(key, std::move(face));
+  return raw->ft ? raw : nullptr;
+}
+
+bool IsBlank(char32_t c) { return c == ' ' || c == 0xA0 || (c >= 0x2000 && c <= 0x200F); }
+
+}  // namespace
+
 const Glyph& Face::Render(char32_t c, Glyph& glyph) {
   glyph.loaded = true;
   if (!ft) return glyph;
   // Control characters have no pictures; a tab or a stray line end shows as a blank, not as
   // the face's box for a missing glyph.
   if (c < 0x20 || c == 0x7F) c = ' ';
+  FT_Face src = ft;
   FT_UInt index = FT_Get_Char_Index(ft, c);
+  std::unique_lock<std::mutex> other;
+  // A character this face lacks is drawn from a face that has it; one that no face has shows
+  // as the replacement character, never as an empty cell.
+  if (index == 0 && !IsBlank(c) && !fallback) {
+    Face* stand = FallbackFace(*this, c);
+    if (!stand) {
+      c = 0xFFFD;
+      index = FT_Get_Char_Index(ft, c);
+      if (index == 0) stand = FallbackFace(*this, c);
+    }
+    if (stand) {
+      other = std::unique_lock<std::mutex>(stand->mutex);
+      src = stand->ft;
+      index = FT_Get_Char_Index(src, c);
+    }
+  }
+  int cells = CharCells(c);
   if (FT_Load_Glyph(
-          ft, index,
-          monochrome ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : FT_LOAD_TARGET_LIGHT) != 0)
+          src, index,
+          (monochrome ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : FT_LOAD_TARGET_LIGHT) |
+              (FT_IS_SCALABLE(src) ? 0 : FT_LOAD_COLOR)) != 0)
     return glyph;
-  if (oblique) FT_GlyphSlot_Oblique(ft->glyph);
-  if (FT_Render_Glyph(ft->glyph, monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_LIGHT) != 0)
+  if (oblique) FT_GlyphSlot_Oblique(src->glyph);
+  if (FT_Render_Glyph(src->glyph, monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_LIGHT) != 0)
     return glyph;
-  const FT_Bitmap& bitmap = ft->glyph->bitmap;
-  glyph.advance = (int16_t)((ft->glyph->advance.x + 32) >> 6);
-  glyph.left = (int16_t)ft->glyph->bitmap_left;
-  glyph.top = (int16_t)ft->glyph->bitmap_top;
+  const FT_Bitmap& bitmap = src->glyph->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+    return glyph;
+  bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+  glyph.advance = (int16_t)((src->glyph->advance.x + 32) >> 6);
+  glyph.left = (int16_t)src->glyph->bitmap_left;
+  glyph.top = (int16_t)src->glyph->bitmap_top;
   int width = (int)bitmap.width, rows = (int)bitmap.rows;
   int firstRow = 0;
   // A cell font keeps every glyph inside its cell, so box-drawing characters and accents that
@@ -214,28 +320,37 @@ const Glyph& Face::Render(char32_t c, Glyph& glyph) {
     if (below > 0) rows -= below;
     if (rows < firstRow) rows = firstRow;
   }
-  // ... and inside its columns.
+  // ... and inside its columns: one cell, two for a wide character, and the cell before the
+  // pen for a combining mark, which sits on the character before it.
   int firstColumn = 0;
   if (cellWidth > 0) {
+    int lo = 0, hi = (int)cellWidth * std::max(cells, 1);
+    int shift = (int)cellShift;
+    if (cells == 2) shift = std::max(0, (hi - glyph.advance) / 2);
+    if (cells == 0) {
+      lo = -(int)cellWidth;
+      hi = 0;
+      if (glyph.left + shift + width / 2 >= 0) glyph.left = (int16_t)(glyph.left - cellWidth);
+    }
+    glyph.left = (int16_t)(glyph.left + shift - cellShift);
     int left = glyph.left + (int)cellShift;
-    if (left < 0) {
-      firstColumn = -left;
+    if (left < lo) {
+      firstColumn = lo - left;
       glyph.left = (int16_t)(glyph.left + firstColumn);
     }
     int right = glyph.left + (int)cellShift + (width - firstColumn);
-    if (right > cellWidth) width -= right - (int)cellWidth;
+    if (right > hi) width -= right - hi;
     if (width < firstColumn) width = firstColumn;
   }
   glyph.width = (uint16_t)std::max(width - firstColumn, 0);
   glyph.rows = (uint16_t)std::max(rows - firstRow, 0);
   glyph.coverage.assign((size_t)glyph.width * glyph.rows, 0);
-  glyph.solid = monochrome;
+  glyph.solid = mono;
   for (int r = 0; r < glyph.rows; ++r) {
-    const unsigned char* src = bitmap.buffer + (ptrdiff_t)(r + firstRow) * bitmap.pitch;
+    const unsigned char* line = bitmap.buffer + (ptrdiff_t)(r + firstRow) * bitmap.pitch;
     uint8_t* dst = glyph.coverage.data() + (size_t)r * glyph.width;
     for (int x = firstColumn; x < width; ++x)
-      dst[x - firstColumn] =
-          monochrome ? ((src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0) : gamma[src[x]];
+      dst[x - firstColumn] = mono ? ((line[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0) : gamma[line[x]];
   }
   return glyph;
 }
@@ -265,6 +380,8 @@ Face* LoadFace(FontSystem& fs, const std::string& path, LONG pixels, const FaceS
   auto face = std::make_unique<Face>();
   face->monochrome = monochrome;
   face->oblique = style.oblique;
+  face->pixels = pixels;
+  face->widthPercent = style.widthPercent;
   // Grey coverage is lifted a little so that thin stems keep their weight after blending in
   // sRGB, which is what a gamma-correct blend would show.
   for (int i = 0; i < 256; ++i) {
@@ -496,6 +613,51 @@ char32_t Utf8Next(std::string_view s, size_t& pos) {
   return value;
 }
 
+int CharCells(char32_t c) {
+  if (c < 0x300) return 1;
+  // Combining marks and zero-width characters.
+  static constexpr char32_t kZero[][2] = {
+      {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF},   {0x05C1, 0x05C2},
+      {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F},   {0x0670, 0x0670},
+      {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED},   {0x0E31, 0x0E31},
+      {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},   {0x200B, 0x200F},
+      {0x202A, 0x202E}, {0x2060, 0x2064}, {0x20D0, 0x20FF}, {0x302A, 0x302D},   {0x3099, 0x309A},
+      {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0x1F3FB, 0x1F3FF}, {0xE0000, 0xE01EF}};
+  // East Asian wide and full-width characters, and the emoji shown wide.
+  static constexpr char32_t kWide[][2] = {
+      {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
+      {0x25FD, 0x25FE},   {0x2614, 0x2615},   {0x2648, 0x2653},   {0x26AA, 0x26AB},
+      {0x26BD, 0x26BE},   {0x26C4, 0x26C5},   {0x26F5, 0x26F5},   {0x26FA, 0x26FA},
+      {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},   {0x2728, 0x2728},
+      {0x274C, 0x274C},   {0x2753, 0x2755},   {0x2757, 0x2757},   {0x2795, 0x2797},
+      {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},   {0x2E80, 0x303E},
+      {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+      {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
+      {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F004, 0x1F004},
+      {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F2FF},
+      {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7EB}, {0x1F900, 0x1F9FF},
+      {0x1FA70, 0x1FAFF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}};
+  for (const auto& r : kZero)
+    if (c >= r[0] && c <= r[1]) return 0;
+  if (c < 0x1100) return 1;
+  for (const auto& r : kWide)
+    if (c >= r[0] && c <= r[1]) return 2;
+  return 1;
+}
+
+size_t TextCells(std::string_view s) {
+  size_t cells = 0;
+  for (size_t pos = 0; pos < s.size();) {
+    if ((unsigned char)s[pos] < 0x80) {
+      ++pos;
+      ++cells;
+      continue;
+    }
+    cells += (size_t)CharCells(Utf8Next(s, pos));
+  }
+  return cells;
+}
+
 size_t Utf8Length(std::string_view s) {
   size_t count = 0;
   for (size_t pos = 0; pos < s.size(); ++count) Utf8Next(s, pos);
@@ -504,7 +666,7 @@ size_t Utf8Length(std::string_view s) {
 
 LONG TextWidth(const Font* font, std::string_view utf8) {
   if (!font) return 0;
-  if (font->cellWidth > 0) return (LONG)Utf8Length(utf8) * font->cellWidth;
+  if (font->cellWidth > 0) return (LONG)TextCells(utf8) * font->cellWidth;
   Face* face = font->face;
   if (!face || !face->ft) return (LONG)Utf8Length(utf8) * font->averageWidth;
   std::lock_guard<std::mutex> lock(face->mutex);
@@ -523,7 +685,7 @@ size_t FitText(const Font* font, std::string_view utf8, LONG width) {
   while (pos < utf8.size()) {
     size_t next = pos;
     char32_t c = Utf8Next(utf8, next);
-    LONG advance = font->cellWidth > 0 ? font->cellWidth
+    LONG advance = font->cellWidth > 0 ? font->cellWidth * CharCells(c)
                    : face              ? face->Get(c).advance
                                        : font->averageWidth;
     if (used + advance > width) break;

@@ -41,7 +41,10 @@ struct Face {
   std::mutex mutex;  // FreeType faces and the cache are not safe to share between threads
   FT_Face ft = nullptr;
   bool monochrome = false;
-  bool oblique = false;  // upright outlines slanted for an italic the system lacks
+  bool oblique = false;   // upright outlines slanted for an italic the system lacks
+  bool fallback = false;  // a face that stands in for characters another face lacks
+  LONG pixels = 0;        // the em size it was opened at
+  int widthPercent = 100;
   uint8_t gamma[256] = {};
   // Cell fonts: the fixed advance, the shift that centres a glyph in its cell, and the cell's
   // extent around the baseline that glyphs are cut to.

@@ -162,6 +162,12 @@ LONG TextWidth(const Font* font, std::string_view utf8);
 // How many bytes of the text's start fit into `width` pixels, ending on a character boundary.
 size_t FitText(const Font* font, std::string_view utf8, LONG width);
 
+// Cells a character takes in a fixed-pitch line: 2 for East Asian wide and full-width
+// characters, 0 for combining marks and other zero-width characters, else 1.
+int CharCells(char32_t c);
+// Cells of a UTF-8 text.
+size_t TextCells(std::string_view utf8);
+
 // Characters in a UTF-8 text; a byte that does not start a valid sequence counts as one.
 size_t Utf8Length(std::string_view utf8);
 // Decodes the character at `pos` and moves `pos` past it; invalid bytes give U+FFFD.

@@ -92,11 +92,12 @@ LONG DrawTextClipped(PresSpace& ps, const Font* font, LONG x, LONG baseline, std
   std::lock_guard<std::mutex> lock(face->mutex);
   LONG pen = sx;
   for (size_t pos = 0; pos < text.size();) {
-    const Glyph& g = face->Get(Utf8Next(text, pos));
+    char32_t c = Utf8Next(text, pos);
+    const Glyph& g = face->Get(c);
     LONG gx = pen + g.left + face->cellShift;
     LONG top = sy + g.top - 1;
     for (size_t i = 0; i < n; ++i) PutGlyph(surface, g, gx, top, clips[i], colour, halftone);
-    pen += face->cellWidth > 0 ? face->cellWidth : g.advance;
+    pen += face->cellWidth > 0 ? face->cellWidth * (c < 0x300 ? 1 : CharCells(c)) : g.advance;
   }
   return advance;
 }

@@ -177,6 +177,30 @@ TEST_F(AutomationTest, TextIsTypedAsCharacters) {
   EXPECT_EQ(After("text", child_.hwnd), Strings{});
 }
 
+// Clicks and keys sent one after another without waiting are handled in that order: every key
+// reaches the entry field clicked just before it, never the one that had the focus before the
+// click was handled.
+TEST_F(AutomationTest, KeysRightAfterAClickGoToTheClickedField) {
+  std::optional<WindowEntry> left = ui().FindById(9, top_.hwnd);
+  std::optional<WindowEntry> right = ui().FindById(10, top_.hwnd);
+  ASSERT_TRUE(left && right);
+  std::string expectLeft, expectRight;
+  for (int round = 0; round < 100; ++round) {
+    bool toLeft = round % 2 == 0;
+    const WindowEntry& field = toLeft ? *left : *right;
+    ASSERT_TRUE(
+        ui().Request("mouse " + std::to_string(field.hwnd) + " 5 5 click1").value("ok", false));
+    // One key by name, one character by text, in the same burst.
+    ASSERT_TRUE(ui().Request(toLeft ? "key l" : "key r").value("ok", false));
+    ASSERT_TRUE(ui().Request(toLeft ? "text L" : "text R").value("ok", false));
+    (toLeft ? expectLeft : expectRight) += toLeft ? "lL" : "rR";
+  }
+  ASSERT_TRUE(ui().WaitIdle()) << ui().LastError();
+  EXPECT_EQ(ui().Items(left->hwnd).value("text", "?"), expectLeft);
+  EXPECT_EQ(ui().Items(right->hwnd).value("text", "?"), expectRight);
+  EXPECT_EQ(Events(child_.hwnd), Strings{}) << "the window that had the focus got no key";
+}
+
 TEST_F(AutomationTest, ItemsRunOnTheWindowsOwnThread) {
   Json main = ui().Items(child_.hwnd);
   EXPECT_EQ(main.value("onOwnThread", false), true) << main.dump();

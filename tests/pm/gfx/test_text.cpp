@@ -117,6 +117,62 @@ TEST(SystemVio, ARowOfEightyCharactersFillsSixHundredFortyPixels) {
       for (LONG x = 0; x < 8; ++x) ASSERT_EQ(canvas.At(x, y), canvas.At(cell * 8 + x, y)) << cell;
 }
 
+// Characters the list font lacks come from a face that has them, inside their cells: two
+// for a wide character, none for a combining mark (it sits on the letter before it). A
+// character no installed face has shows the replacement mark, never an empty cell.
+struct CellCase {
+  const char* name;
+  const char* text;
+  LONG cells;
+};
+
+class ForeignText : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(ForeignText, EveryCharacterIsInkedInsideItsCells) {
+  const CellCase& c = GetParam();
+  const Font* vio = FindFont("10.System VIO");
+  EXPECT_EQ(TextWidth(vio, c.text), c.cells * 8) << c.name;
+  EXPECT_EQ(korvane::pm::gfx::TextCells(c.text), (size_t)c.cells) << c.name;
+  Canvas canvas(8 + c.cells * 8 + 8, 36, kWhite);
+  LONG baseline = 12 + vio->descender;
+  korvane::pm::gfx::DrawText(canvas.hps, vio, 8, baseline, c.text, kBlack);
+  RECTL ink = canvas.InkBox(kWhite);
+  ASSERT_FALSE(korvane::pm::gfx::RectIsEmpty(ink)) << "nothing drawn for " << c.name;
+  EXPECT_GE(ink.xLeft, 8) << c.name;
+  EXPECT_LE(ink.xRight, 8 + c.cells * 8) << c.name;
+  EXPECT_GE(ink.yBottom, 12) << c.name;
+  EXPECT_LE(ink.yTop, 24) << c.name;
+  // Each cell of a wide character, and of every character in a row, holds ink.
+  for (LONG cell = 0; cell < c.cells; ++cell) {
+    bool inked = false;
+    for (LONG y = 12; y < 24; ++y)
+      for (LONG x = 8 + cell * 8; x < 16 + cell * 8; ++x)
+        inked = inked || canvas.At(x, y) != kWhite;
+    EXPECT_TRUE(inked) << c.name << ": cell " << cell << " is empty";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemVio, ForeignText,
+                         ::testing::Values(CellCase{"cjk", "\xE6\x97\xA5\xE6\x9C\xAC", 4},
+                                           CellCase{"hangul", "\xED\x95\x9C", 2},
+                                           CellCase{"emoji", "\xF0\x9F\x98\x80", 2},
+                                           CellCase{"combining", "e\xCC\x81u\xCC\x88", 2},
+                                           CellCase{"hebrew", "\xD7\xA9\xD7\x9C", 2},
+                                           CellCase{"arabic", "\xD9\x85\xD8\xB1", 2},
+                                           CellCase{"greek", "\xCE\xA9\xCE\xB2", 2},
+                                           CellCase{"unassigned", "\xF4\x8F\xBF\xBD", 1}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(Text, ProportionalTextDrawsForeignCharactersToo) {
+  const Font* helv = FindFont("8.Helv");
+  for (const char* text : {"\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBD"}) {
+    Canvas canvas(60, 30, kWhite);
+    LONG width = korvane::pm::gfx::DrawText(canvas.hps, helv, 4, 10, text, kBlack);
+    EXPECT_GT(width, 0) << text;
+    EXPECT_FALSE(korvane::pm::gfx::RectIsEmpty(canvas.InkBox(kWhite))) << text;
+  }
+}
+
 TEST(Text, BaselineIsThePointGiven) {
   // The bottom of an H sits on the baseline row; nothing of it is below.
   for (const char* name : {"10.System VIO", "8.Helv", "10.Helv.Bold", "10.Tms Rmn"}) {

@@ -10,7 +10,7 @@
 #include "panels/dirwindow_msgs.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
-#include "pm/gfx/gfx.h"
+#include "pm/pmtext.h"
 #include "programstate/globals.h"
 #include "programstate/mainthread.h"
 
@@ -86,7 +86,7 @@ LONG DisplayLength(PCSZ text) {
   LONG length = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   for (; *p; ++p) {
-    if (*p >= 0x80) return length + (LONG)korvane::pm::gfx::TextCells(reinterpret_cast<PCSZ>(p));
+    if (*p >= 0x80) return length + (LONG)korvane::pm::TextCells(reinterpret_cast<PCSZ>(p));
     ++length;
   }
   return length;

@@ -427,13 +427,14 @@ TEST_F(DirWindowTest, DoubleClickSelectsThenOpens) {
   WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
   korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 20 " +
                                        std::to_string(RowY(3)) + " dbl1");
-  // The selection is posted and the open sent, so the owner hears the open first.
-  EXPECT_TRUE(Heard({Open(3), Select(3, 0, 1)}, {DWN_SELECT, DWN_OPEN}));
+  // The first click's selection is posted and handled before the double-click comes out of
+  // the input queue, so the owner hears the selection first, as at a person's speed.
+  EXPECT_TRUE(Heard({Select(3, 0, 1), Open(3)}, {DWN_SELECT, DWN_OPEN}));
   EXPECT_EQ(Selected(), std::vector<int>({3}));
   ClickElsewhere();
   korvane::pm::AnswerAutomationRequest("mouse " + std::to_string(list_) + " 40 " +
                                        std::to_string(RowY(3)) + " dbl1");
-  EXPECT_TRUE(Heard({Open(3), Select(3, 0, 0)}, {DWN_SELECT, DWN_OPEN}));
+  EXPECT_TRUE(Heard({Select(3, 0, 0), Open(3)}, {DWN_SELECT, DWN_OPEN}));
   EXPECT_TRUE(Selected().empty());
   // Below the rows a double-click opens nothing.
   ClickElsewhere();

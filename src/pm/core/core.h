@@ -186,6 +186,9 @@ bool ResolveHitTestLocked(Lock& lk, Queue* me, QMSG* m);
 void InputTakenLocked(Queue* q, const QMSG& m);  // q removed m from its posted messages
 void InputNextLocked(Queue* me);                 // me looks for its next message
 void InputQueueGoneLocked(Queue* q);
+// me is about to wait for a message its filter lets through or for the answer to a send: the
+// input it holds is let go, so that no other window waits for it. True when it let go.
+bool InputWaitingLocked(Queue* me);
 bool InputPendingLocked();
 
 // Presentation parameters.

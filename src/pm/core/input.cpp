@@ -436,10 +436,13 @@ void InputNextLocked(Queue* me) {
   TheRouter().PumpLocked();
 }
 
-void InputQueueGoneLocked(Queue* q) {
-  if (q != g_inputHolder) return;
+void InputQueueGoneLocked(Queue* q) { InputWaitingLocked(q); }
+
+bool InputWaitingLocked(Queue* me) {
+  if (me != g_inputHolder) return false;
   g_inputHolder = nullptr;
   TheRouter().PumpLocked();
+  return true;
 }
 
 bool InputPendingLocked() { return !SystemInput().empty(); }

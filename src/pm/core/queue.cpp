@@ -180,6 +180,7 @@ bool DeliverAndWaitLocked(Lock& lk, Queue* q, SentMessage* sm) {
       ServeOneSentLocked(lk, me);
       continue;
     }
+    if (me && InputWaitingLocked(me)) continue;
     sm->wake->wait(lk);
   }
   if (me) me->sendDepth--;
@@ -313,6 +314,7 @@ Queue* QueueForHab(HAB hab) {
 // before sleeping, so that nothing that arrived meanwhile is slept through.
 void WaitLocked(Lock& lk, Queue* me) {
   if (PresentDirty(lk, me)) return;
+  if (InputWaitingLocked(me)) return;
   me->waiting = true;
   Clock::time_point next = NextTimerLocked(me);
   if (next == Clock::time_point::max())

@@ -19,6 +19,7 @@
 
 #include "pm/gfx/fontface.h"
 #include "pm/gfx/private.h"
+#include "pm/pmtext.h"
 
 namespace korvane::pm::gfx {
 
@@ -696,3 +697,5 @@ size_t FitText(const Font* font, std::string_view utf8, LONG width) {
 }
 
 }  // namespace korvane::pm::gfx
+
+size_t korvane::pm::TextCells(std::string_view utf8) { return gfx::TextCells(utf8); }

@@ -8,7 +8,8 @@
 //     a standard list box id 6 at (20, 80), 100 x 60, rows "alpha" and "beta" (beta selected)
 //     a standard check box id 7 at (150, 80), 120 x 20, checked
 //     a static text id 8 "Label" at (150, 110), 100 x 15
-//     standard entry fields id 9 at (20, 130) and id 10 at (150, 130), 100 x 16, empty
+//     standard entry fields id 9 at (20, 130) and id 10 at (150, 130), 100 x 16, empty,
+//       taking up to 1000 characters
 //   top-level id 5 at (500, 500), 100 x 100, owned by a second thread
 //
 // Each probe window shows its last event as its text and answers "items" with all of them:
@@ -165,9 +166,12 @@ int main(int argc, char** argv) {
   WinSendMsg(check, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
   WinCreateWindow(top, WC_STATIC, "Label", WS_VISIBLE | SS_TEXT, 150, 110, 100, 15, top, HWND_TOP,
                   8, nullptr, nullptr);
-  for (ULONG id : {9, 10})
-    WinCreateWindow(top, WC_ENTRYFIELD, "", WS_VISIBLE | ES_AUTOSCROLL, id == 9 ? 20 : 150, 130,
-                    100, 16, top, HWND_TOP, id, nullptr, nullptr);
+  for (ULONG id : {9, 10}) {
+    HWND field =
+        WinCreateWindow(top, WC_ENTRYFIELD, "", WS_VISIBLE | ES_AUTOSCROLL, id == 9 ? 20 : 150, 130,
+                        100, 16, top, HWND_TOP, id, nullptr, nullptr);
+    WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(1000), MPVOID);
+  }
   WinSetFocus(HWND_DESKTOP, child);
 
   std::atomic<HWND> workerWindow{NULLHANDLE};

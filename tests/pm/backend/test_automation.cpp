@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -196,8 +197,13 @@ TEST_F(AutomationTest, KeysRightAfterAClickGoToTheClickedField) {
     (toLeft ? expectLeft : expectRight) += toLeft ? "lL" : "rR";
   }
   ASSERT_TRUE(ui().WaitIdle()) << ui().LastError();
-  EXPECT_EQ(ui().Items(left->hwnd).value("text", "?"), expectLeft);
-  EXPECT_EQ(ui().Items(right->hwnd).value("text", "?"), expectRight);
+  // Each click puts the cursor where it points, so the characters are compared as a set.
+  auto sorted = [](std::string text) {
+    std::sort(text.begin(), text.end());
+    return text;
+  };
+  EXPECT_EQ(sorted(ui().Items(left->hwnd).value("text", "?")), sorted(expectLeft));
+  EXPECT_EQ(sorted(ui().Items(right->hwnd).value("text", "?")), sorted(expectRight));
   EXPECT_EQ(Events(child_.hwnd), Strings{}) << "the window that had the focus got no key";
 }
 

@@ -1,4 +1,5 @@
 // The main client's children, their layout for any size, and the client's painting.
+#include <algorithm>
 #include <cstring>
 
 #include "app/mainwindow.h"
@@ -85,11 +86,19 @@ void LayoutMainWindow(HWND client) {
   // large layout) high; the frame's new size lays the client out again before this goes on.
   // What follows then works with the client's size after that, not the one read above.
   if ((W < 632 || H < 434) && W != 0 && H != 0) {
-    const LONG minimumHeight = largeLayout ? 500 : 480;
-    const LONG width = W < 640 ? 640 : W;
+    const LONG minimumHeight = MinimumFrameHeight();
+    const LONG width = W < kMinimumFrameWidth ? kMinimumFrameWidth : W;
     const LONG height = H < minimumHeight ? minimumHeight : H;
-    WinSetWindowPos(mainFrame, HWND_TOP, 0, 0, width, height,
-                    SWP_SIZE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
+    // The frame grows down from its top edge and stays on the desktop, so that its title bar
+    // stays where the user can reach it.
+    SWP frame{};
+    WinQueryWindowPos(mainFrame, &frame);
+    const LONG screenCx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    const LONG screenCy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    const LONG x = std::max<LONG>(0, std::min(frame.x, screenCx - width));
+    const LONG y = std::min(std::max<LONG>(0, frame.y + frame.cy - height), screenCy - height);
+    WinSetWindowPos(mainFrame, HWND_TOP, x, y, width, height,
+                    SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
     if (!WinQueryWindowPos(client, &swp)) return;
     W = swp.cx;
     H = swp.cy;

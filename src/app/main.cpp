@@ -120,7 +120,7 @@ RECTL StartPlacement() {
   const LONG screenCy = std::max<LONG>(1, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN));
   // Below this the frame would have no client, and the layout could not grow it.
   constexpr LONG kSmallest = 160;
-  const LONG minimumCx = 640, minimumCy = largeLayout ? 500 : 480;
+  const LONG minimumCx = kMinimumFrameWidth, minimumCy = MinimumFrameHeight();
   const LONG cx = std::clamp<LONG>(settings.width, std::min(kSmallest, screenCx), screenCx);
   const LONG cy = std::clamp<LONG>(settings.height, std::min(kSmallest, screenCy), screenCy);
   const LONG grownCx = std::min(std::max(cx, minimumCx), screenCx);
@@ -216,6 +216,8 @@ int main(int argc, char** argv) {
   largeLayout = swp.cx > 850 ? 1 : 0;
   korvane::pm::SetLargeDialogUnits(largeLayout != 0);
   if (largeLayout && settings.height < 500) settings.height = 500;
+  // The window manager is told the smallest size, so that it never offers a smaller one.
+  WinSetMinimumTrackSize(mainFrame, kMinimumFrameWidth, MinimumFrameHeight());
   // The stored fonts and colours of the buttons and path boxes, applied by the worker.
   configChanged = driveButtonsChanged = bindingsChanged = 0;
   applyDriveButtons = 1;

@@ -18,6 +18,10 @@ extern LONG restoreMark;  // the frame was maximised or restored while not busy
 
 MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// The smallest main frame: 640 x 480, 640 x 500 in the large layout.
+constexpr LONG kMinimumFrameWidth = 640;
+inline LONG MinimumFrameHeight() { return largeLayout ? 500 : 480; }
+
 MRESULT CreateChildren(HWND client);
 void LayoutMainWindow(HWND client);
 void PaintMainWindow(HWND client);

@@ -33,6 +33,11 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP proc);              // answers the proc
 BOOL WinQueryClassName(HWND hwnd, LONG cchMax, PCH buffer);  // answers the length
 
 BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+// The smallest size the user may give a top-level window, by its sizing border or through the
+// native window manager (0 x 0: no limit beyond the frame's own). This window system's own
+// calls; the program's positioning calls are not limited by it.
+BOOL WinSetMinimumTrackSize(HWND hwnd, LONG cx, LONG cy);
+BOOL WinQueryMinimumTrackSize(HWND hwnd, PPOINTL size);
 BOOL WinQueryWindowPos(HWND hwnd, PSWP swp);
 BOOL WinQueryWindowRect(HWND hwnd, PRECTL rect);  // (0, 0, cx, cy)
 BOOL WinShowWindow(HWND hwnd, BOOL show);

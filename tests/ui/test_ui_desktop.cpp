@@ -120,6 +120,14 @@ class XConnection {
     if (data != nullptr) XFree(data);
     return found;
   }
+  // The smallest size a window asks the window manager for (0 x 0 when it asks none).
+  std::pair<int, int> MinimumSize(::Window window) {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(display_, window, &hints, &supplied) || !(hints.flags & PMinSize))
+      return {0, 0};
+    return {hints.min_width, hints.min_height};
+  }
   // What the screen shows in a rectangle given in X coordinates (y down).
   Picture Grab(int x, int y, int width, int height) {
     Picture picture;
@@ -149,11 +157,13 @@ class Desk : public ::testing::Test {
     if (!x_.Start(1024, 768)) GTEST_SKIP() << x_.LastError();
     connection_ = std::make_unique<XConnection>(x_.Display());
     ASSERT_TRUE(connection_->Open());
-    ASSERT_TRUE(manager_.Start({"openbox"}, x_.Display()));
-    auto deadline = std::chrono::steady_clock::now() + Millis(10000);
-    while (!connection_->ManagerRunning()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox never came up";
-      std::this_thread::sleep_for(Millis(20));
+    if (WithManager()) {
+      ASSERT_TRUE(manager_.Start({"openbox"}, x_.Display()));
+      auto deadline = std::chrono::steady_clock::now() + Millis(10000);
+      while (!connection_->ManagerRunning()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox never came up";
+        std::this_thread::sleep_for(Millis(20));
+      }
     }
     StartSettings settings;
     settings.backend = "sdl";
@@ -166,6 +176,7 @@ class Desk : public ::testing::Test {
     ToolResult mapped = RunTool(
         {"xdotool", "search", "--sync", "--onlyvisible", "--name", "Korvane"}, x_.Display());
     ASSERT_TRUE(mapped.finished && mapped.exitCode == 0) << "no main window: " << mapped.output;
+    nativeFrame_ = mapped.output.substr(0, mapped.output.find('\n'));
     // Give the window manager the time to map, place and focus the frame.
     auto focused = std::chrono::steady_clock::now() + Millis(5000);
     while (!w_.ui().FindById(kMenuId) || !Frame().active) {
@@ -178,6 +189,7 @@ class Desk : public ::testing::Test {
 
   // What the drive holds before the start.
   virtual void Fill(const std::string&) {}
+  virtual bool WithManager() { return true; }
 
   WindowEntry Frame() {
     w_.Refresh();
@@ -250,12 +262,68 @@ class Desk : public ::testing::Test {
                  "mouseup", "1"});
   }
 
+  // The frame as the program drew it has its sizing border whole: each of the border's four
+  // lines one colour along every edge (corners aside), with no stray line left across it.
+  void ExpectWholeBorder(const std::string& action) {
+    const WindowEntry frame = Frame();
+    std::string path = w_.program.ScratchDir() + "/frame.png";
+    ASSERT_TRUE(w_.ui().Screenshot(path, frame.hwnd)) << w_.ui().LastError();
+    Picture drawn;
+    ASSERT_TRUE(ReadPng(path, &drawn));
+    std::filesystem::remove(path);
+    ASSERT_EQ(drawn.width, frame.cx) << action;
+    ASSERT_EQ(drawn.height, frame.cy) << action;
+    constexpr int kCorner = 8;
+    for (int line = 0; line < 4; ++line) {
+      struct Edge {
+        const char* name;
+        int x0, y0, dx, dy, length;
+      };
+      const Edge edges[] = {
+          {"left", line, kCorner, 0, 1, drawn.height - 2 * kCorner},
+          {"right", drawn.width - 1 - line, kCorner, 0, 1, drawn.height - 2 * kCorner},
+          {"top", kCorner, line, 1, 0, drawn.width - 2 * kCorner},
+          {"bottom", kCorner, drawn.height - 1 - line, 1, 0, drawn.width - 2 * kCorner},
+      };
+      for (const Edge& e : edges) {
+        const uint32_t colour = drawn.At(e.x0, e.y0);
+        int stray = 0, first = -1;
+        for (int i = 0; i < e.length; ++i) {
+          if (drawn.At(e.x0 + i * e.dx, e.y0 + i * e.dy) == colour) continue;
+          ++stray;
+          if (first < 0) first = i + kCorner;
+        }
+        EXPECT_EQ(stray, 0) << action << ": " << e.name << " border, line " << line << ", " << stray
+                            << " stray pixels from " << first;
+      }
+    }
+  }
+
+  // The main window's children lie inside its client: both lists with rows, the path boxes and
+  // the information line.
+  void ExpectWholeLayout(const std::string& action) {
+    ASSERT_TRUE(w_.Refresh());
+    const WindowEntry client = w_.client;
+    for (uint32_t id : {kLeftList, kRightList, kLeftPath, kRightPath, kInfoLine}) {
+      auto child = w_.Child(id);
+      ASSERT_TRUE(child) << action << ": no child " << id;
+      EXPECT_TRUE(child->cx > 0 && child->cy > 0 && child->x >= 0 && child->y >= 0 &&
+                  child->x + child->cx <= client.cx && child->y + child->cy <= client.cy)
+          << action << ": child " << id << " at " << child->x << "," << child->y << " " << child->cx
+          << "x" << child->cy << " in a client of " << client.cx << "x" << client.cy;
+    }
+    EXPECT_GT(w_.Child(kLeftList)->cy, 100) << action;
+  }
+
+  void ShrinkAndEnlarge();
+
   Xvfb x_;
   std::unique_ptr<XConnection> connection_;
   Child manager_;
   MainWindow w_;
   ::Window mainFocus_ = 0;
   int screenHeight_ = 0;
+  std::string nativeFrame_;  // the main frame's X window, as xdotool names it
 };
 
 TEST_F(Desk, AltLetterOpensItsMenuAndRightArrowWalksTheBarWithTheFocusCalm) {
@@ -393,6 +461,63 @@ TEST_F(Desk, TheTitleBarsDragMovesAndItsDoubleClickMaximisesAndRestores) {
   ASSERT_TRUE(DoubleClickTitle());
   EXPECT_TRUE(w_.ui().WaitUntil([&] { return Frame().cx == placed.cx; }, Millis(5000)))
       << "not restored from the bar: " << Frame().cx;
+}
+
+// Sizes the main frame through the X server (from its top-left corner, as window managers
+// do): shrunk far below its minimum it comes back whole, at least 640 x 480 (500 high in the
+// large layout) with its title bar on the screen; enlarged it shows no old border lines.
+void Desk::ShrinkAndEnlarge() {
+  const WindowEntry placed = Frame();
+  ToolResult shrunk = RunTool({"xdotool", "windowsize", nativeFrame_, "300", "200"}, x_.Display());
+  ASSERT_TRUE(shrunk.finished && shrunk.exitCode == 0) << shrunk.output;
+  const int minimumHeight = placed.cx > 850 ? 500 : 480;
+  EXPECT_TRUE(w_.ui().WaitUntil(
+      [&] {
+        WindowEntry now = Frame();
+        return now.cx >= 640 && now.cy >= minimumHeight && w_.ui().WaitIdle(200);
+      },
+      Millis(5000)))
+      << "shrunk to " << Frame().cx << "x" << Frame().cy;
+  std::this_thread::sleep_for(Millis(300));  // what the X server still had to say about it
+  ASSERT_TRUE(w_.ui().WaitIdle());
+  WindowEntry snapped = Frame();
+  EXPECT_EQ(snapped.cx, 640);
+  EXPECT_EQ(snapped.cy, minimumHeight);
+  EXPECT_LE(snapped.dy + snapped.cy, screenHeight_) << "the title bar left the screen";
+  EXPECT_EQ(snapped.dy + snapped.cy, placed.dy + placed.cy) << "the top edge moved";
+  ExpectWholeLayout("snapped back");
+  ExpectWholeBorder("snapped back");
+
+  ToolResult grown = RunTool({"xdotool", "windowsize", nativeFrame_, "1000", "740"}, x_.Display());
+  ASSERT_TRUE(grown.finished && grown.exitCode == 0) << grown.output;
+  EXPECT_TRUE(w_.ui().WaitUntil(
+      [&] {
+        WindowEntry now = Frame();
+        return now.cx == 1000 && now.cy == 740;
+      },
+      Millis(5000)))
+      << "enlarged to " << Frame().cx << "x" << Frame().cy;
+  ASSERT_TRUE(w_.ui().WaitIdle());
+  ExpectWholeLayout("enlarged");
+  ExpectWholeBorder("enlarged");
+}
+
+// The window manager knows the minimum and keeps to it.
+TEST_F(Desk, ShrinkingBelowTheMinimumAndEnlargingLeaveAWholeFrame) {
+  const std::pair<int, int> minimum = connection_->MinimumSize(std::stoul(nativeFrame_));
+  EXPECT_EQ(minimum.first, 640);
+  EXPECT_EQ(minimum.second, Frame().cx > 850 ? 500 : 480);
+  ShrinkAndEnlarge();
+}
+
+// With no window manager to keep the minimum, the program grows the frame back itself.
+class DeskWithoutManager : public Desk {
+ protected:
+  bool WithManager() override { return false; }
+};
+
+TEST_F(DeskWithoutManager, ShrinkingBelowTheMinimumAndEnlargingLeaveAWholeFrame) {
+  ShrinkAndEnlarge();
 }
 
 // More files in the left panel than it can show.

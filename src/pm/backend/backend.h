@@ -82,6 +82,8 @@ class Backend {
   virtual void SetGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) = 0;
   virtual void SetVisible(uint32_t hwnd, bool visible) = 0;
   virtual void SetTitle(uint32_t hwnd, const std::string& title) = 0;
+  // The smallest size the native window manager may give a managed window (0 x 0: none).
+  virtual void SetMinimumSize(uint32_t, int32_t, int32_t) {}
   virtual void Raise(uint32_t hwnd) = 0;
   // The backend calls this (from any thread) to ask which part of a frame a point is on, in
   // window coordinates (origin lower left). The window system installs it.

@@ -227,8 +227,10 @@ void Track(FrameData* f) {
     WinSetWindowPos(f->hwnd, NULLHANDLE, x + dx, y + dy, 0, 0, SWP_MOVE);
     return;
   }
-  LONG minCx = 3 * FrameTitleBarHeight() + 2 * kFrameSizeBorder + 40;
-  LONG minCy = FrameTitleBarHeight() + 2 * kFrameSizeBorder + 8;
+  POINTL least{0, 0};
+  WinQueryMinimumTrackSize(f->hwnd, &least);
+  LONG minCx = std::max(least.x, 3 * FrameTitleBarHeight() + 2 * kFrameSizeBorder + 40);
+  LONG minCy = std::max(least.y, FrameTitleBarHeight() + 2 * kFrameSizeBorder + 8);
   if (f->track & kTrackLeft) {
     LONG ncx = std::max(minCx, cx - dx);
     x += cx - ncx;
@@ -505,6 +507,14 @@ MRESULT ButtonDown(FrameData* f, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return MRFROMLONG(TRUE);
 }
 
+// The border is drawn along the edges, so a new size leaves the old one's corners inside the
+// border strips: the frame's own area is painted again (its parts are laid out anew anyway).
+MRESULT Size(FrameData* f) {
+  FormatFrame(f);
+  WinInvalidateRect(f->hwnd, nullptr, FALSE);
+  return 0;
+}
+
 // The state may have changed without a new size.
 MRESULT WindowPosChanged(FrameData* f, MPARAM mp1, MPARAM mp2) {
   FormatFrame(f);
@@ -589,7 +599,7 @@ MRESULT FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_DESTROY: Destroy(hwnd, f); return 0;
     case WM_PAINT: Paint(f); return 0;
-    case WM_SIZE:
+    case WM_SIZE: return Size(f);
     case WM_FORMATFRAME: FormatFrame(f); return 0;
     case WM_WINDOWPOSCHANGED: return WindowPosChanged(f, mp1, mp2);
     case WM_MINMAXFRAME:  // mp1 PSWP; answers what the client answered

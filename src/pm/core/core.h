@@ -58,7 +58,8 @@ struct Window {
   bool beganPaint = false;  // WinBeginPaint ran during the current WM_PAINT
   bool haveRestore = false;
   LONG restoreX = 0, restoreY = 0, restoreCx = 0, restoreCy = 0;
-  HWND lastFocus = NULLHANDLE;  // top-level windows: focus to give back on activation
+  LONG minimumCx = 0, minimumCy = 0;  // top-level windows: the smallest size the user may give
+  HWND lastFocus = NULLHANDLE;        // top-level windows: focus to give back on activation
   // Top-level windows only: the pixels of the window and every child in it, and the part of
   // them changed since they were last presented (surface coordinates).
   std::unique_ptr<gfx::Surface> surface;

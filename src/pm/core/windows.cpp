@@ -416,6 +416,28 @@ std::vector<WindowInfo> SnapshotWindowTree() {
 
 }  // namespace korvane::pm
 
+BOOL WinSetMinimumTrackSize(HWND hwnd, LONG cx, LONG cy) {
+  Lock lk(Core().lock);
+  Window* w = FindRealLocked(hwnd);
+  if (!w || !IsTopLevel(w)) return FALSE;
+  w->minimumCx = std::max<LONG>(cx, 0);
+  w->minimumCy = std::max<LONG>(cy, 0);
+  LONG ncx = w->minimumCx, ncy = w->minimumCy;
+  if (w->native) QueueBackendOpLocked([=](Backend* b) { b->SetMinimumSize(hwnd, ncx, ncy); });
+  lk.unlock();
+  RunBackendOps();
+  return TRUE;
+}
+
+BOOL WinQueryMinimumTrackSize(HWND hwnd, PPOINTL size) {
+  Lock lk(Core().lock);
+  Window* w = FindRealLocked(hwnd);
+  if (!w || !size) return FALSE;
+  size->x = w->minimumCx;
+  size->y = w->minimumCy;
+  return TRUE;
+}
+
 HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx,
                      LONG cy, HWND owner, HWND insertBehind, ULONG id, PVOID ctlData,
                      PVOID presParams) {

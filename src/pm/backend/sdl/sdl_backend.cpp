@@ -117,6 +117,7 @@ class SdlBackend final : public Backend {
   void SetGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) override;
   void SetVisible(uint32_t hwnd, bool visible) override;
   void SetTitle(uint32_t hwnd, const std::string& title) override;
+  void SetMinimumSize(uint32_t hwnd, int32_t cx, int32_t cy) override;
   void Raise(uint32_t hwnd) override;
   void SetHitTester(HitTester tester) override { tester_.store(tester); }
 
@@ -138,6 +139,7 @@ class SdlBackend final : public Backend {
     int32_t textureWidth = 0, textureHeight = 0;
     std::vector<uint32_t> pixels;          // what the texture holds, for a renderer that loses it
     int32_t x = 0, y = 0, cx = 1, cy = 1;  // desktop pixels, as last set or reported
+    int32_t minimumCx = 1, minimumCy = 1;  // the smallest size the window manager may give
     // Geometries reported to the window system that it has not yet set back. While the user
     // drags, the window system's answers trail the window manager's moves; an answer that
     // only repeats what was reported must not pull the window back.
@@ -168,6 +170,7 @@ class SdlBackend final : public Backend {
   void ApplyPresent(const PresentCommand& command);
   void ReportGeometry(Native& native);
   void PlaceNative(Native& native);
+  void ApplyMinimumSize(Native& native);
   void DestroyNative(Native& native);
   void UploadAll();
   void PlayBeep(unsigned frequency, unsigned durationMs);
@@ -393,8 +396,16 @@ void SdlBackend::ToDesktop(const Native& native, int32_t px, int32_t py, int32_t
   *y = native.y + native.cy - 1 - FloorDiv(py, scale_);
 }
 
+// The window manager hears the minimum size, but never one above the size the window system
+// gives the window itself (a minimised frame is a small bar), which SDL would otherwise enforce.
+void SdlBackend::ApplyMinimumSize(Native& native) {
+  SDL_SetWindowMinimumSize(native.window, std::clamp(native.minimumCx, 1, native.cx) * scale_,
+                           std::clamp(native.minimumCy, 1, native.cy) * scale_);
+}
+
 void SdlBackend::PlaceNative(Native& native) {
   int32_t height = height_.load();
+  ApplyMinimumSize(native);
   SDL_SetWindowSize(native.window, std::max(1, native.cx) * scale_,
                     std::max(1, native.cy) * scale_);
   SDL_SetWindowPosition(native.window, bounds_.x + native.x * scale_,
@@ -513,6 +524,16 @@ void SdlBackend::SetTitle(uint32_t hwnd, const std::string& title) {
     Native* native = Find(hwnd);
     if (native != nullptr && native->window != nullptr)
       SDL_SetWindowTitle(native->window, title.c_str());
+  });
+}
+
+void SdlBackend::SetMinimumSize(uint32_t hwnd, int32_t cx, int32_t cy) {
+  Post([this, hwnd, cx, cy] {
+    Native* native = Find(hwnd);
+    if (native == nullptr || native->window == nullptr) return;
+    native->minimumCx = std::max(1, cx);
+    native->minimumCy = std::max(1, cy);
+    ApplyMinimumSize(*native);
   });
 }
 

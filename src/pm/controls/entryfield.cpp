@@ -199,27 +199,38 @@ MRESULT Paint(HWND hwnd) {
   LONG hiBg = PresColour(hwnd, PP_HILITEBACKGROUNDCOLOR, PP_HILITEBACKGROUNDCOLORINDEX, kDarkGray);
   LONG hiFg = PresColour(hwnd, PP_HILITEFOREGROUNDCOLOR, PP_HILITEFOREGROUNDCOLORINDEX, kWhite);
   Fill(hps, box, bg);
+  bool margin = (StyleOf(hwnd) & ES_MARGIN) != 0;
+  // The sunken edge's lower line goes first: a line of text taller than the field (the path
+  // boxes give a 12-pixel font 11 rows) keeps its top row, accents and the dots of i and j,
+  // and lets its lowest row, where only the underscore lives, lie over that line.
+  if (margin) Fill(hps, RECTL{box.xLeft, box.yBottom, box.xRight, box.yBottom + 1}, kWhite);
   std::string shown = Shown(hwnd, d);
   size_t count = Count(d);
-  LONG baseline =
-      area.yBottom + (area.yTop - area.yBottom - font->lineHeight) / 2 + font->descender;
+  LONG room = area.yTop - area.yBottom;
+  LONG baseline = font->lineHeight > room
+                      ? area.yTop - font->ascender
+                      : area.yBottom + (room - font->lineHeight) / 2 + font->descender;
+  LONG low = std::max(area.yBottom, baseline - font->descender);
+  LONG high = std::min(area.yTop, baseline + font->ascender);
   LONG x0 = XOf(hwnd, d, font, d->first);
   gfx::DrawText(hps, font, x0, baseline, Slice(shown, d->first, count), (gfx::Rgb)fg);
   size_t lo = std::max(SelLow(d), d->first), hi = SelHigh(d);
   if (hi > lo && d->focus) {
     LONG xa = XOf(hwnd, d, font, lo), xb = XOf(hwnd, d, font, hi);
-    Fill(hps, RECTL{xa, baseline - font->descender, xb, baseline + font->ascender}, hiBg);
+    Fill(hps, RECTL{xa, low, xb, high}, hiBg);
     gfx::DrawText(hps, font, xa, baseline, Slice(shown, lo, hi), (gfx::Rgb)hiFg);
   }
   // A read-only field with its text selected shows the selection alone, as a drop-down list does.
   if (d->focus && enabled && !(d->readOnly && hi > lo)) {
     LONG xc = XOf(hwnd, d, font, d->cursor);
     LONG width = d->insert ? 1 : 2;
-    Fill(hps, RECTL{xc, baseline - font->descender, xc + width, baseline + font->ascender}, fg);
+    Fill(hps, RECTL{xc, low, xc + width, high}, fg);
   }
-  if (StyleOf(hwnd) & ES_MARGIN) {
-    // A sunken edge, drawn last so that the text never covers it.
-    Frame(hps, box, kDarkGray, kWhite);
+  if (margin) {
+    // The rest of the edge, drawn last so that text scrolled past the ends never covers it.
+    Fill(hps, RECTL{box.xRight - 1, box.yBottom, box.xRight, box.yTop}, kWhite);
+    Fill(hps, RECTL{box.xLeft, box.yTop - 1, box.xRight - 1, box.yTop}, kDarkGray);
+    Fill(hps, RECTL{box.xLeft, box.yBottom + 1, box.xLeft + 1, box.yTop}, kDarkGray);
     Fill(hps, RECTL{box.xLeft + 1, box.yBottom + 1, box.xLeft + 2, box.yTop - 1}, bg);
     Fill(hps, RECTL{box.xRight - 2, box.yBottom + 1, box.xRight - 1, box.yTop - 1}, bg);
   }

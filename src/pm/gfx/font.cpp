@@ -14,8 +14,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "pm/gfx/fontface.h"
 #include "pm/gfx/private.h"
@@ -306,20 +308,55 @@ const Glyph& Face::Render(char32_t c, Glyph& glyph) {
   glyph.advance = (int16_t)((src->glyph->advance.x + 32) >> 6);
   glyph.left = (int16_t)src->glyph->bitmap_left;
   glyph.top = (int16_t)src->glyph->bitmap_top;
-  int width = (int)bitmap.width, rows = (int)bitmap.rows;
-  int firstRow = 0;
+  int width = (int)bitmap.width;
+  std::vector<int> sourceRows((size_t)bitmap.rows);  // the bitmap's rows that make the glyph
+  std::iota(sourceRows.begin(), sourceRows.end(), 0);
   // A cell font keeps every glyph inside its cell, so box-drawing characters and accents that
-  // the face draws taller never spill into the neighbouring line.
+  // the face draws taller never spill into the neighbouring line. A letter whose accent stands
+  // above the cell is fitted to it first, as bitmap fonts draw accented capitals: a row goes
+  // from the longest straight stretch of the letter (where a row repeats the one below it),
+  // else from the blank rows under the accent, and only what still stands above is cut.
   if (cellHeight > 0) {
+    const size_t rowBytes = mono ? (size_t)(width + 7) / 8 : (size_t)width;
+    auto line = [&](int row) { return bitmap.buffer + (ptrdiff_t)row * bitmap.pitch; };
+    auto blank = [&](int row) {
+      return std::all_of(line(row), line(row) + rowBytes, [](unsigned char b) { return b == 0; });
+    };
+    auto same = [&](int a, int b) { return std::memcmp(line(a), line(b), rowBytes) == 0; };
     int above = glyph.top - cellAscender;  // rows above the cell
+    while (above > 0) {
+      // Only rows above the baseline go, so that the letter keeps standing on it.
+      size_t overBaseline = std::min(sourceRows.size(), (size_t)std::max(0, (int)glyph.top));
+      size_t start = 0, length = 1;
+      for (size_t r = 0; r < overBaseline;) {
+        size_t end = r + 1;
+        while (end < overBaseline && same(sourceRows[r], sourceRows[end])) ++end;
+        if (end - r > length && !blank(sourceRows[r])) {
+          start = r;
+          length = end - r;
+        }
+        r = end;
+      }
+      size_t drop = start + length / 2;
+      if (length < 2) {
+        drop = 1;
+        while (drop < overBaseline && !blank(sourceRows[drop])) ++drop;
+        if (drop >= overBaseline) break;
+      }
+      sourceRows.erase(sourceRows.begin() + (ptrdiff_t)drop);
+      glyph.top = (int16_t)(glyph.top - 1);
+      --above;
+    }
     if (above > 0) {
-      firstRow = above;
+      sourceRows.erase(
+          sourceRows.begin(),
+          sourceRows.begin() + std::min<ptrdiff_t>(above, (ptrdiff_t)sourceRows.size()));
       glyph.top = (int16_t)cellAscender;
     }
-    int bottom = glyph.top - (rows - firstRow);  // lowest row relative to baseline
+    int bottom = glyph.top - (int)sourceRows.size();  // lowest row relative to baseline
     int below = -cellDescender - bottom;
-    if (below > 0) rows -= below;
-    if (rows < firstRow) rows = firstRow;
+    if (below > 0)
+      sourceRows.resize(sourceRows.size() - std::min<size_t>(below, sourceRows.size()));
   }
   // ... and inside its columns: one cell, two for a wide character, and the cell before the
   // pen for a combining mark, which sits on the character before it.
@@ -344,11 +381,11 @@ const Glyph& Face::Render(char32_t c, Glyph& glyph) {
     if (width < firstColumn) width = firstColumn;
   }
   glyph.width = (uint16_t)std::max(width - firstColumn, 0);
-  glyph.rows = (uint16_t)std::max(rows - firstRow, 0);
+  glyph.rows = (uint16_t)sourceRows.size();
   glyph.coverage.assign((size_t)glyph.width * glyph.rows, 0);
   glyph.solid = mono;
   for (int r = 0; r < glyph.rows; ++r) {
-    const unsigned char* line = bitmap.buffer + (ptrdiff_t)(r + firstRow) * bitmap.pitch;
+    const unsigned char* line = bitmap.buffer + (ptrdiff_t)sourceRows[r] * bitmap.pitch;
     uint8_t* dst = glyph.coverage.data() + (size_t)r * glyph.width;
     for (int x = firstColumn; x < width; ++x)
       dst[x - firstColumn] = mono ? ((line[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0) : gamma[line[x]];

@@ -310,6 +310,34 @@ TEST_F(EntryFieldTest, MarginIsASunkenEdgeAroundAWhiteField) {
   EXPECT_EQ(Pixel(plain, 100, 10), 0xCCCCCC);
 }
 
+// A path box gives a 12-pixel font 11 rows inside its edge: the text keeps its top row (the
+// dots of i and of capitals, the tops of d and l) below the whole upper edge, and only its
+// lowest row, the underscore's, lies over the lower edge.
+TEST_F(EntryFieldTest, TextTallerThanTheFieldKeepsItsTopRow) {
+  Watchdog dog(20);
+  const std::string text = "dir \xC3\x9C_l";
+  HWND h = Make(WC_ENTRYFIELD, text.c_str(), ES_MARGIN, 10, 10, 120, 13, 205);
+  const char font[] = "10.System VIO";
+  WinSetPresParam(h, PP_FONTNAMESIZE, sizeof font, (PVOID)font);
+  Drain();
+  gfx::Surface field = Shot(h);
+  const gfx::Font* vio = gfx::FindFont(font);
+  gfx::Surface drawn(120, 12, 0xFFFFFF);
+  gfx::PresSpaceInit init;
+  init.surface = &drawn;
+  init.cx = 120;
+  init.cy = 12;
+  init.clip = gfx::Region(RECTL{0, 0, 120, 12});
+  HPS hps = gfx::CreatePresSpace(init);
+  LONG width = gfx::DrawText(hps, vio, 0, vio->descender, text, 0x000000);
+  gfx::DestroyPresSpace(hps);
+  for (LONG x = 1; x < 119; ++x) EXPECT_EQ((LONG)field.Pixel(x, 12), 0x808080) << x;
+  for (LONG y = 0; y < 12; ++y)
+    for (LONG x = 0; x < width; ++x)
+      EXPECT_EQ(field.Pixel(2 + x, y) == 0x000000, drawn.Pixel(x, y) == 0x000000)
+          << "row " << y << ", column " << x;
+}
+
 TEST_F(EntryFieldTest, CaretShowsOnlyWithTheFocus) {
   Watchdog dog(20);
   HWND h = Field("", ES_MARGIN);

@@ -102,6 +102,38 @@ TEST(SystemVio, GlyphsStayInTheirCellsAndAreCrisp) {
   }
 }
 
+// A capital with an accent that the face draws above the cell is fitted into the cell whole: it
+// stands on the baseline as its plain letter does, and its accent stays apart from it.
+TEST(SystemVio, AccentedCapitalsKeepTheirAccentsInTheCell) {
+  const Font* vio = FindFont("10.System VIO");
+  struct Pair {
+    const char *plain, *accented;
+  };
+  const Pair pairs[] = {{"U", "\xC3\x9C"}, {"O", "\xC3\x96"}, {"A", "\xC3\x84"}, {"E", "\xC3\x89"}};
+  auto inkRows = [&](const char* c) {
+    Canvas canvas(8, 12, kWhite);
+    korvane::pm::gfx::DrawText(canvas.hps, vio, 0, vio->descender, c, kBlack);
+    std::vector<bool> rows(12);
+    for (LONG y = 0; y < 12; ++y) rows[(size_t)y] = canvas.Inked(RECTL{0, y, 8, y + 1}, kWhite) > 0;
+    return rows;
+  };
+  for (const Pair& pair : pairs) {
+    std::vector<bool> plain = inkRows(pair.plain), accented = inkRows(pair.accented);
+    auto lowest = [](const std::vector<bool>& rows) {
+      return std::find(rows.begin(), rows.end(), true) - rows.begin();
+    };
+    EXPECT_EQ(lowest(accented), lowest(plain)) << pair.accented << " left the baseline";
+    long top = 11;
+    while (top > 0 && !accented[(size_t)top]) --top;
+    long gap = top;
+    while (gap > 0 && accented[(size_t)gap]) --gap;
+    EXPECT_GT(gap, lowest(accented)) << pair.accented << ": the accent runs into the letter";
+    long plainTop = 11;
+    while (plainTop > 0 && !plain[(size_t)plainTop]) --plainTop;
+    EXPECT_GT(top, plainTop) << pair.accented << ": no accent above the letter";
+  }
+}
+
 TEST(SystemVio, ARowOfEightyCharactersFillsSixHundredFortyPixels) {
   const Font* vio = FindFont("10.System VIO");
   Canvas canvas(700, 12, kWhite);

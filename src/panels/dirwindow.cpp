@@ -213,6 +213,7 @@ MRESULT InsertItem(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2) {
   if (text != nullptr) item.text = text;
   item.directory = SHORT2FROMMP(mp1) ? 1 : 0;
   if (!d->items.insert(static_cast<size_t>(index), std::move(item))) return 0;
+  CursorRowInserted(d, index);
   RedrawRowsFrom(d, index);
   SetVerticalBar(d);
   if (first) {
@@ -251,6 +252,7 @@ MRESULT DeleteItem(DirWindowData* d, MPARAM mp1) {
   const LONG index = ROWFROMMP(mp1);
   if (!d->Exists(index)) return 0;
   d->items.erase(static_cast<size_t>(index));
+  CursorRowDeleted(d, index);
   if (d->Count() > 0 && d->top >= d->Count()) {
     // Every row the view showed is gone; show the last page instead of an empty-looking list.
     d->top = d->MaxTop();
@@ -270,6 +272,8 @@ MRESULT DeleteItem(DirWindowData* d, MPARAM mp1) {
 MRESULT Clear(HWND hwnd, DirWindowData* d) {
   EndDrag(hwnd, d);
   d->items.clear();
+  d->cursor.row = 0;
+  d->cursor.paintState = -1;
   d->top = 0;
   d->offset = 0;
   SetVerticalBar(d);
@@ -343,9 +347,11 @@ void SetColours(DirWindowData* d, int kind, MPARAM mp1, MPARAM mp2) {
   d->colours[kind + 1][1] = SignedShort(SHORT2FROMMP(mp2));
 }
 
+// The cursor's frame shows only in the active list, so it comes and goes with the header.
 MRESULT SetActive(DirWindowData* d, MPARAM mp1) {
   d->active = SHORT1FROMMP(mp1) ? 1 : 0;
   RedrawHeader(d);
+  if (d->cursor.shown) RedrawRow(d, d->cursor.row);
   return 0;
 }
 
@@ -365,6 +371,8 @@ std::string ItemsAnswer(HWND hwnd) {
   out.reserve(size);
   out += "{\"active\":";
   out += d->active ? "1" : "0";
+  out += ",\"cursor\":" + std::to_string(d->Count() > 0 ? d->cursor.row : -1);
+  out += d->cursor.shown ? ",\"cursor_shown\":1" : ",\"cursor_shown\":0";
   out += ",\"header\":[" + korvane::pm::JsonString(d->headerLeft) + "," +
          korvane::pm::JsonString(d->headerRight) + "],\"rows\":[";
   for (LONG i = 0; i < d->Count(); ++i) {
@@ -424,6 +432,10 @@ MRESULT DirWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       RedrawRowsFrom(d, d->top);
       return 0;
     case DWM_SETDIRCOLORS: SetColours(d, kDirRow, mp1, mp2); return 0;
+    case DWM_QUERYCURSOR: return QueryCursor(d, mp1);           // row or "no row"
+    case DWM_MOVECURSOR: return MoveCursor(hwnd, d, mp1, mp2);  // the cursor's row
+    case DWM_TOGGLECURSOR: return ToggleCursor(hwnd, d, mp1);   // the cursor's row
+    case DWM_QUERYCURSORSHOWN: return MRFROMLONG(d->cursor.shown ? TRUE : FALSE);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
@@ -463,8 +475,28 @@ HPS CellSpace(HWND hwnd) {
   return hps;
 }
 
+namespace {
+
+// The keyboard cursor's mark: every other pixel of the band's outline.
+void DottedFrame(HPS hps, const RECTL& band, LONG colour) {
+  GpiSetColor(hps, colour);
+  for (LONG x = band.xLeft; x < band.xRight; x += 2) {
+    POINTL bottom{x, band.yBottom}, top{x, band.yTop - 1};
+    GpiSetPel(hps, &bottom);
+    GpiSetPel(hps, &top);
+  }
+  for (LONG y = band.yBottom; y < band.yTop; y += 2) {
+    POINTL left{band.xLeft, y}, right{band.xRight - 1, y};
+    GpiSetPel(hps, &left);
+    GpiSetPel(hps, &right);
+  }
+}
+
+}  // namespace
+
 void DrawRow(HPS hps, const DirWindowData* d, LONG row) {
   if (!d->Visible(row)) return;
+  ++d->rowsDrawn;
   const LONG yTop = d->rowTop - 20 - kRowHeight * (row - d->top);
   RECTL band{2, yTop - kRowHeight, d->width - kBarSize, yTop};
   if (!d->Exists(row)) {
@@ -479,6 +511,7 @@ void DrawRow(HPS hps, const DirWindowData* d, LONG row) {
   RECTL text{4, band.yBottom, band.xRight, band.yTop};
   WinDrawText(hps, static_cast<LONG>(item.text.size() - from), item.text.data() + from, &text,
               d->colours[kind][0], d->colours[kind][1], DT_LEFT | DT_TOP);
+  if (IsCursorFrameShown(d, row)) DottedFrame(hps, band, d->colours[kind][0]);
 }
 
 void DrawVisibleRows(HPS hps, const DirWindowData* d, LONG from) {
@@ -647,6 +680,11 @@ void SetHorizontalBar(DirWindowData* d) {
 }
 
 }  // namespace korvane::panels::dirwindow
+
+unsigned long DirWindowRowsDrawn(HWND list) {
+  const auto* d = korvane::panels::dirwindow::DataOf(list);
+  return d != nullptr ? d->rowsDrawn : 0;
+}
 
 BOOL RegisterDirWindowClass(HAB hab) {
   using namespace korvane::panels::dirwindow;

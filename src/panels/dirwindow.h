@@ -8,5 +8,8 @@
 // Makes the class "DirWindow" known; 1 on success, 0 on failure. It also registers the class's
 // answer to the automation channel's "items" request:
 //   {"rows":[{"text":S,"dir":0|1,"selected":0|1},...],"top":N,"rows_visible":N,
-//    "header":[LEFT,RIGHT],"active":0|1}
+//    "header":[LEFT,RIGHT],"active":0|1,"cursor":ROW (-1 in an empty list),"cursor_shown":0|1}
 BOOL RegisterDirWindowClass(HAB hab);
+
+// The number of row bands the list has drawn since it was made, for tests and benchmarks.
+unsigned long DirWindowRowsDrawn(HWND list);

@@ -41,6 +41,14 @@ struct DragState {
   bool openedByDoubleClick = false;  // the next release ends a double-click
 };
 
+// The keyboard cursor: the row it stands on, whether its frame shows (a key moved it since the
+// last click; it shows only in the active list), and the state a run of selecting moves paints.
+struct KeyCursor {
+  LONG row = 0;
+  bool shown = false;
+  int paintState = -1;  // -1: no selecting run
+};
+
 // Colour kinds: selected + 2 * directory.
 enum ColourKind { kFileRow, kSelectedFileRow, kDirRow, kSelectedDirRow };
 
@@ -60,7 +68,9 @@ struct DirWindowData {
   LONG offset = 0;
   ChunkedArray<DirItem, 512> items;
   DragState drag;
-  LONG colours[4][2] = {};  // [kind][0 foreground, 1 background]
+  KeyCursor cursor;
+  mutable unsigned long rowsDrawn = 0;  // row bands drawn, for tests and benchmarks
+  LONG colours[4][2] = {};              // [kind][0 foreground, 1 background]
   HPOINTER arrow = NULLHANDLE;
   std::string headerLeft, headerRight;
 
@@ -96,6 +106,19 @@ LONG TopFromBar(const DirWindowData* d, LONG position);
 std::string HeaderLine(const DirWindowData* d);
 // The byte position after the first `chars` characters of a UTF-8 text.
 size_t SkipChars(const std::string& text, LONG chars);
+
+// Tells the owner that a row's selected flag changed: posted, or sent when send is true.
+void NotifySelect(HWND hwnd, DirWindowData* d, LONG row, bool send);
+
+// The keyboard cursor (dirwindow_cursor.cpp). A click puts the cursor on the clicked row and
+// hides it; the cursor follows its row when rows are inserted or deleted before it.
+MRESULT QueryCursor(DirWindowData* d, MPARAM mp1);
+MRESULT MoveCursor(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2);
+MRESULT ToggleCursor(HWND hwnd, DirWindowData* d, MPARAM mp1);
+void PlaceCursorByClick(DirWindowData* d, LONG row);
+void CursorRowInserted(DirWindowData* d, LONG index);
+void CursorRowDeleted(DirWindowData* d, LONG index);
+bool IsCursorFrameShown(const DirWindowData* d, LONG row);
 
 // Mouse handlers (dirwindow_mouse.cpp).
 MRESULT Button1Down(HWND hwnd, DirWindowData* d, MPARAM mp1);

@@ -38,19 +38,14 @@ void BringFrameToTop(DirWindowData* d) {
   WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
 }
 
+// A click takes the keyboard focus to the list, which hands the keys on to its owner.
+void TakeFocus(HWND hwnd) {
+  if (WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
+}
+
 void Activate(DirWindowData* d) {
   d->active = 1;
   RedrawHeader(d);
-}
-
-void NotifySelect(HWND hwnd, DirWindowData* d, LONG row, bool send) {
-  const DirItem& item = d->items[static_cast<size_t>(row)];
-  MPARAM mp1 = MPFROMIDROW(d->id, row);
-  MPARAM mp2 = MPFROM2SHORT(item.directory, item.selected);
-  if (send)
-    WinSendMsg(d->owner, DWN_SELECT, mp1, mp2);
-  else
-    WinPostMsg(d->owner, DWN_SELECT, mp1, mp2);
 }
 
 // Gives a row the drag's state when it differs; false when the list went away meanwhile.
@@ -120,6 +115,16 @@ bool AutoScrollStep(HWND hwnd, DirWindowData* d) {
 
 }  // namespace
 
+void NotifySelect(HWND hwnd, DirWindowData* d, LONG row, bool send) {
+  const DirItem& item = d->items[static_cast<size_t>(row)];
+  MPARAM mp1 = MPFROMIDROW(d->id, row);
+  MPARAM mp2 = MPFROM2SHORT(item.directory, item.selected);
+  if (send)
+    WinSendMsg(d->owner, DWN_SELECT, mp1, mp2);
+  else
+    WinPostMsg(d->owner, DWN_SELECT, mp1, mp2);
+}
+
 void EndDrag(HWND hwnd, DirWindowData* d) {
   StopAutoScroll(hwnd, d);
   d->drag.active = 0;
@@ -131,6 +136,7 @@ MRESULT Button1Down(HWND hwnd, DirWindowData* d, MPARAM mp1) {
   d->drag.openedByDoubleClick = false;
   BringFrameToTop(d);
   if (!Alive(hwnd)) return MRFROMLONG(TRUE);
+  TakeFocus(hwnd);
   if (!d->active) {
     Activate(d);
     if (!Tell(hwnd, d, DWN_ACTIVATE, MPFROMHWND(hwnd), MPVOID)) return MRFROMLONG(TRUE);
@@ -140,6 +146,7 @@ MRESULT Button1Down(HWND hwnd, DirWindowData* d, MPARAM mp1) {
   }
   const LONG k = HitVisibleRow(d, MouseX(mp1), MouseY(mp1));
   const LONG row = k < 0 ? -1 : d->top + k;
+  PlaceCursorByClick(d, row);
   // A click beside or below the rows selects nothing and starts no drag.
   if (!d->Exists(row)) return MRFROMLONG(TRUE);
   DirItem& item = d->items[static_cast<size_t>(row)];
@@ -180,10 +187,12 @@ MRESULT Button1DoubleClick(HWND hwnd, DirWindowData* d, MPARAM mp1) {
 MRESULT Button2Down(HWND hwnd, DirWindowData* d) {
   BringFrameToTop(d);
   if (!Alive(hwnd)) return MRFROMLONG(TRUE);
+  TakeFocus(hwnd);
   if (!d->active) {
     Activate(d);
     if (!Tell(hwnd, d, DWN_ACTIVATE, MPFROMHWND(hwnd), MPVOID)) return MRFROMLONG(TRUE);
   }
+  PlaceCursorByClick(d, kNoRow);
   WinSendMsg(d->owner, DWN_INFO, MPFROM2SHORT(1, 1), MPFROMSHORT(1));
   return MRFROMLONG(TRUE);
 }

@@ -41,6 +41,30 @@ static_assert(sizeof(MPARAM) >= 8, "wide row indices need 64-bit message paramet
 #define DWM_APPENDITEMS        520   // mp1 DirRows*: rows appended at the end, their texts moved
                                      // out of it. Result TRUE; the list is drawn and its bar
                                      // set once for all of them.
+#define DWM_QUERYCURSOR        521   // mp1 low nonzero = also while hidden. Result: the row of
+                                     // the keyboard cursor while it is shown (or always, when
+                                     // asked so), "no row" otherwise or in an empty list.
+#define DWM_MOVECURSOR         522   // mp1 low a CURSOR_* move, high 1 = select as it moves;
+                                     // mp2 the row of CURSOR_TOROW. Shows the cursor and keeps
+                                     // it in view. Result: the cursor's row.
+#define DWM_TOGGLECURSOR       523   // Flips the cursor row's selection; mp1 low nonzero = then
+                                     // moves down one. Shows the cursor. Result: its row.
+#define DWM_QUERYCURSORSHOWN   524   // Result: TRUE while the cursor is shown, in an empty list
+                                     // too (a key moved it since the last click).
+// clang-format on
+
+// The moves of DWM_MOVECURSOR. A selecting move paints as a button-1 drag does: the first one
+// after any other action flips the cursor's row, and every row the cursor then reaches takes
+// that row's new state. Every selection it changes is sent to the owner as DWN_SELECT, and one
+// DWN_INFO (1, 1) follows, so the counters and the information line follow as for clicks.
+// clang-format off
+#define CURSOR_UP              1
+#define CURSOR_DOWN            2
+#define CURSOR_PAGEUP          3     // the cursor and the view one page up, as far as they go
+#define CURSOR_PAGEDOWN        4
+#define CURSOR_HOME            5
+#define CURSOR_END             6
+#define CURSOR_TOROW           7     // to the row in mp2
 // clang-format on
 
 // The rows of one DWM_APPENDITEMS: the text and whether the row is a directory's.
@@ -52,8 +76,8 @@ using DirRows = std::vector<DirRow>;
 
 // Notifications to the owner.
 // clang-format off
-#define DWN_SELECT             601   // posted: mp1 low list id, high row; mp2 low directory
-                                     // flag, high new selected value.
+#define DWN_SELECT             601   // posted (sent for a key's change): mp1 low list id, high
+                                     // row; mp2 low directory flag, high new selected value.
 #define DWN_OPEN               602   // sent: mp1 row, mp2 low list id. Button-1 double-click.
 #define DWN_PARENT             603   // sent: button-2 double-click.
 #define DWN_ACTIVATE           604   // sent: mp1 the list's handle. A click made it active.

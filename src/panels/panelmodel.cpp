@@ -319,6 +319,17 @@ void GotoParent(int panelIndex) {
   OpenEntryHook(ID_LEFTLIST + static_cast<ULONG>(panelIndex), "..");
 }
 
+LONG CursorRow(int panelIndex, bool evenHidden) {
+  if (panels == nullptr || panelIndex < 0 || panelIndex > 1) return kNoRow;
+  return ROWFROMMR(
+      WinSendMsg(panels[panelIndex].list, DWM_QUERYCURSOR, MPFROMSHORT(evenHidden), MPVOID));
+}
+
+bool CursorShown(int panelIndex) {
+  if (panels == nullptr || panelIndex < 0 || panelIndex > 1) return false;
+  return LONGFROMMR(WinSendMsg(panels[panelIndex].list, DWM_QUERYCURSORSHOWN, MPVOID, MPVOID));
+}
+
 // Stands in for the entry opener until it exists: enters a directory by name, ".." its parent.
 int OpenParentOnly(ULONG listId, PCSZ name) {
   int side = listId == ID_RIGHTLIST ? 1 : 0;

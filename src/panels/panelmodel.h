@@ -42,6 +42,12 @@ int displaydir(HWND list, PCSZ specification);
 int ChangeSourceDir(PCSZ path);
 // Opens ".." in a loaded panel through OpenEntryHook.
 void GotoParent(int panelIndex);
+// The row the keyboard cursor of the panel's list stands on while it is shown (a key moved it
+// since the last click), else kNoRow; with evenHidden, the row it stands on in any case (kNoRow
+// only for an empty list).
+LONG CursorRow(int panelIndex, bool evenHidden = false);
+// Whether the keyboard cursor of the panel's list is shown, in an empty list too.
+bool CursorShown(int panelIndex);
 // Sorts the panel's entries and shrinks its capacity to max(1, count).
 void sort(HWND list);
 // The first of the first count entries whose name equals name as CompareItems compares, the

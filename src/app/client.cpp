@@ -1,5 +1,8 @@
 // The main client's window procedure: turns everything the user does in the main window into
 // panel changes, requests to the worker and started programs.
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +16,7 @@
 #include "panels/dirwindow_msgs.h"
 #include "panels/itemline.h"
 #include "panels/panelmodel.h"
+#include "panels/quicksearch.h"
 #include "panels/selection.h"
 #include "platform/dos.h"
 #include "programstate/globals.h"
@@ -202,9 +206,20 @@ void Button2Up(HWND client, LONG x, LONG y) {
 // ---------------------------------------------------------------------------------------------
 // Keys.
 
+bool SourceCursorShown() { return CursorShown(SourceIndex()); }
+
+void MoveCursor(HWND list, USHORT move, bool select, LONG row = 0) {
+  WinSendMsg(list, DWM_MOVECURSOR, MPFROM2SHORT(move, select ? 1 : 0), MPFROMROW(row));
+}
+
+// A shown keyboard cursor goes along to the list that becomes the source.
 void MakeSource(HWND client, HWND list) {
+  const bool carryCursor = SourceCursorShown();
   WinSendMsg(list, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
   WinPostMsg(client, DWN_ACTIVATE, MPFROMHWND(list), MPVOID);
+  if (carryCursor)
+    MoveCursor(list, CURSOR_TOROW, false,
+               ROWFROMMR(WinSendMsg(list, DWM_QUERYCURSOR, MPFROMSHORT(1), MPVOID)));
 }
 
 void EnterInPathBox(HWND client, int side) {
@@ -219,12 +234,145 @@ void EnterInPathBox(HWND client, int side) {
   WinSendMsg(panels[1 - side].list, DWM_SETACTIVE, MPFROMSHORT(0), MPVOID);
 }
 
-// Tab, the arrows and Enter are the client's; every other key goes on to the frame, so that
-// F10 and Alt+letter reach the menu. While busy every key is swallowed.
+// Opens the cursor's row as a double-click on it does.
+void OpenCursorRow(HWND client, bool evenHidden) {
+  const int side = SourceIndex();
+  const LONG row = CursorRow(side, evenHidden);
+  if (row != kNoRow) WinSendMsg(client, DWN_OPEN, MPFROMROW(row), MPFROMSHORT(ID_LEFTLIST + side));
+}
+
+// Shows the source panel's parent as a button-2 double-click does; a shown cursor lands on the
+// directory that was left.
+void ShowParent() {
+  const int side = SourceIndex();
+  Panel& panel = panels[side];
+  const bool cursorShown = SourceCursorShown();
+  const char* slash = std::strrchr(panel.path, '\\');
+  const std::string left = slash != nullptr ? std::string(1, kDirMarker) + (slash + 1) : "";
+  GotoParent(side);
+  if (!cursorShown || left.size() < 2) return;
+  const LONG row = FindItem(left.c_str(), panel.entries, panel.stats.dirs + panel.stats.files);
+  if (row >= 0) MoveCursor(panel.list, CURSOR_TOROW, false, row);
+}
+
+// The user function of that name, or -1.
+LONG UserFunctionCode(PCSZ name) {
+  const LONG count =
+      std::min<LONG>(settings.userFunctionCount, static_cast<LONG>(settings.userFunctions.size()));
+  for (LONG i = 0; i < count; ++i)
+    if (strcasecmp(settings.userFunctions[i].Name, name) == 0) return kFnUserBase + i;
+  return -1;
+}
+
+// F3 View and F4 Edit (the user functions of those names), F5 Copy, F6 Move, F7 MakeDir,
+// F8 Delete, Shift+F6 Rename; -1 for any other key.
+LONG FunctionKeyCode(USHORT vk, bool shift) {
+  if (shift) return vk == VK_F6 ? kFnRename : -1;
+  switch (vk) {
+    case VK_F3: return UserFunctionCode("View");
+    case VK_F4: return UserFunctionCode("Edit");
+    case VK_F5: return kFnCopy;
+    case VK_F6: return kFnMove;
+    case VK_F7: return kFnMakeDir;
+    case VK_F8: return kFnDelete;
+    default: return -1;
+  }
+}
+
+// A function key asks the worker as the function button does. With nothing selected, an
+// operation on entries takes the row of the shown cursor, selected as Space selects it.
+void RunFunctionKey(LONG code) {
+  const bool nothingSelected =
+      ROWFROMMR(WinSendMsg(sourceList, DWM_QUERYNEXTSELECTED, MPFROMROW(kNoRow), MPVOID)) == kNoRow;
+  if (code != kFnMakeDir && nothingSelected && SourceCursorShown())
+    WinSendMsg(sourceList, DWM_TOGGLECURSOR, MPFROMSHORT(0), MPVOID);
+  WinPostMsg(objectWindow, WM_OPERATIONREQUEST, MPFROMSHORT(code), MPVOID);
+}
+
+// The character a key types, as UTF-8, or nothing for keys that type none or that come with
+// Ctrl or Alt.
+std::string TypedCharacter(USHORT flags, MPARAM mp2) {
+  if (!(flags & KC_CHAR) || (flags & (KC_CTRL | KC_ALT))) return "";
+  const unsigned c = CHARMSG_CHR(mp2);
+  if (c < 0x20 || c == 0x7F) return "";
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// The keys of the lists: the cursor, selecting, the parent, the function keys and quick
+// search. True when the key was one of them.
+bool ListKey(HWND client, USHORT flags, MPARAM mp2) {
+  const bool shift = flags & KC_SHIFT, ctrl = flags & KC_CTRL, alt = flags & KC_ALT;
+  const USHORT vk = (flags & KC_VIRTUALKEY) ? CHARMSG_VKEY(mp2) : 0;
+  const std::string character = TypedCharacter(flags, mp2);
+  if (QuickSearchActive()) {
+    if (!character.empty()) {
+      QuickSearchAdd(client, character);
+      return true;
+    }
+    if (vk == VK_BACKSPACE && !shift && !ctrl && !alt) {
+      QuickSearchBack(client);
+      return true;
+    }
+    EndQuickSearch(client);
+    if (vk == VK_ESC) return true;
+  }
+  if (alt) return false;
+  USHORT move = 0;
+  switch (vk) {
+    case VK_UP: move = CURSOR_UP; break;
+    case VK_DOWN: move = CURSOR_DOWN; break;
+    case VK_PAGEUP: move = CURSOR_PAGEUP; break;
+    case VK_PAGEDOWN: move = CURSOR_PAGEDOWN; break;
+    case VK_HOME: move = CURSOR_HOME; break;
+    case VK_END: move = CURSOR_END; break;
+    default: break;
+  }
+  if (vk == VK_BACKSPACE || (vk == VK_PAGEUP && ctrl)) {
+    ShowParent();
+    return true;
+  }
+  if (ctrl) return false;
+  if (move != 0) {
+    MoveCursor(sourceList, move, shift);
+    return true;
+  }
+  if (vk == VK_INSERT || vk == VK_SPACE) {
+    WinSendMsg(sourceList, DWM_TOGGLECURSOR, MPFROMSHORT(vk == VK_INSERT), MPVOID);
+    return true;
+  }
+  if (const LONG code = FunctionKeyCode(vk, shift); code >= 0) {
+    RunFunctionKey(code);
+    return true;
+  }
+  if (vk == 0 && !character.empty()) {
+    QuickSearchAdd(client, character);
+    return true;
+  }
+  return false;
+}
+
+// Tab, the arrows, Enter and the keys of the lists are the client's; every other key goes on
+// to the frame, so that F10 and Alt+letter reach the menu. While busy every key is swallowed.
+// The keys of the lists are taken only while no path box has the focus.
 MRESULT Char(HWND client, MPARAM mp1, MPARAM mp2) {
   if (busy) return MRFROMLONG(TRUE);
   const USHORT flags = CHARMSG_FS(mp1);
   if (flags & KC_KEYUP) return MRFROMLONG(TRUE);
+  const HWND focus = WinQueryFocus(HWND_DESKTOP);
+  const bool inPathBox = focus == panels[0].pathBox || focus == panels[1].pathBox;
+  const bool enter = (flags & KC_SCANCODE) && CHARMSG_SCANCODE(mp1) == SCAN_ENTER;
+  if (!inPathBox && !enter && ListKey(client, flags, mp2)) return MRFROMLONG(TRUE);
   bool handled = false;
   if (flags & KC_VIRTUALKEY) {
     switch (CHARMSG_VKEY(mp2)) {
@@ -243,12 +391,15 @@ MRESULT Char(HWND client, MPARAM mp1, MPARAM mp2) {
       default: break;
     }
   }
-  if ((flags & KC_SCANCODE) && CHARMSG_SCANCODE(mp1) == SCAN_ENTER) {
-    const HWND focus = WinQueryFocus(HWND_DESKTOP);
+  if (enter) {
+    if (QuickSearchActive()) EndQuickSearch(client);
     if (focus == panels[0].pathBox) {
       EnterInPathBox(client, 0);
     } else if (focus == panels[1].pathBox) {
       EnterInPathBox(client, 1);
+    } else if ((flags & KC_CTRL) || SourceCursorShown()) {
+      // While the keyboard cursor shows, and with Ctrl at any time, Enter opens its row.
+      OpenCursorRow(client, true);
     } else {
       WinSetFocus(HWND_DESKTOP, panels[SourceIndex()].pathBox);
     }
@@ -367,6 +518,9 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
       return 0;
     case WM_APPTERMINATENOTIFY: ProgramEnded(); return 0;
+    case WM_TIMER:
+      if (LONGFROMMP(mp1) == kQuickSearchTimer) EndQuickSearch(hwnd);
+      return 0;
     case WM_MINMAXFRAME: {
       const PSWP swp = static_cast<PSWP>(PVOIDFROMMP(mp1));
       if (swp != nullptr && (swp->fl & (SWP_MAXIMIZE | SWP_RESTORE)) && !busy) restoreMark = 1;

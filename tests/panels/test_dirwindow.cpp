@@ -714,5 +714,115 @@ TEST_F(DirWindowTest, AFewDozenRowsLookRight) {
   EXPECT_EQ(s.width, 400);
 }
 
+// The keyboard cursor: each move draws the row it leaves and the row it reaches (scrolling
+// one row draws that one only), and what shows is what a full repaint shows.
+TEST_F(DirWindowTest, CursorMovesDrawTwoRowsAtMost) {
+  Fill(30, 3);
+  WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(4), MPFROMSHORT(1));
+  struct Case {
+    USHORT move;
+    LONG row;  // for CURSOR_TOROW
+    LONG cursor, top;
+    unsigned long mostRowsDrawn;
+  } cases[] = {
+      {CURSOR_DOWN, 0, 1, 0, 1},  // the first move: no frame to take away yet
+      {CURSOR_DOWN, 0, 2, 0, 2},        {CURSOR_TOROW, 9, 9, 0, 2},  {CURSOR_DOWN, 0, 10, 1, 2},
+      {CURSOR_DOWN, 0, 11, 2, 2},       {CURSOR_UP, 0, 10, 2, 2},    {CURSOR_TOROW, 2, 2, 2, 2},
+      {CURSOR_UP, 0, 1, 1, 2},          {CURSOR_UP, 0, 0, 0, 2},     {CURSOR_UP, 0, 0, 0, 0},
+      {CURSOR_PAGEDOWN, 0, 10, 10, 11}, {CURSOR_END, 0, 29, 20, 11}, {CURSOR_DOWN, 0, 29, 20, 0},
+      {CURSOR_PAGEUP, 0, 19, 10, 11},   {CURSOR_HOME, 0, 0, 0, 11},
+  };
+  for (const Case& c : cases) {
+    const unsigned long before = DirWindowRowsDrawn(list_);
+    WinSendMsg(list_, DWM_MOVECURSOR, MPFROM2SHORT(c.move, 0), MPFROMROW(c.row));
+    const unsigned long drawn = DirWindowRowsDrawn(list_) - before;
+    gfx::Surface moved = Shot();
+    EXPECT_EQ(Items()["cursor"], c.cursor) << c.move;
+    EXPECT_EQ(Top(), c.top) << c.move;
+    EXPECT_LE(drawn, c.mostRowsDrawn) << c.move << " to " << c.cursor;
+    WinInvalidateRect(list_, nullptr, TRUE);
+    gfx::Surface repainted = Shot();
+    EXPECT_TRUE(moved.pixels == repainted.pixels)
+        << c.move << " to " << c.cursor << " " << FirstDifference(moved, repainted);
+  }
+  EXPECT_EQ(Selected(), std::vector<int>{4}) << "moving selects nothing";
+}
+
+// The frame: dotted, in the row's text colour, on the cursor's row of the active list only.
+TEST_F(DirWindowTest, CursorFrameShowsInTheActiveListOnly) {
+  Fill(5);
+  WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  EXPECT_EQ(Items()["cursor_shown"], 0);
+  WinSendMsg(list_, DWM_MOVECURSOR, MPFROM2SHORT(CURSOR_TOROW, 0), MPFROMROW(2));
+  EXPECT_EQ(Items()["cursor_shown"], 1);
+  auto frameAt = [&](const gfx::Surface& s, LONG k) {
+    const LONG bottom = kHeight - 32 - 12 * k;
+    return s.Pixel(2, bottom) == kBlack && s.Pixel(2, bottom + 1) == kPaleGray &&
+           s.Pixel(2, bottom + 2) == kBlack && s.Pixel(kWidth - 15, bottom) == kBlack;
+  };
+  gfx::Surface active = Shot();
+  EXPECT_TRUE(frameAt(active, 2));
+  EXPECT_FALSE(frameAt(active, 1));
+  EXPECT_FALSE(frameAt(active, 3));
+  WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(0), MPVOID);
+  EXPECT_FALSE(frameAt(Shot(), 2));
+  WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  EXPECT_TRUE(frameAt(Shot(), 2));
+  // A click puts the cursor on its row and hides it.
+  Click(20, RowY(4));
+  EXPECT_EQ(Items()["cursor"], 4);
+  EXPECT_EQ(Items()["cursor_shown"], 0);
+  EXPECT_FALSE(frameAt(Shot(), 2));
+  EXPECT_FALSE(frameAt(Shot(), 4));
+}
+
+// Inserted and deleted rows before the cursor move it along with its row; a new reading puts
+// it on the first row.
+TEST_F(DirWindowTest, CursorFollowsItsRow) {
+  Fill(6);
+  WinSendMsg(list_, DWM_MOVECURSOR, MPFROM2SHORT(CURSOR_TOROW, 0), MPFROMROW(3));
+  Insert(1, "new");
+  EXPECT_EQ(Items()["cursor"], 4);
+  Insert(5, "after");
+  EXPECT_EQ(Items()["cursor"], 4);
+  WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(0), MPVOID);
+  EXPECT_EQ(Items()["cursor"], 3);
+  WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(3), MPVOID);
+  EXPECT_EQ(Items()["cursor"], 3) << "the next row takes the deleted one's place";
+  for (int i = 0; i < 3; ++i) WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(3), MPVOID);
+  EXPECT_EQ(Items()["cursor"], 2) << "the cursor stays on the last row";
+  WinSendMsg(list_, DWM_CLEAR, MPVOID, MPVOID);
+  EXPECT_EQ(Items()["cursor"], -1);
+  EXPECT_EQ(ROWFROMMR(WinSendMsg(list_, DWM_QUERYCURSOR, MPFROMSHORT(1), MPVOID)), kNoRow);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, DWM_QUERYCURSORSHOWN, MPVOID, MPVOID)), TRUE);
+  Fill(3);
+  EXPECT_EQ(ROWFROMMR(WinSendMsg(list_, DWM_QUERYCURSOR, MPVOID, MPVOID)), 0);
+}
+
+// Selecting by key tells the owner at once, row by row, then asks for one refresh.
+TEST_F(DirWindowTest, CursorSelectingTellsTheOwnerAsClicksDo) {
+  Fill(8, 2);
+  WinSendMsg(list_, DWM_TOGGLECURSOR, MPFROMSHORT(1), MPVOID);  // Insert
+  EXPECT_TRUE(Heard({Select(0, 1, 1), Info(1, 1, 0)}));
+  EXPECT_EQ(Items()["cursor"], 1);
+  WinSendMsg(list_, DWM_TOGGLECURSOR, MPFROMSHORT(0), MPVOID);  // Space
+  EXPECT_TRUE(Heard({Select(1, 1, 1), Info(1, 1, 0)}));
+  EXPECT_EQ(Items()["cursor"], 1);
+  // A selecting run flips the cursor's row and paints every row reached with its state.
+  WinSendMsg(list_, DWM_MOVECURSOR, MPFROM2SHORT(CURSOR_DOWN, 1), MPVOID);
+  EXPECT_TRUE(Heard({Select(1, 1, 0), Info(1, 1, 0)}));
+  EXPECT_EQ(Items()["cursor"], 2);
+  WinSendMsg(list_, DWM_MOVECURSOR, MPFROM2SHORT(CURSOR_TOROW, 1), MPFROMROW(4));
+  EXPECT_TRUE(Heard({})) << "rows 3 and 4 were unselected already";
+  // A move without Shift ends the run; the next one takes the state of its first row anew.
+  WinSendMsg(list_, DWM_MOVECURSOR, MPFROM2SHORT(CURSOR_TOROW, 0), MPFROMROW(1));
+  WinSendMsg(list_, DWM_MOVECURSOR, MPFROM2SHORT(CURSOR_PAGEDOWN, 1), MPVOID);
+  EXPECT_TRUE(Heard({Select(1, 1, 1), Select(2, 0, 1), Select(3, 0, 1), Select(4, 0, 1),
+                     Select(5, 0, 1), Select(6, 0, 1), Select(7, 0, 1), Info(1, 1, 0)}));
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(Items()["cursor"], 7);
+}
+
 }  // namespace
 }  // namespace dwtest

@@ -1,15 +1,19 @@
 // The DirWindow control with a big list, on the headless window system: appending 100,000
 // rows as a directory reading does, inserting 10,000 rows into the middle of that list (which
 // must not move the whole list each time), one page and one line of scrolling (pixels moved,
-// only the new rows drawn), and the resident memory of two such lists.
+// only the new rows drawn), the keyboard cursor moved one row (within the view, and at its
+// bottom edge where the list scrolls a row) against one line of scrolling in the same rounds,
+// and the resident memory of two such lists.
 //
 //   bench_dirwindow [ROWS] [PAGES]
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "panels/dirwindow.h"
 
@@ -40,6 +44,36 @@ std::string Line(long i) {
   std::snprintf(line, sizeof line, "file%07ld.txt                    %10ld  -A--  12:34  03-Dec-26",
                 i, i * 7);
   return line;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// One round of `moves` cursor moves, each taking the cursor one row; the seconds a move takes
+// and the most rows one move drew. Within the view the cursor goes down and up again over the
+// middle rows; at the edge it goes down from the last visible row, so every move scrolls.
+struct CursorRound {
+  double perMove = 0;
+  unsigned long mostDrawn = 0;
+};
+CursorRound MoveCursorRound(HWND list, long moves, bool atEdge) {
+  const LONG visible = SHORT1FROMMR(WinSendMsg(list, DWM_QUERYROWS, MPVOID, MPVOID));
+  const LONG middle = 50000;
+  WinSendMsg(list, DWM_SETTOPINDEX, MPFROMROW(middle), MPVOID);
+  WinSendMsg(list, DWM_MOVECURSOR, MPFROM2SHORT(CURSOR_TOROW, 0),
+             MPFROMROW(atEdge ? middle + visible - 1 : middle + 2));
+  CursorRound round;
+  const double start = Now();
+  for (long i = 0; i < moves; ++i) {
+    const unsigned long before = DirWindowRowsDrawn(list);
+    const USHORT move = atEdge || (i / 8) % 2 == 0 ? CURSOR_DOWN : CURSOR_UP;
+    WinSendMsg(list, DWM_MOVECURSOR, MPFROM2SHORT(move, 0), MPVOID);
+    round.mostDrawn = std::max(round.mostDrawn, DirWindowRowsDrawn(list) - before);
+  }
+  round.perMove = (Now() - start) / double(moves);
+  return round;
 }
 
 void Drain(HAB hab) {
@@ -102,6 +136,26 @@ int main(int argc, char** argv) {
   }
   const double jump = (Now() - start) / double(pages);
 
+  // The cursor against one line of scrolling, alternating, in rounds of the same size.
+  constexpr int kRounds = 7;
+  WinSendMsg(lists[0], DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  std::vector<double> inView, atEdge, scrollLine;
+  unsigned long mostDrawn = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    WinSendMsg(lists[0], DWM_SETTOPINDEX, MPFROMROW(1000), MPVOID);
+    start = Now();
+    for (long i = 0; i < pages; ++i)
+      WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_LINEDOWN));
+    scrollLine.push_back((Now() - start) / double(pages));
+    CursorRound r = MoveCursorRound(lists[0], pages, false);
+    inView.push_back(r.perMove);
+    mostDrawn = std::max(mostDrawn, r.mostDrawn);
+    r = MoveCursorRound(lists[0], pages, true);
+    atEdge.push_back(r.perMove);
+    mostDrawn = std::max(mostDrawn, r.mostDrawn);
+  }
+  Drain(hab);
+
   const LONG visible = SHORT1FROMMR(WinSendMsg(lists[0], DWM_QUERYROWS, MPVOID, MPVOID));
   std::printf("dirwindow: %ld rows, %d rows visible\n", rows, int(visible));
   std::printf("  append %ld rows:              %8.1f ms (%.2f us a row)\n", rows, append * 1e3,
@@ -111,6 +165,12 @@ int main(int argc, char** argv) {
   std::printf("  one page down:                 %8.3f ms\n", page * 1e3);
   std::printf("  one line down:                 %8.3f ms\n", line * 1e3);
   std::printf("  jump and repaint (SETTOPINDEX): %7.3f ms\n", jump * 1e3);
+  std::printf(
+      "  cursor one row, median of %d rounds of %ld moves: %.4f ms in the view, %.4f ms at its "
+      "edge (scrolling); one line of scrolling %.4f ms; ratios %.2f and %.2f; at most %lu rows "
+      "drawn by one move\n",
+      kRounds, pages, Median(inView) * 1e3, Median(atEdge) * 1e3, Median(scrollLine) * 1e3,
+      Median(inView) / Median(scrollLine), Median(atEdge) / Median(scrollLine), mostDrawn);
   std::printf(
       "  resident: %.1f MB before, +%.1f MB for one list, +%.1f MB for two lists of %ld rows\n",
       before, oneList - before, twoLists - before, rows);

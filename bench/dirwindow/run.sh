@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # DirWindow benchmark: 100,000 rows inserted, 10,000 more in the middle, a page of scrolling,
+# the keyboard cursor moved one row against one line of scrolling (medians of seven rounds),
 # and the resident memory of two lists of 100,000 rows.
 # Usage: bench/dirwindow/run.sh BUILD_DIR [ROWS] [PAGES]
 set -eu

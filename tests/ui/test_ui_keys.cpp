@@ -281,7 +281,18 @@ TEST_F(KeysUiTest, FunctionKeysActOnTheCursorsRow) {
   // F8 deletes the cursor's directory after the warning.
   CursorTo("beta");
   ASSERT_TRUE(w().Press("F8"));
-  if (w().TopLevelTitled("Korvane - Delete Warning!")) ASSERT_TRUE(w().Press("Enter"));
+  // No keeps the directory, selected as the key selected it; Yes deletes it.
+  auto warning = w().TopLevelTitled("Korvane - Delete Warning!");
+  ASSERT_TRUE(warning) << "the delete warning for one directory";
+  auto no = ui().FindDescendant(warning->hwnd, 7);  // MBID_NO
+  ASSERT_TRUE(no);
+  ASSERT_TRUE(ui().ClickCentre(*no) && ui().WaitIdle());
+  ASSERT_TRUE(WaitEnabled());
+  EXPECT_TRUE(fs::is_directory(w().c + "/left/beta"));
+  EXPECT_EQ(SelectedNames(), (std::set<std::string>{"beta"}));
+  ASSERT_TRUE(w().Press("F8"));
+  ASSERT_TRUE(w().TopLevelTitled("Korvane - Delete Warning!"));
+  ASSERT_TRUE(w().Press("Enter"));
   ASSERT_TRUE(WaitEnabled());
   EXPECT_FALSE(fs::exists(w().c + "/left/beta"));
   EXPECT_TRUE(fs::exists(w().c + "/left/alpha/inner"));
@@ -304,23 +315,25 @@ TEST_F(KeysUiTest, FunctionKeysActOnTheCursorsRow) {
   EXPECT_FALSE(fs::exists(w().c + "/left/banana.txt"));
 }
 
+// F3 and F4 run the user functions named View and Edit on the cursor's row.
 TEST_F(KeysUiTest, ViewAndEditRunTheUserFunctionsOfTheirNames) {
   const std::string record = w().program.ScratchDir() + "/record";
-  CursorTo("Apple.txt");
-  ASSERT_TRUE(w().Press("F3"));
-  for (int i = 0; i < 250 && ReadFile(record).find("Apple.txt") == std::string::npos; ++i)
-    std::this_thread::sleep_for(Millis(20));
-  EXPECT_NE(ReadFile(record).find("4:view"), std::string::npos) << ReadFile(record);
-  EXPECT_NE(ReadFile(record).find("9:Apple.txt"), std::string::npos) << ReadFile(record);
-  std::error_code ignored;
-  fs::remove(record, ignored);
-  ASSERT_TRUE(WaitEnabled());
-  CursorTo("banana.txt");
-  ASSERT_TRUE(w().Press("F4"));
-  for (int i = 0; i < 250 && ReadFile(record).find("banana.txt") == std::string::npos; ++i)
-    std::this_thread::sleep_for(Millis(20));
-  EXPECT_NE(ReadFile(record).find("4:edit"), std::string::npos) << ReadFile(record);
-  EXPECT_NE(ReadFile(record).find("10:banana.txt"), std::string::npos) << ReadFile(record);
+  const struct {
+    const char *key, *entry, *word, *name;
+  } cases[] = {{"F3", "Apple.txt", "4:view", "9:Apple.txt"},
+               {"F4", "banana.txt", "4:edit", "10:banana.txt"}};
+  for (const auto& c : cases) {
+    std::error_code ignored;
+    fs::remove(record, ignored);
+    CursorTo(c.entry);
+    ASSERT_TRUE(w().Press(c.key));
+    // The recorder runs on its own; its record is awaited with a limit.
+    for (int i = 0; i < 250 && ReadFile(record).find(c.name) == std::string::npos; ++i)
+      std::this_thread::sleep_for(Millis(20));
+    EXPECT_NE(ReadFile(record).find(c.word), std::string::npos) << c.key << ReadFile(record);
+    EXPECT_NE(ReadFile(record).find(c.name), std::string::npos) << c.key << ReadFile(record);
+    ASSERT_TRUE(WaitEnabled());
+  }
 }
 
 TEST_F(KeysUiTest, QuickSearchFindsTheFirstNameThatBeginsWithTheText) {

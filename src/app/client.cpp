@@ -462,11 +462,12 @@ void FirstReading() {
   updateInfoLine = 1;
 }
 
-void ProgramEnded() {
+// A started program has ended. The worker's wait is ended by the end of the program it waits
+// for, and only that: it looks at the handle, and gives the client back itself. Any other end
+// (a program started without waiting, during a long copy perhaps) leaves the busy state alone.
+void ProgramEnded(MPARAM handle) {
   SetInfoLine("Operation complete!");
-  WinPostMsg(objectWindow, WM_ENDWAIT, MPVOID, MPVOID);
-  if (awaitingProgram) awaitingProgram = 0;
-  if (busy) SetBusy(0);
+  WinPostMsg(objectWindow, WM_ENDWAIT, handle, MPVOID);
 }
 
 }  // namespace
@@ -517,7 +518,7 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ShowNotification(HWND_DESKTOP, "Init failed!");
       WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
       return 0;
-    case WM_APPTERMINATENOTIFY: ProgramEnded(); return 0;
+    case WM_APPTERMINATENOTIFY: ProgramEnded(mp1); return 0;
     case WM_TIMER:
       if (LONGFROMMP(mp1) == kQuickSearchTimer) EndQuickSearch(hwnd);
       return 0;

@@ -7,6 +7,40 @@
 #include "programstate/globals.h"
 #include "programstate/workerstate.h"
 
+namespace {
+
+// A number of its own for each wait, never 0 (0 is "no wait"), so that a Cancel names the wait
+// it ended and cannot end a later one.
+LONG NextWaitNumber() {
+  static ULONG last = 0;
+  ++last;
+  if (static_cast<LONG>(last) <= 0) last = 1;
+  return static_cast<LONG>(last);
+}
+
+// Only message 3001 is taken; everything else stays queued for later. The main client posts
+// one for every started program that ends, with its handle, and the progress dialog's Cancel
+// one with no handle and the number of the wait it ended; the others are dropped. Whoever
+// clears awaitingProgram first ends the wait: the Cancel has already given the client back
+// then; at the program's own end the worker gives it back as it was before the wait, so that
+// an operation that runs with the client disabled keeps it so.
+int WaitForProgram(HAPP app, LONG waitNumber, LONG busyBefore) {
+  const HAB hab = WinQueryAnchorBlock(objectWindow);
+  QMSG qmsg;
+  while (WinGetMsg(hab, &qmsg, objectWindow, WM_ENDWAIT, WM_ENDWAIT)) {
+    const ULONG ended = LONGFROMMP(qmsg.mp1);
+    if (ended == 0 && static_cast<LONG>(LONGFROMMP(qmsg.mp2)) == waitNumber) return kWaitCancelled;
+    if (ended != app) continue;
+    LONG expected = waitNumber;
+    if (!awaitingProgram.compare_exchange_strong(expected, 0)) return kWaitCancelled;
+    SetBusy(busyBefore);
+    return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 ULONG SessionCategory(LONG appType) {
   appType &= ~kAppType32Bit;
   if (appType & kAppTypeDosBit) return PROG_WINDOWEDVDM;
@@ -38,31 +72,32 @@ int StartProgram(PCSZ program, PCSZ parameters, LONG appType, ULONG windowFlags,
   details.swpInitial.fl = windowFlags;
   details.swpInitial.hwndInsertBehind = mainFrame;
 
+  LONG waitNumber = 0;
+  LONG busyBefore = 0;
   if (wait) {
-    // An end-of-wait left over from a program nobody waited for (one started without waiting
-    // that has ended since) would end this wait at once, before the program has even begun.
+    // Ends of programs nobody waited for, and Cancels of earlier waits, are of no use to this
+    // wait; they are dropped now rather than looked at one by one below.
     QMSG stale;
     while (WinPeekMsg(WinQueryAnchorBlock(objectWindow), &stale, objectWindow, WM_ENDWAIT,
                       WM_ENDWAIT, PM_REMOVE)) {}
-    awaitingProgram = 1;
+    waitNumber = NextWaitNumber();
+    busyBefore = busy;
+    awaitingProgram = waitNumber;
     WinSetPointer(HWND_DESKTOP, waitPointer);
     SetBusy(1);
   }
   const HAPP app = WinStartApp(mainClient, &details, parameters ? parameters : "", nullptr, 0);
   if (app == NULLHANDLE) {
-    awaitingProgram = 0;
-    SetBusy(0);
+    if (wait) {
+      awaitingProgram = 0;
+      SetBusy(busyBefore);
+    }
     CHAR text[CCHMAXPATH + 32];
     std::snprintf(text, sizeof text, "Error executing %s!", executable);
     ShowNotification(mainClient, text);
     return -1;
   }
-  if (wait) {
-    // Only the end-of-wait message is taken; everything else stays queued for later.
-    QMSG qmsg;
-    WinGetMsg(WinQueryAnchorBlock(objectWindow), &qmsg, objectWindow, WM_ENDWAIT, WM_ENDWAIT);
-  }
-  return 0;
+  return wait ? WaitForProgram(app, waitNumber, busyBefore) : 0;
 }
 
 int FileDialog(PCSZ title, PCSZ specification, PSZ result) {

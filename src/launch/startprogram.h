@@ -13,8 +13,12 @@ constexpr LONG kAppTypeDosFullScreen = 3544;
 constexpr LONG kAppType32Bit = 0x4000;
 
 // Starts program (empty: the default command processor) with the parameter text; windowFlags
-// is 0 or SWP_MINIMIZE. With wait set, blocks until message 3001 reaches the object window.
-// 0 started, -1 failed (reported with "Error executing %s!").
+// is 0 or SWP_MINIMIZE. With wait set, the main client is disabled and the calling thread (the
+// worker) blocks until this program has ended or the progress dialog's Cancel ends the wait;
+// the main client's busy state is then what it was before. 0 started (and, with wait, ended),
+// kWaitCancelled started and the wait cancelled, -1 failed (reported with "Error executing
+// %s!").
+constexpr int kWaitCancelled = 1;
 int StartProgram(PCSZ program, PCSZ parameters, LONG appType, ULONG windowFlags, int wait);
 
 // The session category the starter gets for an application type.

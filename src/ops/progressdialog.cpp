@@ -74,16 +74,18 @@ void ReturnToQuestion(HWND dialog) {
 
 // Cancel stops the operation after its current entry. A started program that the worker
 // waits for cannot be stopped that way, so then the wait itself ends and the dialog closes.
+// The wait is taken over at once (awaitingProgram holds its number): the program may end at
+// this very moment, and then only one of the two ends the wait.
 void Cancel(HWND dialog) {
   cancelAll = 1;
-  if (!awaitingProgram) {
+  const LONG wait = awaitingProgram.exchange(0);
+  if (wait == 0) {
     WinEnableWindow(WinWindowFromID(dialog, IDC_PROGRESS_CANCEL), FALSE);
     ReturnToQuestion(dialog);
     return;
   }
   SetInfoLine("Operation canceled!");
-  WinPostMsg(objectWindow, WM_ENDWAIT, MPVOID, MPVOID);
-  awaitingProgram = 0;
+  WinPostMsg(objectWindow, WM_ENDWAIT, MPVOID, MPFROMLONG(static_cast<ULONG>(wait)));
   SetBusy(0);
   Close(dialog, DID_CANCEL);
 }

@@ -8,9 +8,9 @@
 #include "pm/pm.h"
 
 // Messages of the object window.
-constexpr ULONG WM_OPERATIONREQUEST = 2000;   // mp1 low 16 bits: the function code
-constexpr ULONG WM_ENDWAIT = 3001;            // ends a wait for a started program
-constexpr ULONG WM_OPENENTRY = 3002;          // open openIndex of list openListId
+constexpr ULONG WM_OPERATIONREQUEST = 2000;  // mp1 low 16 bits: the function code
+constexpr ULONG WM_ENDWAIT = 3001;    // mp1 the program that ended, or 0 and mp2 the wait cancelled
+constexpr ULONG WM_OPENENTRY = 3002;  // open openIndex of list openListId
 constexpr ULONG WM_APPLYPRESENTATION = 1011;  // apply the selected fonts and colours
 // Messages the worker sends or posts to the main client.
 constexpr ULONG WM_OPENPROGRESS = 1000;  // sent: create the progress dialog
@@ -40,7 +40,8 @@ extern std::atomic<LONG> applyFunctionButtons;
 extern std::atomic<LONG> applyPathBoxes;
 extern std::atomic<LONG> applyLists;
 
-// 1 while the worker waits for a started program to end.
+// Set while the worker waits for a started program to end: the number of that wait (never 0),
+// which a Cancel of the progress dialog hands back with its message 3001; 0 otherwise.
 extern std::atomic<LONG> awaitingProgram;
 
 // Stores the flag and disables the main client while it is 1.

@@ -4,7 +4,8 @@
 // The record goes to the file named by $KV_RECORD: the working directory, the open descriptors,
 // then each argument after argv[0] as "<length>:<bytes>" on a line of its own. $KV_SLEEP makes
 // it wait that many seconds first, and so does a number in the file named by $KV_SLEEP_FILE
-// when that file exists; $KV_STATUS is its exit status.
+// when that file exists; $KV_STATUS is its exit status. Before it waits it appends one line to
+// the file named by $KV_STARTED_FILE, so that a test can tell a run that has begun.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -13,6 +14,12 @@
 #include <string>
 
 int main(int argc, char** argv) {
+  if (const char* started = getenv("KV_STARTED_FILE")) {
+    if (FILE* f = fopen(started, "ab")) {
+      fputs("started\n", f);
+      fclose(f);
+    }
+  }
   if (const char* pause = getenv("KV_SLEEP")) sleep(static_cast<unsigned>(atoi(pause)));
   if (const char* file = getenv("KV_SLEEP_FILE")) {
     if (FILE* f = fopen(file, "rb")) {

@@ -156,13 +156,9 @@ class LaunchUiTest : public ::testing::Test {
     window_ = new MainWindow;
     StartSettings s;
     s.extraIni = Ini();
-    s.env = {{"KV_RECORD", "@record"},
-             {"VISUAL", KV_RECORDER},
-             {"DISPLAY", ""},
-             {"WAYLAND_DISPLAY", ""},
-             {"TERMINAL", ""},
-             {"KV_SLEEP_FILE", "@sleep"},
-             {"EDITOR", ""}};
+    s.env = {{"KV_RECORD", "@record"},        {"VISUAL", KV_RECORDER}, {"DISPLAY", ""},
+             {"WAYLAND_DISPLAY", ""},         {"TERMINAL", ""},        {"KV_SLEEP_FILE", "@sleep"},
+             {"KV_STARTED_FILE", "@started"}, {"EDITOR", ""}};
     // The scratch directory is made by Start; the recorder's files lie in it.
     if (!window_->program.Prepare()) {
       startError_ = window_->program.LastError();
@@ -237,6 +233,11 @@ class LaunchUiTest : public ::testing::Test {
   AutomationClient& ui() { return w().ui(); }
   std::string Scratch(const std::string& name) { return w().program.ScratchDir() + "/" + name; }
   std::vector<Recorded> Runs() { return ParseRuns(ReadFile(Scratch("record"))); }
+  // How many runs of the recorder have begun (a run is recorded only when it ends).
+  size_t Starts() {
+    const std::string text = ReadFile(Scratch("started"));
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
   // Waits until the recorder has run count times in all.
   bool WaitForRuns(size_t count) {
     return ui().WaitUntil([&] { return Runs().size() >= count; }, Millis(20000)) && ui().WaitIdle();
@@ -627,13 +628,10 @@ TEST_F(LaunchUiTest, WaitsEndByTheProgramOrByCancel) {
   EXPECT_EQ(Runs().size(), 1u) << "the wait ended with the program";
 
   // Arc list of two archives: the progress dialog, and the viewer of the first (the recorder,
-  // taking its time) awaited; Cancel ends the wait before the viewer ends.
+  // taking its time) awaited. Rec, started just before without a wait, ends meanwhile: that
+  // neither ends the wait nor gives the main window back. Cancel ends the wait before the
+  // viewer ends, and the second archive is not listed.
   if (!tools_) GTEST_SKIP() << "the archivers are not installed";
-  // Known fault, left open: after Cancel ends the wait for the first viewer, the second archive
-  // is sometimes listed all the same, depending on timing. Until it is mended this half would
-  // fail at random, so it runs only when asked for.
-  if (std::getenv("KORVANE_TEST_ARC_CANCEL") == nullptr)
-    GTEST_SKIP() << "Cancel of an Arc list: known timing fault (set KORVANE_TEST_ARC_CANCEL)";
   const std::string dir = w().c + "/left/twozips/";
   WriteFile(dir + "m.txt", "m");
   int status = -1;
@@ -642,26 +640,36 @@ TEST_F(LaunchUiTest, WaitsEndByTheProgramOrByCancel) {
   RunTool({"zip", "-q", "two.zip", "m.txt"}, dir, &status);
   ASSERT_EQ(status, 0);
   fs::remove(dir + "m.txt");
-  // The viewer takes long enough that a loaded machine cannot end it before Cancel is seen.
-  WriteFile(Scratch("sleep"), "8");
   ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left\\twozips"));
+  const size_t starts = Starts();
+  WriteFile(Scratch("sleep"), "4");
+  ASSERT_TRUE(w().ClickRow(kLeftList, w().RowOf(kLeftList, "one.zip")));
+  ASSERT_TRUE(w().ClickChild(kRecButton));
+  ASSERT_TRUE(ui().WaitUntil([&] { return Starts() == starts + 1; }, Millis(20000)));
+  // The viewer takes long enough that a loaded machine cannot end it before Cancel is seen.
+  WriteFile(Scratch("sleep"), "10");
   ASSERT_TRUE(w().ClickChild(kAll));
   ASSERT_TRUE(w().ClickChild(kArcList));
   auto progress = w().TopLevel(kProgressDialog);
   ASSERT_TRUE(progress);
   EXPECT_EQ(ui().FindDescendant(progress->hwnd, 101)->text, "Listing archives:");
-  // The worker may still be inside the list command when the channel reports quiet, so the
-  // states are awaited, each with a limit.
-  EXPECT_TRUE(ui().WaitUntil([&] { return !ClientEnabled(); }, Millis(10000)))
-      << "busy while the viewer runs";
+  // Once the viewer has begun, the worker waits for it: the listing before it has ended.
+  ASSERT_TRUE(ui().WaitUntil([&] { return Starts() == starts + 2; }, Millis(20000)));
+  EXPECT_FALSE(ClientEnabled()) << "busy while the viewer runs, also after the listing ended";
+  ASSERT_EQ(Runs().size(), 1u) << "Rec ended before the viewer began: the test shows nothing";
+  ASSERT_TRUE(WaitForRuns(2)) << "Rec's end";
+  EXPECT_FALSE(ClientEnabled()) << "the end of Rec gave the main window back";
+  EXPECT_TRUE(w().TopLevel(kProgressDialog)) << "the end of Rec ended the wait";
+  EXPECT_EQ(Starts(), starts + 2) << "the end of Rec ended the wait";
   auto cancel = ui().FindDescendant(progress->hwnd, 2);
   ASSERT_TRUE(cancel);
   ASSERT_TRUE(ui().ClickCentre(*cancel));
   EXPECT_TRUE(ui().WaitUntil([&] { return ClientEnabled() && !w().TopLevel(kProgressDialog); },
-                             Millis(10000)))
+                             Millis(5000)))
       << "Cancel ended the wait and closed the progress dialog";
-  EXPECT_EQ(Runs().size(), 1u) << "the viewer is still running";
-  ASSERT_TRUE(WaitForRuns(2));
+  EXPECT_EQ(Runs().size(), 2u) << "the viewer is still running";
+  ASSERT_TRUE(WaitForRuns(3));
+  EXPECT_EQ(Starts(), starts + 2) << "no other viewer was started";
   EXPECT_EQ(w().Selected(kLeftList).size(), 1u) << "the second archive was never listed";
   fs::remove(Scratch("sleep"));
 }

@@ -135,9 +135,14 @@ HAB CurrentAnchor();
 // Handles. Find answers nullptr for a handle that is not a window; HWND_DESKTOP and HWND_OBJECT
 // answer their roots.
 Window* FindLocked(HWND hwnd);
-Window* FindRealLocked(HWND hwnd);      // a real window: not the desktop or the object root
-bool IsTopLevel(const Window* w);       // a child of the desktop
-Window* TopLevelLocked(Window* w);      // the child of the desktop it is in, or nullptr
+Window* FindRealLocked(HWND hwnd);  // a real window: not the desktop or the object root
+bool IsTopLevel(const Window* w);   // a child of the desktop
+Window* TopLevelLocked(Window* w);  // the child of the desktop it is in, or nullptr
+// Puts every owned top-level window above its owner's top-level window (a dialog above the
+// frame whose client owns it), keeping the order among the rest; tells the backend of the
+// windows it moved. Answers whether w's own place changed. Called after every change of the
+// desktop's z-order.
+bool KeepOwnedAboveOwnersLocked(Window* w);
 bool IsObjectWindow(const Window* w);   // below HWND_OBJECT
 bool IsVisibleLocked(const Window* w);  // it and every parent up to the desktop are shown
 bool IsEnabledLocked(const Window* w);  // it and every parent are enabled

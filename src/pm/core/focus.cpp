@@ -29,6 +29,8 @@ void RaiseLocked(Window* top) {
   HWND h = top->hwnd;
   if (top->native && h != Core().nativelyActivating)
     QueueBackendOpLocked([h](Backend* b) { b->Raise(h); });
+  // What the raised window owns stays above it.
+  KeepOwnedAboveOwnersLocked(top);
 }
 
 }  // namespace

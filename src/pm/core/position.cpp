@@ -38,7 +38,14 @@ bool MoveInZOrderLocked(Window* w, HWND behind) {
     }
     kids.insert(at, w);
   }
-  return (size_t)(std::find(kids.begin(), kids.end(), w) - kids.begin()) != before;
+  bool changed = (size_t)(std::find(kids.begin(), kids.end(), w) - kids.begin()) != before;
+  // An owned top-level window never goes below its owner, and raising an owner raises what
+  // it owns with it.
+  if (IsTopLevel(w) && KeepOwnedAboveOwnersLocked(w)) {
+    auto now = std::find(kids.begin(), kids.end(), w);
+    changed = (size_t)(now - kids.begin()) != before;
+  }
+  return changed;
 }
 
 // One call of WinSetWindowPos as it passes through the phases below; the min/max and adjust

@@ -116,6 +116,56 @@ void FreeWindowLocked(Window* w) {
 
 }  // namespace
 
+namespace {
+
+// The top-level window of w's owner, when it is another top-level window.
+Window* OwnerTopLevelLocked(Window* w) {
+  if (!IsTopLevel(w) || w->owner == NULLHANDLE) return nullptr;
+  Window* owner = FindRealLocked(w->owner);
+  Window* top = owner ? TopLevelLocked(owner) : nullptr;
+  return top == w ? nullptr : top;
+}
+
+}  // namespace
+
+bool KeepOwnedAboveOwnersLocked(Window* w) {
+  auto& kids = Core().desktop.children;
+  auto indexOf = [&](Window* k) {
+    return (size_t)(std::find(kids.begin(), kids.end(), k) - kids.begin());
+  };
+  size_t wasAt = indexOf(w);
+  std::vector<Window*> moved;
+  // Each pass moves one window found below its owner to just above it; a chain of owners
+  // settles in as many passes as it is long. The bound stops a circle of owners.
+  for (size_t pass = 0; pass <= kids.size() * kids.size(); ++pass) {
+    bool changed = false;
+    for (size_t i = 0; i < kids.size() && !changed; ++i) {
+      Window* owner = OwnerTopLevelLocked(kids[i]);
+      if (!owner) continue;
+      size_t at = indexOf(owner);
+      if (at >= i) continue;
+      Window* k = kids[i];
+      kids.erase(kids.begin() + (long)i);
+      kids.insert(kids.begin() + (long)at, k);
+      if (std::find(moved.begin(), moved.end(), k) == moved.end()) moved.push_back(k);
+      changed = true;
+    }
+    if (!changed) break;
+  }
+  // The native windows are stacked again from the lowest one that moved (or w) up, so that
+  // they stand in the order of the tree.
+  if (!moved.empty()) {
+    size_t lowest = indexOf(w);
+    for (Window* k : moved) lowest = std::max(lowest, indexOf(k));
+    for (size_t i = std::min(lowest, kids.size() - 1) + 1; i-- > 0;) {
+      if (!kids[i]->native) continue;
+      HWND h = kids[i]->hwnd;
+      QueueBackendOpLocked([h](Backend* b) { b->Raise(h); });
+    }
+  }
+  return indexOf(w) != wasAt;
+}
+
 Window* FindLocked(HWND hwnd) {
   if (hwnd == HWND_DESKTOP) return &Core().desktop;
   if (hwnd == HWND_OBJECT) return &Core().object;

@@ -511,4 +511,72 @@ TEST_F(Windows, TheFirstWindowShownBecomesActive) {
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), b);
 }
 
+// An owned top-level window stands above its owner whatever moves the owner or it: a progress
+// dialog owned by the main client must stay reachable when the frame is clicked or activated.
+struct OwnerCase {
+  const char* name;
+  void (*act)(HWND frame, HWND dialog, HWND question);
+};
+HWND Above(HWND hwnd) {  // the next window up the z-order, NULLHANDLE at the top
+  HWND above = NULLHANDLE;
+  for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
+    if (h == hwnd) return above;
+    above = h;
+  }
+  return NULLHANDLE;
+}
+int Depth(HWND hwnd) {  // 0 at the top
+  int depth = 0;
+  for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h && h != hwnd;
+       h = WinQueryWindow(h, QW_NEXT))
+    ++depth;
+  return depth;
+}
+
+TEST_F(Windows, OwnedWindowsStayAboveTheirOwners) {
+  const OwnerCase cases[] = {
+      {"the owner raised by a z-order move",
+       [](HWND frame, HWND, HWND) { WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER); }},
+      {"the owner activated",
+       [](HWND frame, HWND, HWND) { WinSetActiveWindow(HWND_DESKTOP, frame); }},
+      {"the owner activated by a z-order move that activates",
+       [](HWND frame, HWND, HWND) {
+         WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
+       }},
+      {"the owned window sent to the bottom",
+       [](HWND, HWND dialog, HWND) {
+         WinSetWindowPos(dialog, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+       }},
+      {"the owned window put behind its owner",
+       [](HWND frame, HWND dialog, HWND) {
+         WinSetWindowPos(dialog, frame, 0, 0, 0, 0, SWP_ZORDER);
+       }},
+      {"the question over the dialog sent to the bottom",
+       [](HWND, HWND, HWND question) {
+         WinSetWindowPos(question, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+       }},
+  };
+  for (const OwnerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND other = MakeTop();  // a window nobody owns, above them all at the start
+    HWND frame = MakeTop();
+    HWND client = MakeChild(frame, 0x8008, 0, 0, 100, 50);
+    HWND dialog = WinCreateWindow(HWND_DESKTOP, kRecording, "dialog", WS_VISIBLE, 20, 20, 50, 30,
+                                  client, HWND_TOP, 300, nullptr, nullptr);
+    HWND question = WinCreateWindow(HWND_DESKTOP, kRecording, "question", WS_VISIBLE, 30, 30, 40,
+                                    20, dialog, HWND_TOP, 99, nullptr, nullptr);
+    WinSetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    Drain();
+    c.act(frame, dialog, question);
+    Drain();
+    EXPECT_LT(Depth(dialog), Depth(frame));
+    EXPECT_LT(Depth(question), Depth(dialog));
+    // The three stay together: what the frame owns stands right above it.
+    EXPECT_EQ(Above(frame), dialog);
+    EXPECT_EQ(Above(dialog), question);
+    for (HWND h : {question, dialog, frame, other}) WinDestroyWindow(h);
+    Drain();
+  }
+}
+
 }  // namespace

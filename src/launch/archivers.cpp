@@ -94,9 +94,11 @@ void TempFilePath(PCSZ fileName, PSZ path, ULONG size) {
 int IdentifyArchive(PCSZ name) {
   // A pipe would hold the worker until something writes to it; only a regular file is read.
   if (!korvane::platform::IsRegularFileHere(name)) return 0;
+  // The name is the panel's, byte for byte: "\\" and ":" in it are no separator and no drive.
+  const std::string entry = korvane::platform::LiteralName(name);
   HFILE file = 0;
   ULONG action = 0;
-  if (DosOpen(name, &file, &action, 0, FILE_NORMAL,
+  if (DosOpen(entry.c_str(), &file, &action, 0, FILE_NORMAL,
               OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
               OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYWRITE | OPEN_ACCESS_READONLY,
               nullptr) != NO_ERROR)
@@ -199,7 +201,9 @@ bool ExtractArchive(PCSZ name, PCSZ sourcePath, PCSZ targetPath, LONG code) {
     return true;
   }
   const bool separator = std::strlen(sourcePath) > 3;
-  const std::string archive = std::string(sourcePath) + (separator ? "\\" : "") + name;
+  const bool plain = std::strpbrk(name, "\\:") == nullptr;
+  const std::string archive = plain ? std::string(sourcePath) + (separator ? "\\" : "") + name
+                                    : EntryDrivePath(sourcePath, name);
   const std::string parameters = std::string(d.extractSwitches) + " " + QuoteParameter(archive);
   // The archiver unpacks into the current directory: without the target there, nothing runs,
   // rather than the files landing beside the archive.

@@ -28,6 +28,10 @@ std::string CommandWord(const std::string& name) {
   return plain ? name : korvane::platform::QuoteParameter(name);
 }
 
+// A name of the panel's directory holding "\\" or ":" would read as a path or a drive where
+// the starter looks for a program; "./" before it makes it this directory's file, as written.
+bool NeedsDirectoryWord(PCSZ name) { return std::strpbrk(name, "\\:") != nullptr; }
+
 // A command file started with the arguments the user types: the OS/2 kind keeps its window
 // open (/K), the DOS kind ends with the file (/C).
 void StartCommandFile(const std::string& word, PCSZ switches, LONG appType) {
@@ -55,14 +59,17 @@ int OpenFile(ULONG listId, PCSZ name) {
     // like an .exe file, by its full path, since a bare name would be looked for on PATH.
     if (!korvane::platform::IsExecutableHere(name)) return 1;
     CHAR path[CCHMAXPATH];
-    std::snprintf(path, sizeof path, "%s%s%s", panel.path, std::strlen(panel.path) > 3 ? "\\" : "",
-                  name);
+    if (NeedsDirectoryWord(name))
+      std::snprintf(path, sizeof path, "./%s", name);
+    else
+      std::snprintf(path, sizeof path, "%s%s%s", panel.path,
+                    std::strlen(panel.path) > 3 ? "\\" : "", name);
     ExecuteProgram(path);
     return 0;
   }
   PCSZ extension = dot + 1;
   if (EqualsNoCase(extension, "exe") || EqualsNoCase(extension, "com")) {
-    ExecuteProgram(name);
+    ExecuteProgram(NeedsDirectoryWord(name) ? ("./" + std::string(name)).c_str() : name);
     return 0;
   }
   if (EqualsNoCase(extension, "cmd")) {

@@ -48,7 +48,7 @@ std::string FullEntryParameters(const EntryText& entries, PCSZ source) {
   std::string text;
   for (const std::string& name : entries.names) {
     if (!text.empty()) text += ' ';
-    text += QuoteParameter(WithSeparator(source) + name);
+    text += QuoteParameter(EntryDrivePath(source, name.c_str()));
   }
   return text;
 }
@@ -131,6 +131,12 @@ LONG FullScreenType(PCSZ program, LONG appType) {
 
 std::string FileParameter(PCSZ name) {
   return QuoteParameter(korvane::platform::RelativeFileWord(name ? name : ""));
+}
+
+std::string EntryDrivePath(PCSZ directory, PCSZ name) {
+  const std::string entry = name ? name : "";
+  if (entry.find_first_of("\\:") == std::string::npos) return WithSeparator(directory) + entry;
+  return korvane::platform::LiteralPath(directory ? directory : "", entry);
 }
 
 bool AskForText(PCSZ prompt) {

@@ -41,3 +41,8 @@ bool AskForText(PCSZ prompt);
 // The parameter word that names a file relative to the current directory, exactly, to any
 // program: quoted, and with "./" before a name that would pass for an option or a drive path.
 std::string FileParameter(PCSZ name);
+
+// The drive path of the entry name of directory, as the starter maps it to exactly that file:
+// directory, a backslash unless it ends in one, and name; a name holding "\" or ":" would read
+// as several names or a drive, so then it is the platform's literal form.
+std::string EntryDrivePath(PCSZ directory, PCSZ name);

@@ -2,6 +2,7 @@
 // command. A directory is read into its panel; a file is looked up and handed on.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "dialogdrawing/dialogdrawing.h"
 #include "ops/operation.h"
@@ -48,8 +49,19 @@ int EnterEntry(ULONG listId, PCSZ& name, bool& openFile) {
     return 5;
   }
   const bool parent = std::strcmp(name, "..") == 0;
+  // The name is the panel's, byte for byte: "\\" and ":" in it are no separator and no drive,
+  // so that a file named "c:left" is not taken for a directory of drive C:.
+  const std::string entry = korvane::platform::LiteralName(name);
   // A root has no parent, whatever the services make of ".." there.
-  if (!(parent && IsRoot(panel.path)) && name[0] != '\0' && DosSetCurrentDir(name) == NO_ERROR) {
+  if (!(parent && IsRoot(panel.path)) && name[0] != '\0' &&
+      DosSetCurrentDir(entry.c_str()) == NO_ERROR) {
+    if (std::strchr(name, '\\') != nullptr) {
+      // A panel's path is a drive path, in which this name would read as two.
+      DosSetCurrentDir(panel.path);
+      skipEntry = 1;
+      SetInfoLine("Unable to set current dir!");
+      return 5;
+    }
     // Only ".." itself is the parent; "..weird" is a directory like any other.
     if (parent) {
       CutToParent(panel.path);

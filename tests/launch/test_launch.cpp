@@ -117,8 +117,11 @@ TEST_F(LaunchTest, FileReqExpandsEveryPlaceholder) {
 }
 
 // Whatever a name holds, the program receives it as one argument with exactly its bytes (a
-// name that would pass for an option or a drive path with "./" before it).
+// name that would pass for an option or a drive path with "./" before it); with the directory
+// before it, it is the path of exactly that file (a name holding "\\" or ":" in the literal
+// form, which the starter maps back to it).
 TEST_F(LaunchTest, EveryNameIsOneArgumentWithItsBytes) {
+  fs::create_directories(kDrive + "/left dir");
   const std::vector<std::string> names = {
       "plain",       "two words", "q\"uote", "$(touch x)", "`touch y`", "a;b",
       "a|b",         ">out",      "a&b",     "-rf",        "tab\there", "new\nline",
@@ -129,9 +132,16 @@ TEST_F(LaunchTest, EveryNameIsOneArgumentWithItsBytes) {
     std::string program, parameters;
     ASSERT_EQ(FileReq("p %f %F", EntryText{{name}}, "C:\\left dir", "C:\\", program, parameters),
               0);
+    WriteFile(kDrive + "/left dir/" + name, "x");
     const std::string word = korvane::platform::RelativeFileWord(name);
-    EXPECT_EQ(Words(parameters), (std::vector<std::string>{word, "C:\\left dir\\" + name}));
+    const std::vector<std::string> words = Words(parameters);
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0], word);
+    if (name.find_first_of("\\:") == std::string::npos)
+      EXPECT_EQ(words[1], "C:\\left dir\\" + name);
+    EXPECT_EQ(korvane::platform::HostArgument(words[1]), kDrive + "/left dir/" + name);
   }
+  fs::remove_all(kDrive + "/left dir");
 }
 
 TEST_F(LaunchTest, ExtensionListsAreSplitAtCommasAndComparedWhole) {

@@ -310,6 +310,18 @@ TEST_F(LaunchUiTest, DoubleClickOnEachKindOfFile) {
   CopyRecorder(left + "tool");
   CopyRecorder(left + "rec.exe");
   CopyRecorder(left + "run.sh");
+  // Names that a drive path would read as a path or a drive.
+  WriteFile(left + "back\\slash.txt", "b");
+  WriteFile(left + "c:colon.txt", "c");
+  CopyRecorder(left + "c:rec.exe");
+  CopyRecorder(left + "t\\ool");
+  int status = -1;
+  if (tools_) {
+    WriteFile(left + "m.txt", "m");
+    RunTool({"zip", "-q", "x:y.zip", "m.txt"}, left, &status);
+    ASSERT_EQ(status, 0);
+    fs::remove(left + "m.txt");
+  }
   Select({});
   size_t runs = 0;
 
@@ -317,6 +329,19 @@ TEST_F(LaunchUiTest, DoubleClickOnEachKindOfFile) {
   ASSERT_TRUE(Open("notes.TXT"));
   ASSERT_TRUE(WaitForRuns(++runs));
   EXPECT_EQ(Runs().back().args, (std::vector<std::string>{left + "notes.TXT"}));
+  // "\\" and ":" in a name are neither separators nor a drive: the file itself is opened.
+  for (const char* name : {"back\\slash.txt", "c:colon.txt"}) {
+    ASSERT_TRUE(Open(name));
+    ASSERT_TRUE(WaitForRuns(++runs)) << name << ": " << w().InfoLine();
+    EXPECT_EQ(Runs().back().args, (std::vector<std::string>{left + name}));
+  }
+  if (tools_) {
+    ASSERT_TRUE(Open("x:y.zip"));
+    ASSERT_TRUE(WaitForRuns(++runs)) << w().InfoLine();
+    ASSERT_EQ(Runs().back().args.size(), 1u);
+    EXPECT_NE(ReadFile(Runs().back().args[0]).find("m.txt"), std::string::npos)
+        << "the archive's listing";
+  }
 
   // Unknown extensions, and .zip names that are no archive, have no use.
   for (const char* name : {"odd.xyz", "fake.zip", "pk.zip"}) {
@@ -331,8 +356,10 @@ TEST_F(LaunchUiTest, DoubleClickOnEachKindOfFile) {
 
   // A program: the execute dialog, then the program itself in the panel's directory. Without
   // an extension it is named by its full path, so that it is not looked for on PATH.
-  for (const auto& [name, field] :
-       {std::pair<std::string, std::string>{"rec.exe", "rec.exe"}, {"tool", "C:\\left\\tool"}}) {
+  for (const auto& [name, field] : {std::pair<std::string, std::string>{"rec.exe", "rec.exe"},
+                                    {"tool", "C:\\left\\tool"},
+                                    {"c:rec.exe", "./c:rec.exe"},
+                                    {"t\\ool", "./t\\ool"}}) {
     ASSERT_TRUE(Open(name));
     auto dialog = w().TopLevel(kExecuteDialog);
     ASSERT_TRUE(dialog) << name;

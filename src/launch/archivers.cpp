@@ -25,6 +25,21 @@ struct IdentWindow {
 };
 constexpr IdentWindow kIdentWindows[kArchivers] = {{0, 4}, {0, 2}, {2, 3}, {0, 3}, {0, 2}};
 constexpr ULONG kIdentBytes = 5;
+constexpr int kArcRow = 4;
+
+// Every member of an arc archive begins with the mark 1A and the member's packing method, 1 to
+// 9 (stored, packed, squeezed, the crunched kinds, squashed); arc itself stores a small file
+// (2) and crunches a larger one (8). An Arc ident of that form, such as the default 1A 08,
+// stands for all nine methods, so that an archive is known whichever way its first member was
+// packed; an ident edited to anything else is compared as it stands.
+constexpr unsigned char kArcMark = 0x1A;
+bool IsArcMethod(unsigned char method) { return method >= 1 && method <= 9; }
+
+bool MatchesIdent(int row, const unsigned char* bytes, const unsigned char* ident, ULONG length) {
+  if (row == kArcRow && ident[0] == kArcMark && IsArcMethod(ident[1]))
+    return bytes[0] == kArcMark && IsArcMethod(bytes[1]);
+  return std::memcmp(bytes, ident, length) == 0;
+}
 
 // The command file of the Archive request being assembled.
 struct ArchiveCommand {
@@ -112,7 +127,7 @@ int IdentifyArchive(PCSZ name) {
     if (window.offset + window.length > got) continue;  // only bytes read take part
     const auto* ident = reinterpret_cast<const unsigned char*>(settings.archivers[row].ident);
     if (ident[0] == 0) continue;  // a row without identifying bytes recognises nothing
-    if (std::memcmp(head + window.offset, ident, window.length) == 0) return row + 1;
+    if (MatchesIdent(row, head + window.offset, ident, window.length)) return row + 1;
   }
   return 0;
 }

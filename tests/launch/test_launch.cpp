@@ -175,7 +175,15 @@ TEST_F(LaunchTest, ArchivesAreKnownByTheirFixedWindows) {
       {"a.lzh", "xx-lh5-", 3},
       {"lh-at-start", "-lh5-", 0},
       {"a.zoo", "ZOO 2.10", 4},
+      // Every method a member of an arc archive can have, 1 to 9, not only the ident's 08;
+      // not the end mark alone (00), nor the methods of later formats (0A and up).
       {"a.arc", std::string("\x1A\x08xx", 4), 5},
+      {"stored.arc", std::string("\x1A\x02xx", 4), 5},
+      {"old-stored.arc", std::string("\x1A\x01xx", 4), 5},
+      {"squashed.arc", std::string("\x1A\x09xx", 4), 5},
+      {"end-only.arc", std::string("\x1A\x00", 2), 0},
+      {"crushed.arc", std::string("\x1A\x0Axx", 4), 0},
+      {"mark-only.arc", std::string("\x1A", 1), 0},
   };
   for (const Case& c : cases) {
     WriteFile(kDrive + "/work/" + c.name, c.bytes);
@@ -191,6 +199,11 @@ TEST_F(LaunchTest, ArchivesAreKnownByTheirFixedWindows) {
   WriteFile(kDrive + "/work/zeros", std::string(5, '\0'));
   for (auto& archiver : settings.archivers) archiver.ident[0] = '\0';
   EXPECT_EQ(IdentifyArchive("zeros"), 0);
+  // An Arc ident edited to another form is compared as it stands.
+  settings.archivers[4] = DefaultArchiver(4);
+  std::snprintf(settings.archivers[4].ident, sizeof settings.archivers[4].ident, "\x1A\x0A");
+  EXPECT_EQ(IdentifyArchive("crushed.arc"), 5);
+  EXPECT_EQ(IdentifyArchive("stored.arc"), 0);
   // When two windows match, the lower row wins: Arj before Zoo.
   settings.archivers[1] = DefaultArchiver(1);
   std::snprintf(settings.archivers[3].ident, sizeof settings.archivers[3].ident, "\x60\xEA");

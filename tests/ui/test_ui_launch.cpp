@@ -506,6 +506,18 @@ TEST_F(LaunchUiTest, ListAndUnpackEachFormat) {
     EXPECT_FALSE(fs::exists(work + "/member.txt")) << "nothing lands beside the archive";
   }
 
+  // arc stores a one-byte file (method byte 02, not the ident's 08): still an arc archive.
+  WriteFile(work + "/src/s.txt", "s");
+  RunTool({"arc", "a", "../stored.arc", "s.txt"}, work + "/src", &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(ReadFile(work + "/stored.arc").substr(0, 2), std::string("\x1A\x02", 2));
+  ASSERT_TRUE(w().ClickChild(kNone));
+  Select({"stored.arc"});
+  ASSERT_TRUE(w().ClickChild(kArcList));
+  ASSERT_TRUE(WaitForRuns(++runs));
+  EXPECT_NE(ReadFile(w().c + "/tmp/Korvex.$$$").find("s.txt"), std::string::npos)
+      << ReadFile(w().c + "/tmp/Korvex.$$$");
+
   // Two at once, and a file that is no archive passed over without a word.
   WriteFile(work + "/fake.zip", "no zip");
   fs::create_directories(w().c + "/right/out-two");

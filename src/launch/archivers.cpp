@@ -109,7 +109,7 @@ void TempFilePath(PCSZ fileName, PSZ path, ULONG size) {
 int IdentifyArchive(PCSZ name) {
   // A pipe would hold the worker until something writes to it; only a regular file is read.
   if (!korvane::platform::IsRegularFileHere(name)) return 0;
-  // The name is the panel's, byte for byte: "\\" and ":" in it are no separator and no drive.
+  // The name is the panel's, byte for byte: "\" and ":" in it are no separator and no drive.
   const std::string entry = korvane::platform::LiteralName(name);
   HFILE file = 0;
   ULONG action = 0;
@@ -215,11 +215,8 @@ bool ExtractArchive(PCSZ name, PCSZ sourcePath, PCSZ targetPath, LONG code) {
     ReportStartFailure(d.extractCmd);
     return true;
   }
-  const bool separator = std::strlen(sourcePath) > 3;
-  const bool plain = std::strpbrk(name, "\\:") == nullptr;
-  const std::string archive = plain ? std::string(sourcePath) + (separator ? "\\" : "") + name
-                                    : EntryDrivePath(sourcePath, name);
-  const std::string parameters = std::string(d.extractSwitches) + " " + QuoteParameter(archive);
+  const std::string parameters =
+      std::string(d.extractSwitches) + " " + QuoteParameter(EntryDrivePath(sourcePath, name));
   // The archiver unpacks into the current directory: without the target there, nothing runs,
   // rather than the files landing beside the archive.
   if (MakeCurrent(targetPath))

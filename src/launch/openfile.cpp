@@ -28,7 +28,7 @@ std::string CommandWord(const std::string& name) {
   return plain ? name : korvane::platform::QuoteParameter(name);
 }
 
-// A name of the panel's directory holding "\\" or ":" would read as a path or a drive where
+// A name of the panel's directory holding "\" or ":" would read as a path or a drive where
 // the starter looks for a program; "./" before it makes it this directory's file, as written.
 bool NeedsDirectoryWord(PCSZ name) { return std::strpbrk(name, "\\:") != nullptr; }
 

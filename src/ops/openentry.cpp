@@ -49,7 +49,7 @@ int EnterEntry(ULONG listId, PCSZ& name, bool& openFile) {
     return 5;
   }
   const bool parent = std::strcmp(name, "..") == 0;
-  // The name is the panel's, byte for byte: "\\" and ":" in it are no separator and no drive,
+  // The name is the panel's, byte for byte: "\" and ":" in it are no separator and no drive,
   // so that a file named "c:left" is not taken for a directory of drive C:.
   const std::string entry = korvane::platform::LiteralName(name);
   // A root has no parent, whatever the services make of ".." there.

@@ -700,6 +700,11 @@ TEST_F(LaunchUiTest, WaitsEndByTheProgramOrByCancel) {
   EXPECT_FALSE(ClientEnabled()) << "the end of Rec gave the main window back";
   EXPECT_TRUE(w().TopLevel(kProgressDialog)) << "the end of Rec ended the wait";
   EXPECT_EQ(Starts(), starts + 2) << "the end of Rec ended the wait";
+  // A click on the main frame's title bar (the frame stays enabled while busy) does not put
+  // the frame above the progress dialog it owns: Cancel is still reached where it is shown.
+  auto title = ui().FindDescendant(w().frame.hwnd, 0x8003);  // FID_TITLEBAR
+  ASSERT_TRUE(title);
+  ASSERT_TRUE(ui().Click(title->hwnd, 20, title->cy / 2) && ui().WaitIdle());
   auto cancel = ui().FindDescendant(progress->hwnd, 2);
   ASSERT_TRUE(cancel);
   ASSERT_TRUE(ui().ClickCentre(*cancel));

@@ -153,12 +153,13 @@ bool KeepOwnedAboveOwnersLocked(Window* w) {
     if (!changed) break;
   }
   // The native windows are stacked again from the lowest one that moved (or w) up, so that
-  // they stand in the order of the tree.
+  // they stand in the order of the tree; a frame the window manager is activating has been
+  // raised by it already and is not asked again.
   if (!moved.empty()) {
     size_t lowest = indexOf(w);
     for (Window* k : moved) lowest = std::max(lowest, indexOf(k));
     for (size_t i = std::min(lowest, kids.size() - 1) + 1; i-- > 0;) {
-      if (!kids[i]->native) continue;
+      if (!kids[i]->native || kids[i]->hwnd == Core().nativelyActivating) continue;
       HWND h = kids[i]->hwnd;
       QueueBackendOpLocked([h](Backend* b) { b->Raise(h); });
     }

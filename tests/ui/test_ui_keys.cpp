@@ -270,14 +270,20 @@ TEST_F(KeysUiTest, FunctionKeysActOnTheCursorsRow) {
   ASSERT_TRUE(WaitEnabled());
   EXPECT_EQ(ReadFile(w().c + "/right/Apple.txt"), "apple");
   EXPECT_TRUE(SelectedNames().empty()) << "the copied entry is deselected";
-  // F6 moves a selected entry, not the cursor's.
-  ASSERT_TRUE(w().ClickRow(kLeftList, w().RowOf(kLeftList, "cherry.log")));
-  CursorTo("banana.txt");
+  // F6 moves the cursor's row.
+  CursorTo("cherry.log");
   ASSERT_TRUE(w().Press("F6"));
   ASSERT_TRUE(WaitEnabled());
-  EXPECT_TRUE(fs::exists(w().c + "/right/cherry.log"));
+  EXPECT_EQ(ReadFile(w().c + "/right/cherry.log"), "ch");
   EXPECT_FALSE(fs::exists(w().c + "/left/cherry.log"));
-  EXPECT_TRUE(fs::exists(w().c + "/left/banana.txt"));
+  // A selection goes before the cursor's row.
+  ASSERT_TRUE(w().ClickRow(kLeftList, w().RowOf(kLeftList, "banana.txt")));
+  CursorTo("alpha");
+  ASSERT_TRUE(w().Press("F5"));
+  ASSERT_TRUE(WaitEnabled());
+  EXPECT_EQ(ReadFile(w().c + "/right/banana.txt"), "banana!");
+  EXPECT_FALSE(fs::exists(w().c + "/right/alpha"));
+  EXPECT_TRUE(SelectedNames().empty());
   // F8 deletes the cursor's directory after the warning.
   CursorTo("beta");
   ASSERT_TRUE(w().Press("F8"));

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -152,8 +153,10 @@ int main(int argc, char** argv) {
 
   // The scratch drive lives in the launcher's scratch directory, which it removes at the end.
   Program program;
-  char pattern[] = "/tmp/korvane-bench-ops-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return 1;
+  // BENCH_DIR chooses the file system measured (default /tmp).
+  const char* base = std::getenv("BENCH_DIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/korvane-bench-ops-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return 1;
   const std::string c = pattern;
   fs::create_directories(c + "/left");
   fs::create_directories(c + "/right");
@@ -171,12 +174,18 @@ int main(int argc, char** argv) {
     }
     std::vector<double> ours, peer;
     for (int round = 0; round < rounds; ++round) {
-      Empty(c + "/right");
-      ours.push_back(program.TimedCopy());
-      Empty(c + "/right");
-      const double start = Now();
-      Run({"cp", c + "/left/big", c + "/right/big"});
-      peer.push_back(Now() - start);
+      // The two sides take turns to go first, each into an emptied directory.
+      for (int side = 0; side < 2; ++side) {
+        Empty(c + "/right");
+        sync();
+        if ((side == 0) == (round % 2 == 0)) {
+          ours.push_back(program.TimedCopy());
+        } else {
+          const double start = Now();
+          Run({"cp", c + "/left/big", c + "/right/big"});
+          peer.push_back(Now() - start);
+        }
+      }
     }
     const double oursMedian = Median(ours), peerMedian = Median(peer);
     std::printf(

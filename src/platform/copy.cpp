@@ -31,8 +31,9 @@ using internal::ResultFromErrno;
 std::atomic<void (*)(void*)> chunkHook{nullptr};
 std::atomic<void*> chunkHookContext{nullptr};
 
-constexpr size_t kChunk = 64u << 20;  // per copy_file_range call
-constexpr size_t kBuffer = 4u << 20;  // the read/write fallback's buffer
+constexpr size_t kChunk = 64u << 20;        // per copy_file_range call
+constexpr size_t kBuffer = 4u << 20;        // the read/write fallback's buffer
+constexpr off_t kSequentialFrom = 1 << 20;  // files this large are announced as read in order
 
 APIRET Failure(int error) { return ResultFromErrno(error, ErrnoUse::Transfer); }
 
@@ -77,7 +78,7 @@ struct Incapable {
     devices.insert(device);
   }
 };
-Incapable cannotClone, cannotCopyRanges;
+Incapable cannotClone, cannotCopyRanges, cannotListAttributes;
 
 bool CanClone(dev_t device) { return !cannotClone.Has(device); }
 void NoteCannotClone(dev_t device) { cannotClone.Add(device); }
@@ -153,7 +154,8 @@ struct TreeCopier {
     }
     APIRET rc = internal::CopyFileData(in, out, status);
     if (rc == NO_ERROR)
-      rc = internal::CopyExtendedAttributes(in, out, options.ignoreAttributeFailures);
+      rc =
+          internal::CopyExtendedAttributes(in, out, options.ignoreAttributeFailures, status.st_dev);
     if (rc == NO_ERROR && options.preserveOwner) (void)!fchown(out, status.st_uid, status.st_gid);
     // A copy that does not keep the owner belongs to whoever makes it, so set-user and
     // set-group bits are not carried, as for a single file.
@@ -219,7 +221,8 @@ struct TreeCopier {
     // The directory's own permissions and times come last: filling it changes its times,
     // and a read-only directory could not be filled.
     if (rc == NO_ERROR)
-      rc = internal::CopyExtendedAttributes(in, out, options.ignoreAttributeFailures);
+      rc =
+          internal::CopyExtendedAttributes(in, out, options.ignoreAttributeFailures, status.st_dev);
     if (rc == NO_ERROR && options.preserveOwner) (void)!fchown(out, status.st_uid, status.st_gid);
     if (rc == NO_ERROR && fchmod(out, status.st_mode & 07777) != 0) rc = Failure(errno);
     struct timespec times[2] = {status.st_atim, status.st_mtim};
@@ -268,6 +271,15 @@ std::string Join(const std::string& directory, const std::string& name) {
   return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    mode_t old = umask(022);
+    umask(old);
+    return old;
+  }();
+  return mask;
+}
+
 void RunCopyChunkHook() {
   if (auto hook = chunkHook.load()) hook(chunkHookContext.load());
 }
@@ -292,6 +304,8 @@ APIRET CopyFileData(int source, int target, const struct stat& status) {
     if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL || errno == EXDEV)
       NoteCannotClone(status.st_dev);
   }
+  // The kernel reads further ahead for a file read from start to end.
+  if (size > kSequentialFrom) posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL);
   bool rangeCopyWorks = CanCopyRanges(status.st_dev);
   int rangeError = 0;
   // A file with as many blocks as bytes has no holes to look for, and its copy reaches its
@@ -322,8 +336,10 @@ APIRET CopyFileData(int source, int target, const struct stat& status) {
   return NO_ERROR;
 }
 
-APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures) {
+APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures, dev_t device) {
+  if (cannotListAttributes.Has(device)) return NO_ERROR;
   ssize_t length = flistxattr(source, nullptr, 0);
+  if (length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) cannotListAttributes.Add(device);
   if (length <= 0) return NO_ERROR;
   std::vector<char> names(static_cast<size_t>(length));
   length = flistxattr(source, names.data(), names.size());
@@ -515,15 +531,6 @@ bool ProcFdUsable() {
   return usable;
 }
 
-mode_t ProcessUmask() {
-  static const mode_t mask = [] {
-    mode_t old = umask(022);
-    umask(old);
-    return old;
-  }();
-  return mask;
-}
-
 // Writes a regular file's copy beside the target and gives it the target's name. Source and
 // target are reached through their directories' descriptors where they have them.
 APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::ResolvedPath& target,
@@ -557,8 +564,9 @@ APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::Res
   }
   bool named = !unnamed;
   APIRET rc = internal::CopyFileData(in, out, status);
-  if (rc == NO_ERROR) rc = internal::CopyExtendedAttributes(in, out, ignoreAttributeFailures);
-  bool modeSet = unnamed && (mode & ~ProcessUmask()) == mode && (mode & 01000) == 0;
+  if (rc == NO_ERROR)
+    rc = internal::CopyExtendedAttributes(in, out, ignoreAttributeFailures, status.st_dev);
+  bool modeSet = unnamed && (mode & ~internal::ProcessUmask()) == mode && (mode & 01000) == 0;
   if (rc == NO_ERROR && !modeSet && fchmod(out, mode) != 0) rc = Failure(errno);
   struct timespec times[2] = {status.st_atim, status.st_mtim};
   if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);

@@ -100,8 +100,12 @@ APIRET LinkUnnamed(int fd, int to, const std::string& newName) {
 APIRET CopyFile(int in, const struct stat& status, int to, const std::string& newName,
                 ULONG options, bool replacing) {
   // An unnamed file leaves nothing behind whatever happens; a named one is removed on failure.
+  // A copy belongs to whoever makes it, so set-user and set-group bits are not carried. An
+  // unnamed file can carry its final permissions from the start, since nobody can open it.
+  const mode_t mode = status.st_mode & 01777;
   std::string temporary;
-  int out = replacing ? -1 : openat(to, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  int out = replacing ? -1 : openat(to, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777);
+  const bool modeSet = out >= 0 && (mode & ~internal::ProcessUmask()) == mode && !(mode & 01000);
   if (out < 0) {
     temporary = internal::TemporaryName();
     out = openat(to, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -118,9 +122,9 @@ APIRET CopyFile(int in, const struct stat& status, int to, const std::string& ne
   if (rc == NO_ERROR && status.st_size > kSmallFile && fstat(in, &after) == 0 &&
       after.st_size != status.st_size)
     rc = ERROR_SHARING_VIOLATION;
-  if (rc == NO_ERROR) rc = internal::CopyExtendedAttributes(in, out, (options & DCPY_FAILEAS) != 0);
-  // A copy belongs to whoever makes it, so set-user and set-group bits are not carried.
-  if (rc == NO_ERROR && fchmod(out, status.st_mode & 01777) != 0) rc = Failure(errno);
+  if (rc == NO_ERROR)
+    rc = internal::CopyExtendedAttributes(in, out, (options & DCPY_FAILEAS) != 0, status.st_dev);
+  if (rc == NO_ERROR && !modeSet && fchmod(out, mode) != 0) rc = Failure(errno);
   const struct timespec times[2] = {status.st_atim, status.st_mtim};
   if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);
   if (rc == NO_ERROR && replacing && fdatasync(out) != 0) rc = Failure(errno);
@@ -202,37 +206,34 @@ void CloseTreeDirectory(HTREEDIR directory) {
 
 APIRET ListTreeDirectory(HTREEDIR directory, std::vector<TreeEntry>& entries) {
   entries.clear();
-  const int listing = dup(directory);
-  if (listing < 0) return ResultFromErrno(errno, ErrnoUse::Directory);
-  DIR* dir = fdopendir(listing);
-  if (!dir) {
-    const int error = errno;
-    close(listing);
-    return ResultFromErrno(error, ErrnoUse::Directory);
-  }
-  rewinddir(dir);
+  // The directory's own descriptor is read from its start; no stream around it, which would
+  // cost a duplicate, its look at the descriptor and its closing for every directory.
+  if (lseek(directory, 0, SEEK_SET) < 0) return ResultFromErrno(errno, ErrnoUse::Directory);
   std::vector<std::pair<ino_t, TreeEntry>> found;
+  alignas(struct dirent64) char buffer[32768];
   for (;;) {
-    errno = 0;
-    struct dirent* entry = readdir(dir);
-    if (!entry) break;
-    if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
-    TreeEntry item;
-    item.name = entry->d_name;
-    unsigned char type = entry->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat status;
-      if (fstatat(directory, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISLNK(status.st_mode) ? DT_LNK : DT_REG;
+    const ssize_t length = getdents64(directory, buffer, sizeof buffer);
+    if (length < 0 && errno == EINTR) continue;
+    if (length < 0) return ResultFromErrno(errno, ErrnoUse::Directory);
+    if (length == 0) break;
+    for (ssize_t at = 0; at < length;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+      TreeEntry item;
+      item.name = entry->d_name;
+      unsigned char type = entry->d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat status;
+        if (fstatat(directory, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISLNK(status.st_mode) ? DT_LNK : DT_REG;
+      }
+      item.directory = type == DT_DIR;
+      item.link = type == DT_LNK;
+      item.file = type == DT_REG;
+      found.emplace_back(entry->d_ino, std::move(item));
     }
-    item.directory = type == DT_DIR;
-    item.link = type == DT_LNK;
-    item.file = type == DT_REG;
-    found.emplace_back(entry->d_ino, std::move(item));
   }
-  const int error = errno;
-  closedir(dir);
-  if (error != 0) return ResultFromErrno(error, ErrnoUse::Directory);
   // The order of the inodes, where the file system keeps the entries, as a search lists them.
   std::stable_sort(found.begin(), found.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -306,8 +307,10 @@ APIRET MakeTreeSubdirectory(HTREEDIR directory, const std::string& name) {
 }
 
 APIRET RemoveTreeSubdirectory(HTREEDIR directory, const std::string& name) {
-  const std::string path = ProcPath(directory) + "/" + name;
-  if (internal::IsShownDirectory(path)) return ERROR_CURRENT_DIRECTORY;
+  struct stat status;
+  if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      internal::IsShownDirectory(status))
+    return ERROR_CURRENT_DIRECTORY;
   if (unlinkat(directory, name.c_str(), AT_REMOVEDIR) != 0) {
     const int error = errno;
     return error == ENOTEMPTY || error == EEXIST ? ERROR_DIR_NOT_EMPTY : ResultFromErrno(error);

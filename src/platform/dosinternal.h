@@ -112,6 +112,8 @@ bool DirectoryHolds(const struct stat& tree, const std::string& host);
 // Whether a host directory is one the program said it shows (SetShownDirectory).
 constexpr int kShownSlots = 8;
 bool IsShownDirectory(const std::string& host);
+// The same for a directory known by its status.
+bool IsShownDirectory(const struct stat& status);
 
 // Whether a host directory is the root of a mapped drive.
 bool IsDriveRoot(const std::string& host);
@@ -172,7 +174,12 @@ APIRET CopyFileData(int source, int target, const struct stat& status);
 
 // Copies the extended attributes; a failure to carry a user attribute answers 282 unless
 // ignoreFailures is set. Failures of other name spaces are always ignored.
-APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures);
+// The process's file creation mask, read once.
+mode_t ProcessUmask();
+
+// device is the source's file system: one that cannot list attributes at all is not asked
+// again for its other files.
+APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures, dev_t device);
 
 // The source entries a tree copy took, by identity (device, inode), with the status they had
 // when they were copied.

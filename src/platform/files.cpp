@@ -268,7 +268,10 @@ bool shownSet[kShownSlots];
 
 bool IsShownDirectory(const std::string& host) {
   struct stat status;
-  if (stat(host.c_str(), &status) != 0) return false;
+  return stat(host.c_str(), &status) == 0 && IsShownDirectory(status);
+}
+
+bool IsShownDirectory(const struct stat& status) {
   std::lock_guard<std::mutex> lock(shownMutex);
   for (int slot = 0; slot < kShownSlots; ++slot)
     if (shownSet[slot] && shown[slot] == std::make_pair(status.st_dev, status.st_ino)) return true;

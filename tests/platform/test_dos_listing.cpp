@@ -3,6 +3,7 @@
 // between the names and their metadata, file systems without stored attributes, and listings
 // read ahead of time that must never list less than the directory holds.
 #include "dos_test_support.h"
+#include "platform/dirtree.h"
 
 #include <sys/mount.h>
 #include <sys/xattr.h>
@@ -197,6 +198,40 @@ TEST_F(Listings, ReadAheadOfAnythingButAFullDrivePathChangesNothing) {
   PrefetchSearch(nullptr);
   DropPrefetchedSearch();
   EXPECT_EQ(Listing("S:\\missing\\*.*").size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The tree walk's listing of an open directory: a directory too big for one read of the
+// kernel's entries lists every entry once, with its kind, and a second listing of the same
+// open directory lists them all again.
+TEST_F(Listings, ATreeListingTakesEveryEntryOnceAndAgain) {
+  mkdir(Host("big").c_str(), 0755);
+  std::map<std::string, char> expected;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = "entry-" + std::to_string(i) + std::string(150, 'n');
+    WriteFile(Host("big/" + name), "x");
+    expected[name] = 'f';
+  }
+  mkdir(Host("big/sub").c_str(), 0755);
+  expected["sub"] = 'd';
+  symlink("sub", Host("big/link").c_str());
+  expected["link"] = 'l';
+  korvane::platform::HTREEDIR directory = korvane::platform::kNoDirectory;
+  ASSERT_EQ(korvane::platform::OpenTreeDirectory("S:\\big", directory), NO_ERROR);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<korvane::platform::TreeEntry> entries;
+    ASSERT_EQ(korvane::platform::ListTreeDirectory(directory, entries), NO_ERROR);
+    std::map<std::string, char> listed;
+    for (const auto& entry : entries) {
+      const char kind = entry.directory ? 'd' : entry.link ? 'l' : entry.file ? 'f' : '?';
+      EXPECT_TRUE(listed.emplace(entry.name, kind).second) << "twice: " << entry.name;
+    }
+    EXPECT_EQ(listed, expected) << "round " << round;
+  }
+  korvane::platform::CloseTreeDirectory(directory);
 }
 
 }  // namespace

@@ -424,6 +424,35 @@ TEST_F(TreeTest, TargetThatCannotBeMadeIsReported) {
   EXPECT_FALSE(Exists(Host("outside/x")));
 }
 
+// The whole walk fails only before it has copied anything of its run (a target that cannot be
+// made, a source that cannot be read); failures of single entries are asked about where they
+// happen. So the Retry of a failed tree copy meets no file it copied itself: it copies the
+// tree without a question about existing targets.
+TEST_F(TreeTest, RetryOfAFailedTreeCopyAsksNothingMore) {
+  mkdir(Host("src/t").c_str(), 0755);
+  mkdir(Host("src/t/sub").c_str(), 0755);
+  Write(Host("src/t/a"), "a");
+  Write(Host("src/t/sub/b"), "b");
+  Write(Host("dst/t"), "a file where the directory would go");
+  Read(0, "src");
+  Read(1, "dst");
+  SelectNames(0, {"t"});
+  EXPECT_EQ(Run(kFnCopy, 0,
+                {Answer{200,
+                        [this](HWND dialog) {
+                          CHAR error[200] = "";
+                          WinQueryDlgItemText(dialog, 105, sizeof error, error);
+                          reports_.push_back({"", error});
+                          unlink(Host("dst/t").c_str());
+                          Press(dialog, kRetry);
+                        }}}),
+            0);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].error, "Target directory could not be created!");
+  EXPECT_EQ(Tree(Host("dst/t")), Tree(Host("src/t")));
+  EXPECT_TRUE(SelectedNames(0).empty());
+}
+
 // Drives overlap on Linux: a directory that another drive letter has as its current
 // directory is deleted like any other; only a directory a panel shows is kept, and said so.
 TEST_F(TreeTest, OnlyAShownDirectoryIsKeptFromDeletion) {

@@ -271,13 +271,13 @@ std::string Join(const std::string& directory, const std::string& name) {
   return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
-mode_t ProcessUmask() {
+bool FinalModeAtCreation(mode_t mode) {
   static const mode_t mask = [] {
     mode_t old = umask(022);
     umask(old);
     return old;
   }();
-  return mask;
+  return (mode & S_IWUSR) && (mode & ~mask) == mode && !(mode & 01000);
 }
 
 void RunCopyChunkHook() {
@@ -543,14 +543,16 @@ APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::Res
   // A copy belongs to whoever makes it, so set-user and set-group bits are not carried.
   const mode_t mode = status.st_mode & 01777;
   // An unnamed file needs no clean-up at all if anything below fails or the process dies; it
-  // can carry its final permissions from the start, since nobody can open it.
+  // can mostly carry its final permissions from the start, since nobody can open it.
+  const bool finalMode = internal::FinalModeAtCreation(mode);
+  const mode_t creation = finalMode ? mode & 0777 : 0600;
   std::string temporary;
   bool unnamed = ProcFdUsable();
   int out = -1;
   if (unnamed) {
     out = target.at != AT_FDCWD
-              ? openat(target.at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777)
-              : open(target.parentHost.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777);
+              ? openat(target.at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creation)
+              : open(target.parentHost.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, creation);
   }
   if (out < 0) {
     unnamed = false;
@@ -566,7 +568,7 @@ APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::Res
   APIRET rc = internal::CopyFileData(in, out, status);
   if (rc == NO_ERROR)
     rc = internal::CopyExtendedAttributes(in, out, ignoreAttributeFailures, status.st_dev);
-  bool modeSet = unnamed && (mode & ~internal::ProcessUmask()) == mode && (mode & 01000) == 0;
+  bool modeSet = unnamed && finalMode;
   if (rc == NO_ERROR && !modeSet && fchmod(out, mode) != 0) rc = Failure(errno);
   struct timespec times[2] = {status.st_atim, status.st_mtim};
   if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);

@@ -101,11 +101,15 @@ APIRET CopyFile(int in, const struct stat& status, int to, const std::string& ne
                 ULONG options, bool replacing) {
   // An unnamed file leaves nothing behind whatever happens; a named one is removed on failure.
   // A copy belongs to whoever makes it, so set-user and set-group bits are not carried. An
-  // unnamed file can carry its final permissions from the start, since nobody can open it.
+  // unnamed file can mostly carry its final permissions from the start, since nobody can
+  // open it.
   const mode_t mode = status.st_mode & 01777;
+  const bool finalMode = internal::FinalModeAtCreation(mode);
   std::string temporary;
-  int out = replacing ? -1 : openat(to, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777);
-  const bool modeSet = out >= 0 && (mode & ~internal::ProcessUmask()) == mode && !(mode & 01000);
+  int out = replacing
+                ? -1
+                : openat(to, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, finalMode ? mode & 0777 : 0600);
+  const bool modeSet = out >= 0 && finalMode;
   if (out < 0) {
     temporary = internal::TemporaryName();
     out = openat(to, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

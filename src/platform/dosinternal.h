@@ -174,8 +174,11 @@ APIRET CopyFileData(int source, int target, const struct stat& status);
 
 // Copies the extended attributes; a failure to carry a user attribute answers 282 unless
 // ignoreFailures is set. Failures of other name spaces are always ignored.
-// The process's file creation mask, read once.
-mode_t ProcessUmask();
+// Whether a new unnamed copy can be made with its final permissions mode at once: the creation
+// mask keeps them, and the owner may write, since writing the extended attributes of a file
+// its owner cannot write is refused. Otherwise it is made for the owner alone (0600) and given
+// mode at the end.
+bool FinalModeAtCreation(mode_t mode);
 
 // device is the source's file system: one that cannot list attributes at all is not asked
 // again for its other files.

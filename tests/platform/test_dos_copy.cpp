@@ -1,5 +1,6 @@
 // DosCopy on real files: what a copy carries, what it refuses, and what a failure leaves.
 #include "dos_test_support.h"
+#include "platform/dirtree.h"
 
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -127,6 +128,42 @@ TEST_F(Copies, UnreadableSourceAndReadOnlyTargetDirectory) {
   if (MountTmpfs("rofs", "1m", true)) {
     EXPECT_EQ(DosCopy("readable", "rofs\\copy", kCopy), ERROR_WRITE_PROTECT);
     EXPECT_TRUE(List(Host("rofs")).empty());
+  }
+}
+
+// A read-only file copied by its unprivileged owner, alone and inside a tree walk, keeps its
+// extended attributes: the kernel refuses to write them onto a file its owner cannot write,
+// so the copy takes its read-only permissions only after them.
+TEST_F(Copies, ReadOnlyFileKeepsItsAttributesForAnUnprivilegedOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  mkdir(Host("mine").c_str(), 0755);
+  WriteFile(Host("mine/ro"), "r");
+  if (setxattr(Host("mine/ro").c_str(), "user.note", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "no user attributes on this file system";
+  chmod(Host("mine/ro").c_str(), 0444);
+  mkdir(Host("mine/tree").c_str(), 0755);
+  for (const char* path : {"mine", "mine/ro", "mine/tree"})
+    ASSERT_EQ(lchown(Host(path).c_str(), 65534, 65534), 0);
+  EXPECT_EQ(AsNobody([] { return DosCopy("S:\\mine\\ro", "S:\\mine\\copy", kCopy); }), NO_ERROR);
+  EXPECT_EQ(AsNobody([] {
+              korvane::platform::HTREEDIR from = korvane::platform::kNoDirectory, to = from;
+              APIRET rc = korvane::platform::OpenTreeDirectory("S:\\mine", from);
+              if (rc == NO_ERROR) rc = korvane::platform::OpenTreeDirectory("S:\\mine\\tree", to);
+              if (rc == NO_ERROR)
+                rc = korvane::platform::CopyTreeEntry(from, "ro", to, "ro", kCopy, true);
+              korvane::platform::CloseTreeDirectory(from);
+              korvane::platform::CloseTreeDirectory(to);
+              return rc;
+            }),
+            NO_ERROR);
+  for (const char* path : {"mine/copy", "mine/tree/ro"}) {
+    char value[8] = {};
+    EXPECT_EQ(getxattr(Host(path).c_str(), "user.note", value, sizeof value), 4) << path;
+    EXPECT_STREQ(value, "kept") << path;
+    struct stat copy;
+    ASSERT_EQ(stat(Host(path).c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_mode & 07777, 0444u) << path;
+    EXPECT_EQ(ReadFile(Host(path)), "r") << path;
   }
 }
 

@@ -72,8 +72,10 @@ int OpenFile(ULONG listId, PCSZ name) {
     ExecuteProgram(NeedsDirectoryWord(name) ? ("./" + std::string(name)).c_str() : name);
     return 0;
   }
+  // A command file's name that would read as a drive or a path is written "./name" too.
+  const std::string commandFile = NeedsDirectoryWord(name) ? "./" + std::string(name) : name;
   if (EqualsNoCase(extension, "cmd")) {
-    StartCommandFile(name, "/K /C ", kAppTypeWindowed);
+    StartCommandFile(commandFile, "/K /C ", kAppTypeWindowed);
     return 0;
   }
   // A shell script is this system's command file; written as a path so that the interpreter
@@ -83,7 +85,7 @@ int OpenFile(ULONG listId, PCSZ name) {
     return 0;
   }
   if (EqualsNoCase(extension, "bat") || EqualsNoCase(extension, "btm")) {
-    StartCommandFile(name, "/C ", kAppTypeDosBit);
+    StartCommandFile(commandFile, "/C ", kAppTypeDosBit);
     return 0;
   }
   if (const int k = IdentifyArchive(name); k != 0) {

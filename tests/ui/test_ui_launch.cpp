@@ -307,6 +307,7 @@ TEST_F(LaunchUiTest, DoubleClickOnEachKindOfFile) {
   WriteFile(left + "pk.zip", "PK");
   WriteFile(left + "run.cmd", std::string(KV_RECORDER) + " from-cmd\n");
   WriteFile(left + "run.bat", "echo hi\n");
+  WriteFile(left + "c:\\run.cmd", std::string(KV_RECORDER) + " from-odd-cmd\n");
   CopyRecorder(left + "tool");
   CopyRecorder(left + "rec.exe");
   CopyRecorder(left + "run.sh");
@@ -376,6 +377,11 @@ TEST_F(LaunchUiTest, DoubleClickOnEachKindOfFile) {
   ASSERT_TRUE(Answer(kEntryDialog, "ignored"));
   ASSERT_TRUE(WaitForRuns(++runs));
   EXPECT_EQ(Runs().back().args, (std::vector<std::string>{"from-cmd"}));
+  // A command file whose name a drive path would read as a drive and a path.
+  ASSERT_TRUE(Open("c:\\run.cmd"));
+  ASSERT_TRUE(Answer(kEntryDialog, "ignored"));
+  ASSERT_TRUE(WaitForRuns(++runs)) << w().InfoLine();
+  EXPECT_EQ(Runs().back().args, (std::vector<std::string>{"from-odd-cmd"}));
   ASSERT_TRUE(Open("run.sh"));
   ASSERT_TRUE(Answer(kEntryDialog, "a b"));
   ASSERT_TRUE(WaitForRuns(++runs));

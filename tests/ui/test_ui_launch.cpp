@@ -706,6 +706,16 @@ TEST_F(LaunchUiTest, WaitsEndByTheProgramOrByCancel) {
   EXPECT_FALSE(ClientEnabled()) << "the end of Rec gave the main window back";
   EXPECT_TRUE(w().TopLevel(kProgressDialog)) << "the end of Rec ended the wait";
   EXPECT_EQ(Starts(), starts + 2) << "the end of Rec ended the wait";
+  // Exit while busy asks first: the question stands in front of the frame, and its No is
+  // reached where it is shown.
+  ASSERT_TRUE(w().MenuCommand("~Korvane", "E~xit")) << w().error;
+  auto question = w().TopLevel(kNotification);
+  ASSERT_TRUE(question) << "Korvane is BUSY!";
+  auto no = ui().FindDescendant(question->hwnd, 7);  // MBID_NO
+  ASSERT_TRUE(no);
+  ASSERT_TRUE(ui().ClickCentre(*no) && ui().WaitIdle());
+  EXPECT_FALSE(w().TopLevel(kNotification)) << "No was reached";
+  ASSERT_TRUE(w().program.Running());
   // A click on the main frame's title bar (the frame stays enabled while busy) does not put
   // the frame above the progress dialog it owns: Cancel is still reached where it is shown.
   auto title = ui().FindDescendant(w().frame.hwnd, 0x8003);  // FID_TITLEBAR

@@ -86,12 +86,6 @@ void CloseCommandFile() {
   command.open = false;
 }
 
-std::string TempFile(PCSZ fileName) {
-  CHAR path[CCHMAXPATH];
-  TempFilePath(fileName, path, sizeof path);
-  return path;
-}
-
 // Makes a panel path's drive (by its letter) and the path current.
 bool MakeCurrent(PCSZ path) {
   DosSetDefaultDisk(static_cast<ULONG>((path[0] | 0x20) - 'a' + 1));
@@ -100,10 +94,10 @@ bool MakeCurrent(PCSZ path) {
 
 }  // namespace
 
-void TempFilePath(PCSZ fileName, PSZ path, ULONG size) {
-  const size_t length = std::strlen(settings.tempDir);
-  const bool separator = length == 0 || settings.tempDir[length - 1] != '\\';
-  std::snprintf(path, size, "%s%s%s", settings.tempDir, separator ? "\\" : "", fileName);
+std::string TempFile(PCSZ fileName) {
+  std::string path = settings.tempDir;
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path + fileName;
 }
 
 int IdentifyArchive(PCSZ name) {

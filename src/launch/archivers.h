@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "pm/pm.h"
 
@@ -39,5 +40,5 @@ void DropArchiveCommand();
 // name is no archive the settings know.
 bool ExtractArchive(PCSZ name, PCSZ sourcePath, PCSZ targetPath, LONG code);
 
-// tempDir and a file name in it.
-void TempFilePath(PCSZ fileName, PSZ path, ULONG size);
+// tempDir and a file name in it, whole however long tempDir is.
+std::string TempFile(PCSZ fileName);

@@ -58,13 +58,14 @@ int OpenFile(ULONG listId, PCSZ name) {
     // A program of this system carries no extension: one with the execute permission opens
     // like an .exe file, by its full path, since a bare name would be looked for on PATH.
     if (!korvane::platform::IsExecutableHere(name)) return 1;
-    CHAR path[CCHMAXPATH];
-    if (NeedsDirectoryWord(name))
-      std::snprintf(path, sizeof path, "./%s", name);
-    else
-      std::snprintf(path, sizeof path, "%s%s%s", panel.path,
-                    std::strlen(panel.path) > 3 ? "\\" : "", name);
-    ExecuteProgram(path);
+    std::string path;
+    if (NeedsDirectoryWord(name)) {
+      path = "./";
+    } else {
+      path = panel.path;
+      if (path.size() > 3) path += '\\';
+    }
+    ExecuteProgram((path + name).c_str());
     return 0;
   }
   PCSZ extension = dot + 1;

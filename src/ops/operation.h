@@ -33,8 +33,6 @@ struct OperationContext {
   LONG current;           // row of the entry being worked on
   LONG resume;            // the next selected row is searched after this one
   CHAR name[CCHMAXPATH];  // the entry's bare name, relative to the current directory
-  CHAR fullSource[272];
-  CHAR fullTarget[272];
   CHAR text[272];
   int forceOverwrite;
   int deleteTargetFirst;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/settings.h"
 #include "launch/archivers.h"
@@ -20,33 +21,29 @@ void ArchiveAddStep(OperationContext& context) { AddArchiveName(context.name); }
 namespace {
 
 // The entry's full path for the progress dialog or the information line: the progress dialog
-// shows it when the request has several entries, else the line shows it under format.
-void ShowArchiveEntry(OperationContext& context, bool rootSeparator, PCSZ format) {
-  const size_t length = std::strlen(context.sourcePath);
-  const bool separator =
-      rootSeparator ? length == 0 || context.sourcePath[length - 1] != '\\' : length > 3;
-  std::snprintf(context.fullSource, sizeof context.fullSource, "%s%s%s", context.sourcePath,
-                separator ? "\\" : "", context.name);
-  if (context.multi) {
-    ProgressStep(progressDialog, context.fullSource);
-  } else {
-    std::snprintf(context.text, sizeof context.text, format, context.fullSource);
-    SetInfoLine(context.text);
-  }
+// shows it when the request has several entries, else the line shows it after what.
+void ShowArchiveEntry(OperationContext& context, bool rootSeparator, PCSZ what) {
+  std::string path = context.sourcePath;
+  if (rootSeparator ? path.empty() || path.back() != '\\' : path.size() > 3) path += '\\';
+  path += context.name;
+  if (context.multi)
+    ProgressStep(progressDialog, path.c_str());
+  else
+    SetInfoLine((what + path + "..").c_str());
 }
 
 }  // namespace
 
 // Lists an archive into the viewer; with several entries each viewer is waited for.
 void ArcListStep(OperationContext& context) {
-  ShowArchiveEntry(context, true, "Listing archive: %s..");
+  ShowArchiveEntry(context, true, "Listing archive: ");
   const int k = IdentifyArchive(context.name);
   if (k != 0) ListArchive(context.name, k, context.multi);
 }
 
 // Unpacks an archive into the target directory, which is read again at the end.
 void UnarchiveStep(OperationContext& context) {
-  ShowArchiveEntry(context, false, "Unarchiving: %s..");
+  ShowArchiveEntry(context, false, "Unarchiving: ");
   if (ExtractArchive(context.name, context.sourcePath, context.targetPath, context.code))
     panels[context.targetIndex].widthChanged = 1;
 }

@@ -183,8 +183,12 @@ TEST_F(Listings, AListingReadAheadIsReadAgainWhenTheDirectoryChanged) {
     usleep(20000);
     c.change(Host("big"));
     auto listed = Listing("S:\\big\\*.*");
-    if (c.present) EXPECT_EQ(listed.count(c.present), 1u) << c.what;
-    if (c.absent) EXPECT_EQ(listed.count(c.absent), 0u) << c.what;
+    if (c.present) {
+      EXPECT_EQ(listed.count(c.present), 1u) << c.what;
+    }
+    if (c.absent) {
+      EXPECT_EQ(listed.count(c.absent), 0u) << c.what;
+    }
   }
 }
 

@@ -244,6 +244,9 @@ int main(int argc, char** argv) {
   // anything it uses is released; its sends to this thread are served meanwhile.
   if (WorkerRunning()) {
     cancelAll = 1;
+    // A wait for a started program ends as Cancel ends it; the program itself runs on.
+    if (const LONG wait = awaitingProgram.exchange(0); wait != 0)
+      WinPostMsg(objectWindow, WM_ENDWAIT, MPVOID, MPFROMLONG(static_cast<ULONG>(wait)));
     StopWorker();
     DeleteTemporaryFiles();
     if (WorkerRunning()) {  // stuck in a dialog: end without it

@@ -992,4 +992,68 @@ TEST(MainWindowExit, TheSocketIsGoneAfterEveryWayOut) {
   }
 }
 
+// Yes to the busy question in the middle of a copy of many files ends the program after the
+// file it is on, far sooner than the shutdown's 15-second limit, and the socket goes with it.
+TEST(MainWindowExit, ExitWhileBusyEndsAfterTheCurrentFile) {
+  MainWindow w;
+  ASSERT_TRUE(w.Start(StartSettings{},
+                      [](const std::string& c) {
+                        for (int i = 0; i < 3000; ++i)
+                          WriteFile(c + "/left/f" + std::to_string(10000 + i), "some text");
+                      }))
+      << w.error << w.program.Log();
+  constexpr uint32_t kCopy = 20, kAll = 28, kBusyQuestion = 99, kYes = 6;
+  ASSERT_TRUE(w.ClickChild(kAll));
+  ASSERT_TRUE(w.ui().Mouse(w.Hwnd(kCopy), 5, 5, "click1"));
+  ASSERT_TRUE(w.ui().WaitForWindow([](const WindowEntry& e) {
+    return e.id == 300 && e.parent == 1 && e.visible;
+  })) << "the progress dialog";
+  ASSERT_TRUE(w.MenuCommand("~Korvane", "E~xit", false)) << w.error;
+  auto question = w.ui().WaitForWindow(
+      [](const WindowEntry& e) { return e.id == kBusyQuestion && e.parent == 1 && e.visible; });
+  ASSERT_TRUE(question) << "the busy question";
+  auto yes = w.ui().FindDescendant(question->hwnd, kYes);
+  ASSERT_TRUE(yes);
+  ASSERT_TRUE(w.ui().ClickCentre(*yes));
+  // The limit is generous for a loaded machine; a shutdown that serves the worker's sends one
+  // by one with a sleep between them took the whole 15 seconds here.
+  EXPECT_TRUE(w.program.WaitExit(std::chrono::seconds(8))) << "still running";
+  EXPECT_FALSE(fs::exists(w.program.SocketPath()));
+  size_t copied = 0;
+  for (auto it = fs::directory_iterator(w.c + "/right"); it != fs::directory_iterator(); ++it) {
+    EXPECT_EQ(ReadFile(it->path().string()), "some text") << it->path();
+    ++copied;
+  }
+  EXPECT_LT(copied, 3000u) << "the copy stopped before its end";
+}
+
+// Yes to the busy question while the worker waits for a program it started: the wait ends as
+// Cancel would end it, and the program ends at once instead of at the shutdown's time limit.
+TEST(MainWindowExit, ExitWhileWaitingForAProgram) {
+  MainWindow w;
+  StartSettings settings;
+  settings.extraIni =
+      "UserFuncCount=1\nUserFunc.0.Name=Nap\nUserFunc.0.CmdLine=sleep 60\n"
+      "UserFunc.0.Ext=\nUserFunc.0.ReqSelection=0\nUserFunc.0.AlwaysAsync=1\nButton.19.Type="
+      "2\nButton.19.Index=0\n";
+  ASSERT_TRUE(w.Start(settings)) << w.error << w.program.Log();
+  constexpr uint32_t kNap = 39, kBusyQuestion = 99, kYes = 6;  // function button 19
+  ASSERT_TRUE(w.ui().Mouse(w.Hwnd(kNap), 5, 5, "click1"));
+  const auto clientEnabled = [&] {
+    auto client = w.ui().Find([&](const WindowEntry& e) { return e.hwnd == w.client.hwnd; });
+    return client && client->enabled;
+  };
+  ASSERT_TRUE(w.ui().WaitUntil([&] { return !clientEnabled(); }, std::chrono::milliseconds(10000)))
+      << "busy while the program runs";
+  ASSERT_TRUE(w.MenuCommand("~Korvane", "E~xit", false)) << w.error;
+  auto question = w.ui().WaitForWindow(
+      [](const WindowEntry& e) { return e.id == kBusyQuestion && e.parent == 1 && e.visible; });
+  ASSERT_TRUE(question) << "the busy question";
+  auto yes = w.ui().FindDescendant(question->hwnd, kYes);
+  ASSERT_TRUE(yes);
+  ASSERT_TRUE(w.ui().ClickCentre(*yes));
+  EXPECT_TRUE(w.program.WaitExit(std::chrono::seconds(8))) << "still running";
+  EXPECT_FALSE(fs::exists(w.program.SocketPath()));
+}
+
 }  // namespace

@@ -213,16 +213,18 @@ class MainWindow {
   }
 
   // Picks a menu command: the bar item with barText, then the item with itemText.
-  bool MenuCommand(const std::string& barText, const std::string& itemText) {
+  // With waitIdle false the clicks do not wait for the window system to be quiet, which it is
+  // not while an operation shows its progress.
+  bool MenuCommand(const std::string& barText, const std::string& itemText, bool waitIdle = true) {
     auto bar = ui().FindById(kMenuId, frame.hwnd);
     if (!bar) return Fail("no menu bar");
-    if (!ClickMenuItem(bar->hwnd, barText)) return false;
-    auto popup = ui().Find([&](const WindowEntry& w) {
+    if (!ClickMenuItem(bar->hwnd, barText, waitIdle)) return false;
+    auto popup = ui().WaitForWindow([&](const WindowEntry& w) {
       return w.className == "WC_MENU" && w.visible && w.hwnd != bar->hwnd &&
              HasItem(w.hwnd, itemText);
     });
     if (!popup) return Fail("no open submenu holding " + itemText);
-    return ClickMenuItem(popup->hwnd, itemText);
+    return ClickMenuItem(popup->hwnd, itemText, waitIdle);
   }
 
   // A visible top-level window with this id (a dialog, a message box).
@@ -256,14 +258,14 @@ class MainWindow {
       if (item.value("text", "") == text) return true;
     return false;
   }
-  bool ClickMenuItem(uint32_t menu, const std::string& text) {
+  bool ClickMenuItem(uint32_t menu, const std::string& text, bool waitIdle = true) {
     Json items = ui().Items(menu);
     if (items.contains("items"))
       for (const Json& item : items["items"])
         if (item.value("text", "") == text)
           return ui().Mouse(menu, item.value("x", 0) + item.value("cx", 0) / 2,
                             item.value("y", 0) + item.value("cy", 0) / 2, "click1") &&
-                 ui().WaitIdle();
+                 (!waitIdle || ui().WaitIdle());
     return Fail("no menu item " + text + " in " + items.dump());
   }
 };

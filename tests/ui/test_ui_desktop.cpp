@@ -107,6 +107,20 @@ class XConnection {
     }
     return changes;
   }
+  // Asks the window manager to close a window, as a taskbar's or window list's Close does.
+  bool AskToClose(::Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // from a pager or taskbar
+    const bool sent = XSendEvent(display_, DefaultRootWindow(display_), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+    XFlush(display_);
+    return sent;
+  }
   // Whether a window manager announced itself.
   bool ManagerRunning() {
     Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
@@ -561,6 +575,32 @@ TEST_F(DeskWithRows, TheWheelScrollsThePanelUnderThePointer) {
     EXPECT_EQ(w_.Active(kRightList), 1) << step.name;
     EXPECT_EQ(w_.Active(kLeftList), 0) << step.name;
   }
+}
+
+class DeskWithATarget : public Desk {
+ protected:
+  void Fill(const std::string& c) override {
+    WriteFile(c + "/left/a.txt", "new");
+    WriteFile(c + "/right/a.txt", "old");
+  }
+};
+
+// Closing the main window from the window list while the worker waits in its overwrite
+// question: the question ends unanswered with the worker's queue, the program ends well before
+// the shutdown's 15-second limit and takes its automation socket along, and the old target is
+// untouched.
+TEST_F(DeskWithATarget, ClosingTheFrameDuringTheOverwriteQuestionEndsTheProgram) {
+  constexpr uint32_t kCopy = 20, kAll = 28, kErrorDialog = 200;
+  ASSERT_TRUE(w_.ClickChild(kAll));
+  ASSERT_TRUE(w_.ui().Mouse(w_.Hwnd(kCopy), 5, 5, "click1"));
+  ASSERT_TRUE(w_.ui().WaitForWindow([](const WindowEntry& e) {
+    return e.id == kErrorDialog && e.parent == 1 && e.visible;
+  })) << "the overwrite question";
+  ASSERT_TRUE(connection_->AskToClose(std::stoul(nativeFrame_)));
+  EXPECT_TRUE(w_.program.WaitExit(Millis(10000))) << "still running";
+  EXPECT_FALSE(std::filesystem::exists(w_.program.SocketPath()));
+  EXPECT_EQ(ReadFile(w_.c + "/right/a.txt"), "old");
+  EXPECT_EQ(ReadFile(w_.c + "/left/a.txt"), "new");
 }
 
 // Killing the X server ends the program within a second, every time, and it takes its

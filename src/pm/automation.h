@@ -47,7 +47,7 @@
 //   key NAME
 //     One press and release of a key, to the window with the focus. NAME: Enter, PadEnter,
 //     Tab, BackTab, Esc, Backspace, Space, Insert, Delete, Home, End, PageUp, PageDown, Up,
-//     Down, Left, Right, F1 ... F12 (any case), or one printable ASCII character, which types
+//     Down, Left, Right, F1 ... F12, Menu (any case), or one printable ASCII character, which types
 //     itself ("a", "A" = Shift+a, "?" = Shift+/), optionally after Shift+, Ctrl+ and Alt+. With
 //     Ctrl or Alt a letter names the key whatever its case ("Alt+F" = "Alt+f"). Shift+Tab is
 //     BackTab. Each key carries its VK_* code, PC scan code (Enter 28, Esc 1, Tab 15 ...) and
@@ -70,7 +70,8 @@
 //     After input, ask for idle before looking at the effect.
 //
 //   desktop
-//     {"backend":"headless"|"sdl","width":N,"height":N}: the backend and the desktop's size.
+//     {"backend":"headless"|"sdl","width":N,"height":N,"pointer":N}: the backend, the desktop's
+//     size and the pointer shown (its SPTR_* number; 0 when none was set).
 #pragma once
 
 #include <string>

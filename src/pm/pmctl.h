@@ -629,6 +629,11 @@ typedef MENUITEM* PMENUITEM;
 // the frame's FID_MENU child, owned by the frame. Answers the menu, or NULLHANDLE when there
 // is no such template.
 HWND WinLoadMenu(HWND frame, HMODULE module, ULONG id);
-// Shows a menu window (a popup: any WC_MENU without MS_ACTIONBAR) at (x, y) of parent's
-// coordinates, in menu mode, with its commands going to owner. Answers TRUE when shown.
+// Shows a menu window (a popup: any WC_MENU without MS_ACTIONBAR) with its lower-left corner at
+// (x, y) of parent's coordinates (its upper-left one with PU_HANGDOWN), in menu mode, with its
+// commands going to owner; PU_HCONSTRAIN and PU_VCONSTRAIN keep it on the desktop across and
+// upwards. Answers TRUE when shown.
 BOOL WinPopupMenu(HWND parent, HWND owner, HWND menu, LONG x, LONG y, LONG idItem, ULONG flags);
+#define PU_HANGDOWN 0x0001  // our own: (x, y) is the menu's upper-left corner
+#define PU_HCONSTRAIN 0x2000
+#define PU_VCONSTRAIN 0x4000

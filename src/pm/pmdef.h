@@ -425,6 +425,7 @@ typedef WNDPARAMS* PWNDPARAMS;
 #define VK_F10                 0x29
 #define VK_F11                 0x2A
 #define VK_F12                 0x2B
+#define VK_CONTEXTMENU         0x2C   // our own: the key that opens a context menu
 #define VK_MENU                VK_F10
 // clang-format on
 
@@ -456,6 +457,10 @@ typedef WNDPARAMS* PWNDPARAMS;
 #define SPTR_SIZENS 9
 #define SPTR_APPICON 10
 #define SPTR_ILLEGAL 18
+// Our own: what a drag would do if dropped here (the no-drop shape is SPTR_ILLEGAL).
+#define SPTR_DRAGCOPY 19
+#define SPTR_DRAGMOVE 20
+#define SPTR_LAST SPTR_DRAGMOVE
 
 // System values.
 #define SV_CXSCREEN 1

@@ -238,7 +238,8 @@ std::string AnswerDesktop() {
   if (backend == nullptr) return Error("the window system is not running");
   return Dump(Json{{"backend", backend->Name()},
                    {"width", backend->ScreenWidth()},
-                   {"height", backend->ScreenHeight()}});
+                   {"height", backend->ScreenHeight()},
+                   {"pointer", static_cast<long>(WinQueryPointer(HWND_DESKTOP))}});
 }
 
 std::string Carry(const AutomationRequest& request) {

@@ -66,6 +66,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"F10", VK_F10, 68, 0},
     {"F11", VK_F11, 87, 0},
     {"F12", VK_F12, 88, 0},
+    {"Menu", VK_CONTEXTMENU, 93, 0},
 };
 
 bool SameNoCase(std::string_view a, std::string_view b) {

@@ -539,13 +539,19 @@ HWND WinLoadMenu(HWND frame, HMODULE module, ULONG id) {
 }
 
 BOOL WinPopupMenu(HWND parent, HWND owner, HWND menu, LONG x, LONG y, LONG idItem, ULONG flags) {
-  (void)flags;
   korvane::pm::menu::Menu* m = korvane::pm::menu::MenuOf(menu);
   if (!m || !korvane::pm::menu::IsPopup(m) || m->items.empty()) return FALSE;
   WinSetOwner(menu, owner);
   POINTL p{x, y};
   WinMapWindowPoints(parent, HWND_DESKTOP, &p, 1);
   SIZEL size = korvane::pm::menu::PopupSize(m);
+  if (flags & PU_HANGDOWN) p.y -= size.cy;
+  if (flags & PU_HCONSTRAIN)
+    p.x = std::max<LONG>(
+        0, std::min<LONG>(p.x, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - size.cx));
+  if (flags & PU_VCONSTRAIN)
+    p.y = std::max<LONG>(
+        0, std::min<LONG>(p.y, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - size.cy));
   WinSetWindowPos(menu, HWND_TOP, p.x, p.y, size.cx, size.cy,
                   SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
   if (!korvane::pm::menu::StartMenuMode(m, true)) return FALSE;

@@ -189,12 +189,12 @@ HWND WinQueryCapture(HWND desktop) {
 
 HPOINTER WinQuerySysPointer(HWND desktop, LONG id, BOOL copy) {
   // A system pointer's handle is its SPTR_ number: they are never freed.
-  if (id < SPTR_ARROW || id > SPTR_ILLEGAL) return NULLHANDLE;
+  if (id < SPTR_ARROW || id > SPTR_LAST) return NULLHANDLE;
   return (HPOINTER)id;
 }
 
 BOOL WinSetPointer(HWND desktop, HPOINTER pointer) {
-  if (pointer != NULLHANDLE && (pointer < SPTR_ARROW || pointer > SPTR_ILLEGAL)) return FALSE;
+  if (pointer != NULLHANDLE && (pointer < SPTR_ARROW || pointer > SPTR_LAST)) return FALSE;
   Lock lk(Core().lock);
   if (Core().pointer == pointer) return TRUE;
   Core().pointer = pointer;

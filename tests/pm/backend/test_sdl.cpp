@@ -483,7 +483,10 @@ TEST(SdlKeys, TableOfKeys) {
     EXPECT_EQ((unsigned)key.character, (unsigned)c.character) << SDL_GetScancodeName(c.code);
     EXPECT_EQ(key.printable, c.printable) << SDL_GetScancodeName(c.code);
   }
-  EXPECT_EQ(MapSdlKey(SDL_SCANCODE_APPLICATION, false).scancode, 0u);
+  EXPECT_EQ(MapSdlKey(SDL_SCANCODE_MUTE, false).scancode, 0u) << "a key of no use stays unmapped";
+  const SdlKey menu = MapSdlKey(SDL_SCANCODE_APPLICATION, false);
+  EXPECT_EQ(menu.vk, unsigned(VK_CONTEXTMENU)) << "the context-menu key";
+  EXPECT_EQ(menu.scancode, 93u);
 }
 
 TEST(SdlKeys, CharactersWithCtrlAndAlt) {

@@ -428,6 +428,36 @@ TEST_F(MenuTest, APopupMenuOnItsOwn) {
   WinDestroyWindow(popup);
 }
 
+// PU_HANGDOWN hangs the popup below the point; the constraints keep it on the desktop.
+TEST_F(MenuTest, APopupHangsDownAndStaysOnTheDesktop) {
+  std::vector<MenuItem> items = {{"~Copy", 21}, {"~Paste", 22}};
+  HWND popup = CreateMenuFromItems(HWND_DESKTOP, client_, 0, 20, items);
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(WinPopupMenu(HWND_DESKTOP, client_, popup, 300, 400, -1, PU_HANGDOWN));
+  const SWP shown = Pos(popup);
+  EXPECT_EQ(shown.x, 300);
+  EXPECT_EQ(shown.y + shown.cy, 400) << "its top at the point";
+  WinSendMsg(popup, MM_ENDMENUMODE, MPVOID, MPVOID);
+  const LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  struct Case {
+    LONG x, y;
+    ULONG flags;
+    LONG wantX, wantY;
+  } const cases[] = {
+      {cx - 5, 10, PU_HANGDOWN | PU_HCONSTRAIN | PU_VCONSTRAIN, cx - shown.cx, 0},
+      {-30, 20000, PU_HCONSTRAIN | PU_VCONSTRAIN, 0,
+       WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - shown.cy},
+      {-30, 100, 0, -30, 100},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WinPopupMenu(HWND_DESKTOP, client_, popup, c.x, c.y, -1, c.flags));
+    EXPECT_EQ(Pos(popup).x, c.wantX) << c.x << "," << c.y;
+    EXPECT_EQ(Pos(popup).y, c.wantY) << c.x << "," << c.y;
+    WinSendMsg(popup, MM_ENDMENUMODE, MPVOID, MPVOID);
+  }
+  WinDestroyWindow(popup);
+}
+
 // The client destroys the frame while its menu reports a choice: nothing breaks.
 MRESULT DestroyingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_MENUSELECT && SHORT2FROMMP(mp1)) WinDestroyWindow(WinQueryWindow(hwnd, QW_PARENT));

@@ -49,6 +49,47 @@ int32_t FloorDiv(int32_t value, int32_t by) {
   return (value % by != 0 && ((value < 0) != (by < 0))) ? q - 1 : q;
 }
 
+// The drag pointers SDL has no system shape for: the arrow with a sheet beside it, plain for a
+// move and with a plus for a copy. 'X' is black, '.' white, blank transparent; the hot spot is
+// the arrow's tip at the top left.
+constexpr int kDragCursorSize = 24;
+constexpr const char* kDragArrow[] = {
+    "X",        "XX",        "X.X",       "X..X",       "X...X",       "X....X",
+    "X.....X",  "X......X",  "X.......X", "X........X", "X.....XXXXX", "X..X..X",
+    "X.X X..X", "XX   X..X", "X    X..X", "      X..X", "       XX",
+};
+constexpr const char* kDragSheet[] = {
+    "XXXXXXXXXXX", "X.........X", "X.........X", "X.........X", "X.........X",
+    "X.........X", "X.........X", "X.........X", "XXXXXXXXXXX",
+};
+
+SDL_Cursor* MakeDragCursor(bool copy) {
+  std::array<std::string, kDragCursorSize> art;
+  for (std::string& row : art) row.assign(kDragCursorSize, ' ');
+  auto put = [&art](const char* const* rows, size_t count, int top, int left) {
+    for (size_t r = 0; r < count; ++r)
+      for (size_t c = 0; rows[r][c] != '\0'; ++c)
+        if (rows[r][c] != ' ') art[top + r][left + c] = rows[r][c];
+  };
+  put(kDragArrow, std::size(kDragArrow), 0, 0);
+  put(kDragSheet, std::size(kDragSheet), 14, 12);
+  if (copy) {
+    // The plus's arms: a vertical bar of five and a bar of five across its middle.
+    for (int r = 0; r < 5; ++r) art[16 + r][17] = 'X';
+    for (int c = 0; c < 5; ++c) art[18][15 + c] = 'X';
+  }
+  std::array<Uint8, kDragCursorSize * kDragCursorSize / 8> data{}, mask{};
+  for (int r = 0; r < kDragCursorSize; ++r) {
+    for (int c = 0; c < kDragCursorSize; ++c) {
+      const size_t byte = static_cast<size_t>(r * kDragCursorSize + c) / 8;
+      const Uint8 bit = static_cast<Uint8>(0x80 >> (c % 8));
+      if (art[r][c] == 'X') data[byte] |= bit;
+      if (art[r][c] != ' ') mask[byte] |= bit;
+    }
+  }
+  return SDL_CreateCursor(data.data(), mask.data(), kDragCursorSize, kDragCursorSize, 0, 0);
+}
+
 int ScaleSetting(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return 0;
@@ -309,6 +350,8 @@ bool SdlBackend::InitVideo(std::string* why) {
   for (const auto& [pointer, shape] : shapes) {
     if (SDL_Cursor* cursor = SDL_CreateSystemCursor(shape)) cursors_[pointer] = cursor;
   }
+  if (SDL_Cursor* cursor = MakeDragCursor(true)) cursors_[SPTR_DRAGCOPY] = cursor;
+  if (SDL_Cursor* cursor = MakeDragCursor(false)) cursors_[SPTR_DRAGMOVE] = cursor;
   SDL_StartTextInput();
   return true;
 }

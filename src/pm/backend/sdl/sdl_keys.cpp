@@ -76,6 +76,7 @@ SdlKey MapSdlKey(SDL_Scancode code, bool numLock) {
     case SDL_SCANCODE_CAPSLOCK: return Named(VK_CAPSLOCK, 58);
     case SDL_SCANCODE_F11: return Named(VK_F11, 87);
     case SDL_SCANCODE_F12: return Named(VK_F12, 88);
+    case SDL_SCANCODE_APPLICATION: return Named(VK_CONTEXTMENU, 93);
     case SDL_SCANCODE_PRINTSCREEN: return Named(VK_PRINTSCRN, 55);
     case SDL_SCANCODE_SYSREQ: return Named(VK_SYSRQ, 84);
     case SDL_SCANCODE_SCROLLLOCK: return Named(VK_SCRLLOCK, 70);

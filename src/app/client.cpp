@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/contextmenu.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
 #include "launch/startprogram.h"
@@ -101,7 +102,24 @@ void CopyPanelPath(int from, int to) {
   std::memcpy(panels[to].path, panels[from].path, sizeof panels[to].path);
 }
 
+void RunFunctionKey(LONG code);
+
+// An item of the lists' context menu asks for what its button, key or double-click asks for.
+bool ContextMenuCommand(HWND client, ULONG id) {
+  LONG value = 0;
+  int side = 0;
+  switch (ContextMenuChoice(id, &value, &side)) {
+    case ContextChoice::Open:
+      WinSendMsg(client, DWN_OPEN, MPFROMROW(value), MPFROMSHORT(ID_LEFTLIST + side));
+      return true;
+    case ContextChoice::Function: RunFunctionKey(value); return true;
+    case ContextChoice::None: return false;
+  }
+  return false;
+}
+
 MRESULT Command(HWND client, ULONG id) {
+  if (ContextMenuCommand(client, id)) return 0;
   if (id >= ID_DRIVE1 && id < ID_DRIVE1 + kDriveButtonsShown) {
     ChangeSourceDir(settings.driveButtons[drivePage + id - ID_DRIVE1].target);
   } else if (id >= ID_FUNCTION1 && id < ID_FUNCTION1 + kFunctionButtons) {
@@ -362,6 +380,29 @@ bool ListKey(HWND client, USHORT flags, MPARAM mp2) {
   return false;
 }
 
+// Esc ends a drag of the selection in either list without a drop; true when one ran.
+bool CancelDrags() {
+  bool cancelled = false;
+  for (int side = 0; side < 2; ++side)
+    cancelled =
+        LONGFROMMR(WinSendMsg(panels[side].list, DWM_CANCELDRAG, MPVOID, MPVOID)) || cancelled;
+  return cancelled;
+}
+
+// Shift+F10 and the Menu key show the source list's context menu, unless a path box has the
+// focus.
+bool ContextMenuKey(HWND client, USHORT flags, MPARAM mp2) {
+  if (!(flags & KC_VIRTUALKEY)) return false;
+  const USHORT vk = CHARMSG_VKEY(mp2);
+  const bool shiftF10 = vk == VK_F10 && (flags & (KC_SHIFT | KC_CTRL | KC_ALT)) == KC_SHIFT;
+  if (!shiftF10 && vk != VK_CONTEXTMENU) return false;
+  const HWND focus = WinQueryFocus(HWND_DESKTOP);
+  if (focus == panels[0].pathBox || focus == panels[1].pathBox) return false;
+  if (QuickSearchActive()) EndQuickSearch(client);
+  ShowContextMenu(client, SourceIndex(), CursorRow(SourceIndex()));
+  return true;
+}
+
 // Tab, the arrows, Enter and the keys of the lists are the client's; every other key goes on
 // to the frame, so that F10 and Alt+letter reach the menu. While busy every key is swallowed.
 // The keys of the lists are taken only while no path box has the focus.
@@ -369,6 +410,9 @@ MRESULT Char(HWND client, MPARAM mp1, MPARAM mp2) {
   if (busy) return MRFROMLONG(TRUE);
   const USHORT flags = CHARMSG_FS(mp1);
   if (flags & KC_KEYUP) return MRFROMLONG(TRUE);
+  if ((flags & KC_VIRTUALKEY) && CHARMSG_VKEY(mp2) == VK_ESC && CancelDrags())
+    return MRFROMLONG(TRUE);
+  if (ContextMenuKey(client, flags, mp2)) return MRFROMLONG(TRUE);
   const HWND focus = WinQueryFocus(HWND_DESKTOP);
   const bool inPathBox = focus == panels[0].pathBox || focus == panels[1].pathBox;
   const bool enter = (flags & KC_SCANCODE) && CHARMSG_SCANCODE(mp1) == SCAN_ENTER;
@@ -432,6 +476,25 @@ void ListActivate(MPARAM mp1) {
   updateInfoLine = 1;
   if (!skipEntry) RefreshSourceInfo(NULLHANDLE, 1, 0);
   skipEntry = 0;
+}
+
+// A drag of a list's selection can be dropped on the other panel's list: a copy there, a move
+// with Shift held. The drop goes to the worker as the Copy or Move button's request would.
+// The worker takes the source list's selection, so only a drag from the source list drops.
+LONG DropEffect(HWND target, MPARAM mp2) {
+  if (busy || target == NULLHANDLE) return DROP_NONE;
+  const int from = SHORT1FROMMP(mp2) == ID_LEFTLIST ? 0 : 1;
+  const HWND other = panels[1 - from].list;
+  if (sourceList != panels[from].list) return DROP_NONE;
+  if (target != other && !WinIsChild(target, other)) return DROP_NONE;
+  return (SHORT2FROMMP(mp2) & KC_SHIFT) ? DROP_MOVE : DROP_COPY;
+}
+
+void ListDrop(HWND target, MPARAM mp2) {
+  const LONG effect = DropEffect(target, mp2);
+  if (effect == DROP_NONE) return;
+  const LONG code = effect == DROP_MOVE ? kFnMove : kFnCopy;
+  WinPostMsg(objectWindow, WM_OPERATIONREQUEST, MPFROMSHORT(code), MPVOID);
 }
 
 void ListInfo(HWND client, MPARAM mp1, MPARAM mp2) {
@@ -498,6 +561,8 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case DWN_PARENT: GotoParent(SourceIndex()); return 0;
     case DWN_ACTIVATE: ListActivate(mp1); return 0;
     case DWN_INFO: ListInfo(hwnd, mp1, mp2); return 0;
+    case DWN_DRAGOVER: return MRFROMLONG(DropEffect(HWNDFROMMP(mp1), mp2));
+    case DWN_DROP: ListDrop(HWNDFROMMP(mp1), mp2); return MRFROMLONG(TRUE);
     case WM_MEASUREITEM: {
       const int side = HWNDFROMMP(mp1) == panels[0].list ? 0 : 1;
       return MRFROM2SHORT(0, panels[side].nameWidth + 32);

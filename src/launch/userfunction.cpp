@@ -248,21 +248,28 @@ int RunUserFunction(ULONG listId, PCSZ name, PCSZ source, PCSZ target, LONG n,
   return 0;
 }
 
-LONG FindFunctionForExtension(PCSZ extension) {
+bool FunctionTakesExtension(LONG row, PCSZ extension) {
+  if (row < 0 || row >= settings.userFunctionCount ||
+      row >= static_cast<LONG>(settings.userFunctions.size()))
+    return false;
   const std::string_view wanted = extension ? extension : "";
+  const std::string& list = settings.userFunctions[static_cast<size_t>(row)].Ext;
+  size_t start = 0;
+  while (!list.empty() && start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    if (korvane::platform::EqualsNoCase(std::string_view(list).substr(start, comma - start),
+                                        wanted))
+      return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+LONG FindFunctionForExtension(PCSZ extension) {
   const LONG count =
       std::min<LONG>(settings.userFunctionCount, static_cast<LONG>(settings.userFunctions.size()));
-  for (LONG row = 0; row < count; ++row) {
-    const std::string& list = settings.userFunctions[static_cast<size_t>(row)].Ext;
-    size_t start = 0;
-    while (!list.empty() && start <= list.size()) {
-      size_t comma = list.find(',', start);
-      if (comma == std::string::npos) comma = list.size();
-      if (korvane::platform::EqualsNoCase(std::string_view(list).substr(start, comma - start),
-                                          wanted))
-        return row;
-      start = comma + 1;
-    }
-  }
+  for (LONG row = 0; row < count; ++row)
+    if (FunctionTakesExtension(row, extension)) return row;
   return -1;
 }

@@ -33,6 +33,8 @@ int RunUserFunction(ULONG listId, PCSZ name, PCSZ source, PCSZ target, LONG n,
 // The row of the first user function whose extension list holds extension (compared whole and
 // without regard to case; blanks count), or -1.
 LONG FindFunctionForExtension(PCSZ extension);
+// Whether the extension list of user function row holds extension, compared as above.
+bool FunctionTakesExtension(LONG row, PCSZ extension);
 
 // Asks for one line of text under a prompt in the entry dialog. False when the user cancelled
 // or answered nothing; the answer is in dialogText.

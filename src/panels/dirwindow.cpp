@@ -326,6 +326,18 @@ MRESULT SetSelection(DirWindowData* d, MPARAM mp1, MPARAM mp2) {
   return MRFROMLONG(TRUE);
 }
 
+// A visible row's band in the list's coordinates; for "no row" the first visible row's place,
+// which exists even in an empty list.
+MRESULT QueryRowRect(const DirWindowData* d, MPARAM mp1, MPARAM mp2) {
+  auto* rect = static_cast<PRECTL>(PVOIDFROMMP(mp2));
+  LONG row = ROWFROMMP(mp1);
+  if (row == kNoRow) row = d->top;
+  if (rect == nullptr || !d->Visible(row)) return MRFROMLONG(FALSE);
+  const LONG top = d->rowTop - 20 - kRowHeight * (row - d->top);
+  *rect = RECTL{2, top - kRowHeight, d->width - kBarSize, top};
+  return MRFROMLONG(TRUE);
+}
+
 MRESULT SetTopIndex(DirWindowData* d, MPARAM mp1) {
   const LONG index = ROWFROMMP(mp1);
   d->top = std::clamp<LONG>(index < 0 ? 0 : index, 0, d->MaxTop());
@@ -404,11 +416,12 @@ MRESULT DirWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return HorizontalScroll(d, mp1, mp2);  // TRUE
     // The bars ask for their pointer here; the owner decides, as it does over the rows.
     case WM_CONTROLPOINTER: return WinSendMsg(d->owner, WM_CONTROLPOINTER, mp1, mp2);
-    case WM_MOUSEMOVE: return MouseMove(hwnd, d, mp1);
+    case WM_MOUSEMOVE: return MouseMove(hwnd, d, mp1, mp2);
     case WM_BUTTON1DOWN: return Button1Down(hwnd, d, mp1);
     case WM_BUTTON1UP: return Button1Up(hwnd, d);
     case WM_BUTTON1DBLCLK: return Button1DoubleClick(hwnd, d, mp1);
-    case WM_BUTTON2DOWN: return Button2Down(hwnd, d);
+    case WM_BUTTON2DOWN: return Button2Down(hwnd, d, mp1);
+    case WM_BUTTON2UP: return Button2Up(hwnd, d, mp1, mp2);
     case WM_BUTTON2DBLCLK: return Button2DoubleClick(hwnd, d);
     case WM_TIMER:
       if (LONGFROMMP(mp1) == kAutoScrollTimer) return AutoScrollTick(hwnd, d);
@@ -436,6 +449,8 @@ MRESULT DirWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case DWM_MOVECURSOR: return MoveCursor(hwnd, d, mp1, mp2);  // the cursor's row
     case DWM_TOGGLECURSOR: return ToggleCursor(hwnd, d, mp1);   // the cursor's row
     case DWM_QUERYCURSORSHOWN: return MRFROMLONG(d->cursor.shown ? TRUE : FALSE);
+    case DWM_CANCELDRAG: return CancelSelectionDrag(hwnd, d);  // TRUE when a drag ended
+    case DWM_QUERYROWRECT: return QueryRowRect(d, mp1, mp2);   // TRUE for a visible row
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

@@ -49,6 +49,15 @@ struct KeyCursor {
   int paintState = -1;  // -1: no selecting run
 };
 
+// A drag of the selection with button 2: pending from the press on a row until the pointer has
+// moved far enough, then dragging until the release (the drop) or a cancel.
+struct SelectionDrag {
+  enum Phase { kNone, kPending, kDragging } phase = kNone;
+  LONG row = 0;                 // the row pressed on
+  LONG startX = 0, startY = 0;  // where, in the list's coordinates
+  bool selectedRow = false;     // the drag selected the row, and a cancel takes that back
+};
+
 // Colour kinds: selected + 2 * directory.
 enum ColourKind { kFileRow, kSelectedFileRow, kDirRow, kSelectedDirRow };
 
@@ -70,7 +79,8 @@ struct DirWindowData {
   DragState drag;
   KeyCursor cursor;
   mutable unsigned long rowsDrawn = 0;  // row bands drawn, for tests and benchmarks
-  LONG colours[4][2] = {};              // [kind][0 foreground, 1 background]
+  SelectionDrag selectionDrag;
+  LONG colours[4][2] = {};  // [kind][0 foreground, 1 background]
   HPOINTER arrow = NULLHANDLE;
   std::string headerLeft, headerRight;
 
@@ -124,9 +134,12 @@ bool IsCursorFrameShown(const DirWindowData* d, LONG row);
 MRESULT Button1Down(HWND hwnd, DirWindowData* d, MPARAM mp1);
 MRESULT Button1Up(HWND hwnd, DirWindowData* d);
 MRESULT Button1DoubleClick(HWND hwnd, DirWindowData* d, MPARAM mp1);
-MRESULT Button2Down(HWND hwnd, DirWindowData* d);
+MRESULT Button2Down(HWND hwnd, DirWindowData* d, MPARAM mp1);
+MRESULT Button2Up(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2);
 MRESULT Button2DoubleClick(HWND hwnd, DirWindowData* d);
-MRESULT MouseMove(HWND hwnd, DirWindowData* d, MPARAM mp1);
+MRESULT MouseMove(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2);
+// Ends a button-2 drag without a drop; TRUE when one was running.
+MRESULT CancelSelectionDrag(HWND hwnd, DirWindowData* d);
 MRESULT AutoScrollTick(HWND hwnd, DirWindowData* d);
 void EndDrag(HWND hwnd, DirWindowData* d);
 

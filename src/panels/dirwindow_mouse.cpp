@@ -1,7 +1,9 @@
 // The DirWindow control's mouse: a button-1 click toggles a row, dragging paints the clicked
 // row's new state over the rows passed, holding the pointer above or below the rows scrolls
-// the list one row per tick, double-clicks open and go to the parent, button 2 activates.
+// the list one row per tick, double-clicks open and go to the parent, button 2 activates and
+// drags the selection, which the owner may take where it is dropped.
 #include <algorithm>
+#include <cstdlib>
 
 #include "panels/dirwindow_data.h"
 
@@ -113,6 +115,72 @@ bool AutoScrollStep(HWND hwnd, DirWindowData* d) {
   return true;
 }
 
+// The pointer must move this far (in either direction) with button 2 held before a drag of the
+// selection starts: less is a click, which may become a double-click.
+constexpr LONG kDragStartPixels = 4;
+
+// The window under a point of the list, on the whole desktop.
+HWND WindowUnder(HWND hwnd, MPARAM mp1) {
+  POINTL point{MouseX(mp1), MouseY(mp1)};
+  WinMapWindowPoints(hwnd, HWND_DESKTOP, &point, 1);
+  HWND under = WinWindowFromPoint(HWND_DESKTOP, &point, TRUE);
+  return under == HWND_DESKTOP ? NULLHANDLE : under;
+}
+
+MPARAM DropInfo(const DirWindowData* d, MPARAM mp2) {
+  return MPFROM2SHORT(d->id, SHORT2FROMMP(mp2) & (KC_SHIFT | KC_CTRL | KC_ALT));
+}
+
+// The pointer the owner gives the list when no drag runs (the wait pointer while busy).
+void ShowOwnersPointer(HWND hwnd, DirWindowData* d) {
+  HPOINTER pointer = static_cast<HPOINTER>(
+      LONGFROMMR(WinSendMsg(d->owner, WM_CONTROLPOINTER, MPVOID, MPFROMLONG(d->arrow))));
+  if (!Alive(hwnd)) return;
+  WinSetPointer(HWND_DESKTOP, pointer != NULLHANDLE ? pointer : d->arrow);
+}
+
+// Asks the owner what a drop at the pointer would do and shows it.
+void ShowDropPointer(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2) {
+  const LONG effect = LONGFROMMR(
+      WinSendMsg(d->owner, DWN_DRAGOVER, MPFROMHWND(WindowUnder(hwnd, mp1)), DropInfo(d, mp2)));
+  if (!Alive(hwnd) || d->selectionDrag.phase != SelectionDrag::kDragging) return;
+  const LONG shape = effect == DROP_COPY   ? SPTR_DRAGCOPY
+                     : effect == DROP_MOVE ? SPTR_DRAGMOVE
+                                           : SPTR_ILLEGAL;
+  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, shape, FALSE));
+}
+
+// The pressed row joins the selection when it is not in it: the drag carries the selection.
+void StartSelectionDrag(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2) {
+  d->selectionDrag.phase = SelectionDrag::kDragging;
+  DirItem& item = d->items[static_cast<size_t>(d->selectionDrag.row)];
+  if (!item.selected) {
+    item.selected = 1;
+    d->selectionDrag.selectedRow = true;
+    NotifySelect(hwnd, d, d->selectionDrag.row, false);
+    RedrawRow(d, d->selectionDrag.row);
+  }
+  ShowDropPointer(hwnd, d, mp1, mp2);
+}
+
+// Ends a button-2 press or drag: the capture goes, and a drag that was not dropped takes back
+// the selection it made. Answers whether a drag was running.
+bool EndSelectionDrag(HWND hwnd, DirWindowData* d, bool dropped) {
+  const bool dragging = d->selectionDrag.phase == SelectionDrag::kDragging;
+  const LONG row = d->selectionDrag.row;
+  const bool undo = dragging && !dropped && d->selectionDrag.selectedRow;
+  d->selectionDrag = SelectionDrag{};
+  if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+  if (!dragging) return false;
+  if (undo && d->Exists(row) && d->items[static_cast<size_t>(row)].selected) {
+    d->items[static_cast<size_t>(row)].selected = 0;
+    NotifySelect(hwnd, d, row, false);
+    RedrawRow(d, row);
+  }
+  ShowOwnersPointer(hwnd, d);
+  return true;
+}
+
 }  // namespace
 
 void NotifySelect(HWND hwnd, DirWindowData* d, LONG row, bool send) {
@@ -134,6 +202,11 @@ void EndDrag(HWND hwnd, DirWindowData* d) {
 
 MRESULT Button1Down(HWND hwnd, DirWindowData* d, MPARAM mp1) {
   d->drag.openedByDoubleClick = false;
+  // Button 1 pressed during a drag with button 2 ends that drag without a drop.
+  if (d->selectionDrag.phase != SelectionDrag::kNone) {
+    EndSelectionDrag(hwnd, d, false);
+    if (!Alive(hwnd)) return MRFROMLONG(TRUE);
+  }
   BringFrameToTop(d);
   if (!Alive(hwnd)) return MRFROMLONG(TRUE);
   TakeFocus(hwnd);
@@ -184,7 +257,9 @@ MRESULT Button1DoubleClick(HWND hwnd, DirWindowData* d, MPARAM mp1) {
   return MRFROMLONG(TRUE);
 }
 
-MRESULT Button2Down(HWND hwnd, DirWindowData* d) {
+// Button 2 selects nothing by itself; a press on a row may become a drag of the selection once
+// the pointer moves far enough with the button held.
+MRESULT Button2Down(HWND hwnd, DirWindowData* d, MPARAM mp1) {
   BringFrameToTop(d);
   if (!Alive(hwnd)) return MRFROMLONG(TRUE);
   TakeFocus(hwnd);
@@ -193,8 +268,44 @@ MRESULT Button2Down(HWND hwnd, DirWindowData* d) {
     if (!Tell(hwnd, d, DWN_ACTIVATE, MPFROMHWND(hwnd), MPVOID)) return MRFROMLONG(TRUE);
   }
   PlaceCursorByClick(d, kNoRow);
-  WinSendMsg(d->owner, DWN_INFO, MPFROM2SHORT(1, 1), MPFROMSHORT(1));
+  if (!Tell(hwnd, d, DWN_INFO, MPFROM2SHORT(1, 1), MPFROMSHORT(1))) return MRFROMLONG(TRUE);
+  const LONG k = HitVisibleRow(d, MouseX(mp1), MouseY(mp1));
+  const LONG row = k < 0 ? -1 : d->top + k;
+  if (d->drag.active || !d->Exists(row)) return MRFROMLONG(TRUE);
+  d->selectionDrag = SelectionDrag{};
+  d->selectionDrag.phase = SelectionDrag::kPending;
+  d->selectionDrag.row = row;
+  d->selectionDrag.startX = MouseX(mp1);
+  d->selectionDrag.startY = MouseY(mp1);
+  WinSetCapture(HWND_DESKTOP, hwnd);
   return MRFROMLONG(TRUE);
+}
+
+// The release of button 2 drops a running drag: the owner is told where, after the
+// information line shows the selection that the drop carries.
+MRESULT Button2Up(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2) {
+  if (d->selectionDrag.phase == SelectionDrag::kNone) return MRFROMLONG(TRUE);
+  if (d->selectionDrag.phase == SelectionDrag::kPending) {
+    EndSelectionDrag(hwnd, d, false);
+    return MRFROMLONG(TRUE);
+  }
+  const HWND target = WindowUnder(hwnd, mp1);
+  const MPARAM info = DropInfo(d, mp2);
+  const LONG effect = LONGFROMMR(WinSendMsg(d->owner, DWN_DRAGOVER, MPFROMHWND(target), info));
+  if (!Alive(hwnd)) return MRFROMLONG(TRUE);
+  const bool dropping = effect != DROP_NONE;
+  EndSelectionDrag(hwnd, d, dropping);
+  if (!Alive(hwnd)) return MRFROMLONG(TRUE);
+  if (!Tell(hwnd, d, DWN_INFO, MPFROM2SHORT(1, 1), MPVOID)) return MRFROMLONG(TRUE);
+  if (dropping) WinSendMsg(d->owner, DWN_DROP, MPFROMHWND(target), info);
+  return MRFROMLONG(TRUE);
+}
+
+MRESULT CancelSelectionDrag(HWND hwnd, DirWindowData* d) {
+  if (d->selectionDrag.phase == SelectionDrag::kNone) return MRFROMLONG(FALSE);
+  const bool dragging = EndSelectionDrag(hwnd, d, false);
+  if (dragging && Alive(hwnd)) WinSendMsg(d->owner, DWN_INFO, MPFROM2SHORT(1, 1), MPVOID);
+  return MRFROMLONG(dragging);
 }
 
 MRESULT Button2DoubleClick(HWND hwnd, DirWindowData* d) {
@@ -202,7 +313,21 @@ MRESULT Button2DoubleClick(HWND hwnd, DirWindowData* d) {
   return MRFROMLONG(TRUE);
 }
 
-MRESULT MouseMove(HWND hwnd, DirWindowData* d, MPARAM mp1) {
+MRESULT MouseMove(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2) {
+  if (d->selectionDrag.phase == SelectionDrag::kDragging) {
+    ShowDropPointer(hwnd, d, mp1, mp2);
+    return MRFROMLONG(TRUE);
+  }
+  if (d->selectionDrag.phase == SelectionDrag::kPending &&
+      (std::abs(MouseX(mp1) - d->selectionDrag.startX) > kDragStartPixels ||
+       std::abs(MouseY(mp1) - d->selectionDrag.startY) > kDragStartPixels)) {
+    if (d->Exists(d->selectionDrag.row)) {
+      StartSelectionDrag(hwnd, d, mp1, mp2);
+      return MRFROMLONG(TRUE);
+    }
+    EndSelectionDrag(hwnd, d, false);
+    if (!Alive(hwnd)) return MRFROMLONG(TRUE);
+  }
   const HPOINTER proposed = d->arrow;
   HPOINTER pointer = static_cast<HPOINTER>(
       LONGFROMMR(WinSendMsg(d->owner, WM_CONTROLPOINTER, MPVOID, MPFROMLONG(proposed))));

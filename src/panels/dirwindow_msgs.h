@@ -51,6 +51,11 @@ static_assert(sizeof(MPARAM) >= 8, "wide row indices need 64-bit message paramet
                                      // moves down one. Shows the cursor. Result: its row.
 #define DWM_QUERYCURSORSHOWN   524   // Result: TRUE while the cursor is shown, in an empty list
                                      // too (a key moved it since the last click).
+#define DWM_CANCELDRAG         530   // Ends a drag of the selection with button 2 without a
+                                     // drop (Esc). Result TRUE when one was running.
+#define DWM_QUERYROWRECT       531   // mp1 row, or "no row" for the first visible row's place;
+                                     // mp2 RECTL* filled with its band in the list's
+                                     // coordinates. Result TRUE when the row is visible.
 // clang-format on
 
 // The moves of DWM_MOVECURSOR. A selecting move paints as a button-1 drag does: the first one
@@ -83,7 +88,18 @@ using DirRows = std::vector<DirRow>;
 #define DWN_ACTIVATE           604   // sent: mp1 the list's handle. A click made it active.
 #define DWN_INFO               605   // mp1 low new updateInfoLine, high refresh the info line;
                                      // mp2 low refresh the free space.
+#define DWN_DRAGOVER           606   // sent while the selection is dragged with button 2: mp1
+                                     // the window under the pointer (or NULLHANDLE), mp2 low
+                                     // the list's id, high the KC_* flags held. Result: what
+                                     // a drop there would do, DROP_NONE, DROP_COPY, DROP_MOVE.
+#define DWN_DROP               607   // sent at the release that ends such a drag; parameters
+                                     // as DWN_DRAGOVER. Result TRUE when the owner took it.
 // clang-format on
+
+// What a drop of the dragged selection would do (DWN_DRAGOVER's answer).
+constexpr LONG DROP_NONE = 0;
+constexpr LONG DROP_COPY = 1;
+constexpr LONG DROP_MOVE = 2;
 
 // The longest text a row hands back through DWM_QUERYITEMTEXT (the buffer is one more).
 constexpr int kRowTextMax = 259;

@@ -420,6 +420,7 @@ MRESULT DirWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DOWN: return Button1Down(hwnd, d, mp1);
     case WM_BUTTON1UP: return Button1Up(hwnd, d);
     case WM_BUTTON1DBLCLK: return Button1DoubleClick(hwnd, d, mp1);
+    case WM_CHAR: return DragKey(hwnd, d, mp1, mp2);
     case WM_BUTTON2DOWN: return Button2Down(hwnd, d, mp1);
     case WM_BUTTON2UP: return Button2Up(hwnd, d, mp1, mp2);
     case WM_BUTTON2DBLCLK: return Button2DoubleClick(hwnd, d);

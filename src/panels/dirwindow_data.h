@@ -138,6 +138,8 @@ MRESULT Button2Down(HWND hwnd, DirWindowData* d, MPARAM mp1);
 MRESULT Button2Up(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2);
 MRESULT Button2DoubleClick(HWND hwnd, DirWindowData* d);
 MRESULT MouseMove(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2);
+// Keys reaching the list: Shift and Ctrl during a drag of the selection show their effect.
+MRESULT DragKey(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2);
 // Ends a button-2 drag without a drop; TRUE when one was running.
 MRESULT CancelSelectionDrag(HWND hwnd, DirWindowData* d);
 MRESULT AutoScrollTick(HWND hwnd, DirWindowData* d);

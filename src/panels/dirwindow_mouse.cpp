@@ -301,6 +301,25 @@ MRESULT Button2Up(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2) {
   return MRFROMLONG(TRUE);
 }
 
+// Shift or Ctrl pressed or let go while the selection is dragged changes what a drop would do:
+// the pointer follows at once, without waiting for the next move. The key goes on as before.
+MRESULT DragKey(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2) {
+  const USHORT flags = CHARMSG_FS(mp1);
+  const USHORT vk = (flags & KC_VIRTUALKEY) ? CHARMSG_VKEY(mp2) : 0;
+  if (d->selectionDrag.phase == SelectionDrag::kDragging && (vk == VK_SHIFT || vk == VK_CTRL)) {
+    POINTL point;
+    WinQueryPointerPos(HWND_DESKTOP, &point);
+    WinMapWindowPoints(HWND_DESKTOP, hwnd, &point, 1);
+    // The flags hold the keys as they were before this one changed.
+    const USHORT key = vk == VK_SHIFT ? KC_SHIFT : KC_CTRL;
+    USHORT held = flags & (KC_SHIFT | KC_CTRL | KC_ALT);
+    held = (flags & KC_KEYUP) ? (held & ~key) : (held | key);
+    ShowDropPointer(hwnd, d, MPFROM2SHORT(point.x, point.y), MPFROM2SHORT(0, held));
+    if (!Alive(hwnd)) return MRFROMLONG(TRUE);
+  }
+  return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+}
+
 MRESULT CancelSelectionDrag(HWND hwnd, DirWindowData* d) {
   if (d->selectionDrag.phase == SelectionDrag::kNone) return MRFROMLONG(FALSE);
   const bool dragging = EndSelectionDrag(hwnd, d, false);

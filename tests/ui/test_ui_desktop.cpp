@@ -577,6 +577,66 @@ TEST_F(DeskWithRows, TheWheelScrollsThePanelUnderThePointer) {
   }
 }
 
+class DeskWithFilesToDrag : public Desk {
+ protected:
+  void Fill(const std::string& c) override {
+    for (const char* name : {"a.bin", "b.bin"}) {
+      std::string bytes;
+      for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b ^ name[0]));
+      WriteFile(c + "/left/" + name, bytes + "\r\n");
+    }
+  }
+  // The X position of a list's row, or of the list's middle for row -1.
+  std::pair<int, int> Spot(uint32_t listId, int row) {
+    auto list = w_.Child(listId);
+    if (!list) return {0, 0};
+    if (row < 0) return {list->dx + list->cx / 2, screenHeight_ - (list->dy + list->cy / 2)};
+    auto [x, y] = MainWindow::RowPoint(*list, row);
+    return {list->dx + x, screenHeight_ - (list->dy + y)};
+  }
+  bool PointerBecomes(int shape) {
+    return w_.ui().WaitUntil([&] { return w_.ui().Desktop().value("pointer", 0) == shape; },
+                             Millis(5000));
+  }
+};
+
+// The right button drags a row onto the other panel with real X input: the pointer shows a
+// copy, and a move as soon as Shift goes down, and the release copies or (with Shift) moves
+// the file.
+TEST_F(DeskWithFilesToDrag, TheRightButtonDragsFilesOntoTheOtherPanel) {
+  constexpr int kCopyPointer = 19, kMovePointer = 20;
+  const std::string c = w_.c;
+  const std::string a = ReadFile(c + "/left/a.bin"), b = ReadFile(c + "/left/b.bin");
+  struct Case {
+    const char* name;
+    bool shift;
+    int pointer;
+  } const cases[] = {{"a.bin", false, kCopyPointer}, {"b.bin", true, kMovePointer}};
+  for (const Case& k : cases) {
+    const auto [rowX, rowY] = Spot(kLeftList, w_.RowOf(kLeftList, k.name));
+    const auto [dropX, dropY] = Spot(kRightList, -1);
+    ASSERT_TRUE(Keys({"mousemove", std::to_string(rowX), std::to_string(rowY), "mousedown", "3",
+                      "sleep", "0.05", "mousemove", std::to_string(rowX + 12), std::to_string(rowY),
+                      "sleep", "0.05", "mousemove", std::to_string(dropX), std::to_string(dropY)}))
+        << k.name;
+    EXPECT_TRUE(PointerBecomes(kCopyPointer)) << k.name;
+    if (k.shift) {
+      ASSERT_TRUE(Keys({"keydown", "shift"}));
+      EXPECT_TRUE(PointerBecomes(k.pointer)) << k.name;
+    }
+    ASSERT_TRUE(Keys({"mouseup", "3"})) << k.name;
+    if (k.shift) ASSERT_TRUE(Keys({"keyup", "shift"}));
+    EXPECT_TRUE(w_.ui().WaitUntil([&] { return std::filesystem::exists(c + "/right/" + k.name); },
+                                  Millis(10000)))
+        << k.name;
+    ASSERT_TRUE(w_.ui().WaitIdle());
+  }
+  EXPECT_EQ(ReadFile(c + "/right/a.bin"), a);
+  EXPECT_EQ(ReadFile(c + "/left/a.bin"), a);
+  EXPECT_EQ(ReadFile(c + "/right/b.bin"), b);
+  EXPECT_FALSE(std::filesystem::exists(c + "/left/b.bin"));
+}
+
 class DeskWithATarget : public Desk {
  protected:
   void Fill(const std::string& c) override {

@@ -62,11 +62,14 @@ bool EndMenuMode(Menu* root) {
   root->menuMode = false;
   root->selected = -1;
   Redraw(root);
-  if (IsPopup(root)) WinShowWindow(self, FALSE);  // a popup shown on its own (WinPopupMenu)
   if (WinQueryCapture(HWND_DESKTOP) == self) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+  // The focus goes back before a popup of its own (WinPopupMenu) is hidden: the popup never was
+  // the active window, so hiding it with the focus would leave the focus nowhere.
   HWND back = root->savedFocus;
   root->savedFocus = NULLHANDLE;
   if (WinQueryFocus(HWND_DESKTOP) == self && back && Alive(back)) WinSetFocus(HWND_DESKTOP, back);
+  if (!Alive(self)) return false;
+  if (IsPopup(root)) WinShowWindow(self, FALSE);
   if (!Alive(self)) return false;
   HWND target = Target(root);
   if (target)

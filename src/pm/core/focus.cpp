@@ -52,7 +52,10 @@ BOOL WinSetFocusLocked(Lock& lk, HWND hwnd) {
   if (!w) return FALSE;
   Window* top = TopLevelLocked(w);
   top->lastFocus = hwnd;
-  if (c.active != top->hwnd) {
+  // A popup menu takes the keyboard while it is open, but the window it was opened over stays
+  // the active one, as it does for the pull-downs of a menu bar.
+  const bool popupMenu = top->cls != nullptr && top->cls->wcName == "WC_MENU";
+  if (c.active != top->hwnd && !popupMenu) {
     HWND topHwnd = top->hwnd;
     HWND prev = c.active;
     c.active = topHwnd;

@@ -428,6 +428,27 @@ TEST_F(MenuTest, APopupMenuOnItsOwn) {
   WinDestroyWindow(popup);
 }
 
+// A popup menu opened over the active frame takes the keyboard but leaves the frame active:
+// no deactivation, so its title bar does not turn grey while the menu is open.
+TEST_F(MenuTest, APopupMenuLeavesItsFrameActive) {
+  std::vector<MenuItem> items = {{"~Copy", 21}, {"~Paste", 22}};
+  HWND popup = CreateMenuFromItems(HWND_DESKTOP, client_, 0, 20, items);
+  ASSERT_TRUE(popup);
+  ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_);
+  HeardLog::Clear();
+  ASSERT_TRUE(WinPopupMenu(client_, client_, popup, 40, 50, 21, 0));
+  Drain();
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), popup) << "the menu has the keyboard";
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_);
+  Key(VK_ESC);
+  Drain();
+  EXPECT_FALSE(WinIsWindowVisible(popup));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_);
+  EXPECT_TRUE(HeardLog::Take({WM_ACTIVATE}).empty()) << "the frame's activation changed";
+  WinDestroyWindow(popup);
+}
+
 // PU_HANGDOWN hangs the popup below the point; the constraints keep it on the desktop.
 TEST_F(MenuTest, APopupHangsDownAndStaysOnTheDesktop) {
   std::vector<MenuItem> items = {{"~Copy", 21}, {"~Paste", 22}};

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,14 @@ struct Queue {
   int inSend = 0;          // sent messages being handled on this thread
   int invalidWindows = 0;  // visible windows of this queue with an invalid region
   ULONG lastError = 0;
+  // Paint pacing (paint.cpp): when another thread last handed this queue work (a sent
+  // message, or a message posted by a thread with a queue of its own), and when this
+  // thread last presented what it drew.
+  Clock::time_point otherThreadWork{};
+  // A frame: every invalid window painted once, then what was drawn presented in one go.
+  Clock::time_point lastFrame{};  // when the last frame began
+  bool frameOpen = false;
+  std::set<HWND> paintedInFrame;
 };
 
 struct CoreState {
@@ -168,10 +177,28 @@ void InvalidateParentAreaLocked(Lock& lk, Window* w, LONG x, LONG y, LONG cx, LO
 // Paints what is invalid among the queue's windows below root (all when root is null),
 // parents first. Used by WinUpdateWindow and CS_SYNCPAINT.
 void PaintNowLocked(Lock& lk, Window* root);
-// Hands dirty surfaces of this queue's top-level windows to the backend. Answers whether it
-// had to let go of the lock to do so (then anything may have arrived meanwhile).
-bool PresentDirty(Lock& lk, Queue* q);
-Window* FindPaintWindowLocked(Queue* q, HWND filter);
+// Hands dirty surfaces of this queue's top-level windows to the backend when a frame is due
+// (see PaintDueLocked) or force is set; queued backend work is run in any case. Answers whether
+// it had to let go of the lock to do so (then anything may have arrived meanwhile).
+bool PresentDirty(Lock& lk, Queue* q, bool force = false);
+// Paint pacing (kPaintInterval, internal.h). Another thread handed q work just now.
+void NoteOtherThreadWorkLocked(Queue* q);
+// Whether q may begin a frame now: other threads have been quiet for a moment, or the last
+// frame began a paint interval ago.
+bool PaintDueLocked(const Queue* q, Clock::time_point now);
+// Whether other threads keep q so busy that a frame is overdue: then it comes before their
+// messages, so that the screen follows a stream of sends at least once a paint interval.
+bool FrameOverdueLocked(const Queue* q, Clock::time_point now);
+// When a frame that is not yet due becomes due.
+Clock::time_point PaintDeadlineLocked(const Queue* q);
+// Whether any top-level window of q has drawn pixels not yet presented.
+bool HasDirtyLocked(const Queue* q);
+// The next WM_PAINT of the current frame (beginning one if none is open) for a window below
+// filter; false when every invalid window has had its paint, and then the frame ends with a
+// present.
+bool NextFramePaintLocked(Lock& lk, Queue* q, HWND filter, PQMSG out);
+// The topmost window of q below filter that waits to be painted, leaving out those in skip.
+Window* FindPaintWindowLocked(Queue* q, HWND filter, const std::set<HWND>* skip);
 void ReleaseSurfaceLocked(Window* w);
 
 // Focus and activation.

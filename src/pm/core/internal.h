@@ -27,6 +27,7 @@
 // RunOnWindowThread, which runs its function on the window's own thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,7 +93,17 @@ std::vector<WindowInfo> SnapshotWindowTree();
 // False when hwnd is not a window or its thread has ended (fn then does not run).
 bool RunOnWindowThread(HWND hwnd, std::function<void()> fn);
 
-// True when every queue is empty, no window waits to be painted, no timer is due and every
+// Paint pacing. While other threads keep handing a thread work (a worker sending it row after
+// row), painting and presenting after each of their messages would make every one of them
+// wait for a repaint. Then the thread paints and presents at most once a paint interval, and
+// what was invalidated meanwhile is painted together; once the other threads have been quiet
+// for kQuietAfterOtherThreads, it paints at once again. WinUpdateWindow and the windows of
+// CS_SYNCPAINT classes still paint at once; what they draw is presented with the next present.
+constexpr std::chrono::milliseconds kPaintInterval{50};
+constexpr std::chrono::milliseconds kQuietAfterOtherThreads{10};
+
+// True when every queue is empty, no window waits to be painted or presented (painting that
+// the pacing holds back counts as work still to do), no timer is due and every
 // thread with a queue is waiting in WinGetMsg or WinWaitMsg (none inside a window procedure).
 // A thread that has a queue but never waits for messages keeps it false, and so does a thread
 // in a filtered wait while other messages are still queued for it (they are work to do).

@@ -178,9 +178,9 @@ void InvalidateParentAreaLocked(Lock& lk, Window* w, LONG x, LONG y, LONG cx, LO
   InvalidateLocked(lk, p, &r, true);
 }
 
-Window* FindPaintWindowLocked(Queue* q, HWND filter) {
+Window* FindPaintWindowLocked(Queue* q, HWND filter, const std::set<HWND>* skip) {
   for (auto it = Core().desktop.children.rbegin(); it != Core().desktop.children.rend(); ++it)
-    if (Window* f = FindInvalidLocked(*it, q, filter, nullptr)) return f;
+    if (Window* f = FindInvalidLocked(*it, q, filter, skip)) return f;
   return nullptr;
 }
 
@@ -205,7 +205,52 @@ void PaintNowLocked(Lock& lk, Window* root) {
   }
 }
 
-bool PresentDirty(Lock& lk, Queue* q) {
+void NoteOtherThreadWorkLocked(Queue* q) { q->otherThreadWork = Clock::now(); }
+
+bool PaintDueLocked(const Queue* q, Clock::time_point now) {
+  return now - q->otherThreadWork >= kQuietAfterOtherThreads ||
+         now - q->lastFrame >= kPaintInterval;
+}
+
+bool FrameOverdueLocked(const Queue* q, Clock::time_point now) {
+  return now - q->otherThreadWork < kQuietAfterOtherThreads && now - q->lastFrame >= kPaintInterval;
+}
+
+Clock::time_point PaintDeadlineLocked(const Queue* q) {
+  return std::min(q->otherThreadWork + kQuietAfterOtherThreads, q->lastFrame + kPaintInterval);
+}
+
+bool NextFramePaintLocked(Lock& lk, Queue* q, HWND filter, PQMSG out) {
+  if (!q->frameOpen) {
+    q->frameOpen = true;
+    q->lastFrame = Clock::now();
+    q->paintedInFrame.clear();
+  }
+  if (q->invalidWindows > 0) {
+    if (Window* w = FindPaintWindowLocked(q, filter, &q->paintedInFrame)) {
+      q->paintedInFrame.insert(w->hwnd);
+      *out = QMSG{};
+      out->hwnd = w->hwnd;
+      out->msg = WM_PAINT;
+      out->time =
+          (ULONG)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Core().start)
+              .count();
+      out->ptl = Core().pointerPos;
+      return true;
+    }
+  }
+  q->frameOpen = false;
+  PresentDirty(lk, q, true);
+  return false;
+}
+
+bool HasDirtyLocked(const Queue* q) {
+  for (const Window* t : Core().desktop.children)
+    if (t->queue == q && t->surface && !t->dirty.IsEmpty()) return true;
+  return false;
+}
+
+bool PresentDirty(Lock& lk, Queue* q, bool force) {
   struct Job {
     HWND hwnd;
     gfx::Surface* surface;
@@ -213,14 +258,21 @@ bool PresentDirty(Lock& lk, Queue* q) {
   };
   std::vector<Job> jobs;
   bool any = BackendOpsPendingLocked();
+  const Clock::time_point now = Clock::now();
+  // What is drawn stays dirty until a present is due; it then goes out in one piece.
+  const bool due = q && (force || PaintDueLocked(q, now));
+  bool shown = false;
   for (Window* t : Core().desktop.children) {
+    if (!due) break;
     if (t->queue != q || !t->surface || t->dirty.IsEmpty()) continue;
     RECTL box = gfx::IntersectRects(t->dirty.BoundingBox(),
                                     RECTL{0, 0, t->surface->width, t->surface->height});
     t->dirty.Clear();
+    shown = true;
     if (!t->native || gfx::RectIsEmpty(box)) continue;
     jobs.push_back(Job{t->hwnd, t->surface.get(), box});
   }
+  if (shown && !force) q->lastFrame = now;
   if (!any && jobs.empty()) return false;
   lk.unlock();
   RunBackendOps();

@@ -120,6 +120,7 @@ void WakeLocked(Queue* q) { q->cv.notify_all(); }
 
 bool PostLocked(Queue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!q || !q->alive) return false;
+  if (Queue* from = CurrentQueue(); from != nullptr && from != q) NoteOtherThreadWorkLocked(q);
   QMSG m{};
   m.hwnd = hwnd;
   m.msg = msg;
@@ -148,6 +149,7 @@ namespace {
 void ServeOneSentLocked(Lock& lk, Queue* me) {
   SentMessage* sm = me->sent.front();
   me->sent.pop_front();
+  NoteOtherThreadWorkLocked(me);
   me->inSend++;
   MRESULT r = nullptr;
   if (sm->call) {
@@ -276,8 +278,20 @@ Clock::time_point NextTimerLocked(Queue* q) {
 // and never returned. Answers false when nothing is there.
 bool FindMessageLocked(Lock& lk, Queue* me, PQMSG out, HWND filter, ULONG first, ULONG last,
                        bool remove) {
+  const bool paints = InRange(WM_PAINT, first, last);
+  bool frameEnded = false;  // a frame that painted nothing ended: none begins again here
   for (;;) {
     InputNextLocked(me);
+    const Clock::time_point now = Clock::now();
+    // While other threads keep this one busy, an overdue frame, and then the rest of it, comes
+    // before their messages; otherwise painting waits until nothing else is queued.
+    if (paints && remove && !frameEnded && now - me->otherThreadWork < kQuietAfterOtherThreads &&
+        (me->frameOpen || ((me->invalidWindows > 0 || HasDirtyLocked(me)) &&
+                           now - me->lastFrame >= kPaintInterval))) {
+      if (NextFramePaintLocked(lk, me, filter, out)) return true;
+      frameEnded = me->paintedInFrame.empty();
+      continue;
+    }
     if (!me->sent.empty()) {
       ServeOneSentLocked(lk, me);
       continue;
@@ -286,14 +300,25 @@ bool FindMessageLocked(Lock& lk, Queue* me, PQMSG out, HWND filter, ULONG first,
       if (remove && !ResolveHitTestLocked(lk, me, out)) continue;
       return true;
     }
-    if (InRange(WM_PAINT, first, last) && me->invalidWindows > 0) {
-      if (Window* w = FindPaintWindowLocked(me, filter)) {
-        *out = QMSG{};
-        out->hwnd = w->hwnd;
-        out->msg = WM_PAINT;
-        out->time = NowMs();
-        out->ptl = Core().pointerPos;
-        return true;
+    // A frame whose windows are all painted ends here, with its present.
+    if (paints && !frameEnded &&
+        (me->frameOpen || (me->invalidWindows > 0 && PaintDueLocked(me, now)))) {
+      if (!remove) {
+        if (Window* w =
+                me->invalidWindows > 0 ? FindPaintWindowLocked(me, filter, nullptr) : nullptr) {
+          *out = QMSG{};
+          out->hwnd = w->hwnd;
+          out->msg = WM_PAINT;
+          out->time = NowMs();
+          out->ptl = Core().pointerPos;
+          return true;
+        }
+      } else {
+        if (NextFramePaintLocked(lk, me, filter, out)) return true;
+        // Windows invalidated again since their paint in that frame begin the next one, when it
+        // is due; a frame that found nothing to paint ends the looking.
+        frameEnded = me->paintedInFrame.empty();
+        continue;
       }
     }
     if (InRange(WM_TIMER, first, last) && !me->timers.empty() &&
@@ -317,6 +342,9 @@ void WaitLocked(Lock& lk, Queue* me) {
   if (InputWaitingLocked(me)) return;
   me->waiting = true;
   Clock::time_point next = NextTimerLocked(me);
+  // A paint or a present held back by the pacing is waited for like a timer.
+  if ((me->invalidWindows > 0 || HasDirtyLocked(me)) && !PaintDueLocked(me, Clock::now()))
+    next = std::min(next, PaintDeadlineLocked(me));
   if (next == Clock::time_point::max())
     me->cv.wait(lk);
   else
@@ -565,7 +593,8 @@ bool IsIdle() {
   Clock::time_point now = Clock::now();
   for (Queue* q : Core().queues) {
     if (!q->alive) continue;
-    if (!q->waiting || !q->posted.empty() || !q->sent.empty() || q->invalidWindows > 0)
+    if (!q->waiting || !q->posted.empty() || !q->sent.empty() || q->invalidWindows > 0 ||
+        HasDirtyLocked(q))
       return false;
     for (const Timer& t : q->timers)
       if (t.due <= now) return false;

@@ -1,5 +1,8 @@
 // Painting: invalid regions and their coalescing, the order of WM_PAINT, clipping of children
 // and siblings, CS_SIZEREDRAW and CS_SYNCPAINT, scrolling, presenting.
+#include <chrono>
+#include <thread>
+
 #include "support/fake_backend.h"
 #include "support/pm_fixture.h"
 #include "pm/gfx/gfx.h"
@@ -300,6 +303,90 @@ TEST_F(Paint, SpacesTakeTheInheritedFont) {
   ASSERT_TRUE(GpiQueryFontMetrics(hps, sizeof fm, &fm));
   EXPECT_NE(fm.fsType & FM_TYPE_FIXED, FM_TYPE_FIXED);
   WinReleasePS(hps);
+}
+
+// Strips 10 pixels high across a window; another thread sends "give strip n the colour c" one
+// message after the other, and the window invalidates the strip and paints every strip it is
+// asked to in its colour.
+constexpr ULONG kColourStrip = WM_USER + 40;  // mp1 strip, mp2 colour
+constexpr ULONG kSendsOver = WM_USER + 41;    // posted by the sender after its last send
+constexpr int kStrips = 20;
+LONG g_stripColour[kStrips];
+int g_stripPaints = 0;
+MRESULT StripProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case kColourStrip: {
+      const LONG n = LONGFROMMP(mp1);
+      g_stripColour[n] = LONGFROMMP(mp2);
+      RECTL strip{0, 10 * n, 100, 10 * n + 10};
+      WinInvalidateRect(hwnd, &strip, FALSE);
+      return 0;
+    }
+    case WM_PAINT: {
+      ++g_stripPaints;
+      HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+      for (LONG n = 0; n < kStrips; ++n) {
+        RECTL strip{0, 10 * n, 100, 10 * n + 10};
+        WinFillRect(hps, &strip, g_stripColour[n]);
+      }
+      WinEndPaint(hps);
+      return 0;
+    }
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+// While another thread keeps handing a window work, its thread paints and presents at most
+// once a paint interval instead of after every message, and once the sends stop everything
+// they invalidated is painted: each strip shows the colour it was given last.
+TEST_F(Paint, PaintingIsPacedWhileAnotherThreadSendsAndMissesNothing) {
+  Watchdog dog(30, "paced painting");
+  WinRegisterClass(hab_, "Strips", StripProc, 0, 0);
+  for (LONG& colour : g_stripColour) colour = CLR_WHITE;
+  HWND top = WinCreateWindow(HWND_DESKTOP, "Strips", "", WS_VISIBLE, 0, 0, 100, 10 * kStrips, 0,
+                             HWND_TOP, 1, nullptr, nullptr);
+  Drain();
+  g_stripPaints = 0;
+  int presentsBefore;
+  {
+    std::lock_guard<std::mutex> lk(BackendLog().m);
+    presentsBefore = BackendLog().presents;
+  }
+  constexpr auto kSending = std::chrono::milliseconds(400);
+  int sends = 0;
+  std::thread sender([&] {
+    const LONG colours[] = {CLR_RED, CLR_BLUE, CLR_GREEN, CLR_YELLOW, CLR_PINK};
+    const auto end = std::chrono::steady_clock::now() + kSending;
+    for (; std::chrono::steady_clock::now() < end; ++sends)
+      WinSendMsg(top, kColourStrip, MPFROMLONG(sends % kStrips),
+                 MPFROMLONG(colours[(sends / 7) % 5]));
+    WinPostMsg(top, kSendsOver, 0, 0);
+  });
+  QMSG q;
+  while (WinGetMsg(hab_, &q, NULLHANDLE, 0, 0) && q.msg != kSendsOver) WinDispatchMsg(hab_, &q);
+  sender.join();
+  const int paintsWhileSending = g_stripPaints;
+  int presentsWhileSending;
+  {
+    std::lock_guard<std::mutex> lk(BackendLog().m);
+    presentsWhileSending = BackendLog().presents - presentsBefore;
+  }
+  // What the last sends invalidated is painted once the sender has gone quiet.
+  while (WinQueryUpdateRect(top, nullptr) && WinGetMsg(hab_, &q, NULLHANDLE, 0, 0))
+    WinDispatchMsg(hab_, &q);
+
+  ASSERT_GT(sends, 200) << "too few sends to show anything";
+  // Once a paint interval, and once more after every pause of the sender long enough to count
+  // as quiet (a loaded machine makes some): never once a send.
+  const int most = static_cast<int>(kSending / korvane::pm::kQuietAfterOtherThreads) + 2;
+  EXPECT_GE(paintsWhileSending, 2) << "the window is still redrawn while the sends go on";
+  EXPECT_LE(paintsWhileSending, most) << sends << " sends";
+  EXPECT_LE(presentsWhileSending, most) << sends << " sends";
+  for (LONG n = 0; n < kStrips; ++n)
+    EXPECT_EQ(PixelOf(top, 50, 10 * n + 5),
+              static_cast<korvane::pm::gfx::Rgb>(
+                  korvane::pm::gfx::ResolveColour(g_stripColour[n], false)))
+        << "strip " << n;
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # --- copy: DosCopy of a 1 GiB file vs cp, deleting 100,000 files vs rm -rf ---
 bash "$here/copy/run.sh" "$build"
 
-# --- ops: the program's Copy of a 1 GiB file vs cp, of 2,000 small files vs bare DosCopy ---
+# --- ops: the program's Copy of a 1 GiB file vs cp, of 2,000 small files vs the same Copy without
+# its progress dialog and panel updates and vs bare DosCopy ---
 bash "$here/ops/run.sh" "$build"
 
 # --- tree: copy and delete walks of 20,000 files in 200 directories vs cp -r and rm -rf ---

@@ -1,9 +1,10 @@
 // The program's own Copy, driven through the automation channel as a person would press its
 // buttons, against its peers in the same run: one large file against cp, and 2,000 small files
-// against the same copies made directly through DosCopy (no dispatcher, no progress dialog, no
-// panel updates). A copy is timed from the click on Copy until the program is idle again, less
-// the channel's own wait for quiet. Rounds alternate between the contestants; medians are
-// reported.
+// against the same Copy in a second program whose progress dialog and panel updates are
+// switched off (KORVANE_OPERATION_DISPLAY=off), and against the same copies made directly
+// through DosCopy (no dispatcher either). A copy is timed from the click on Copy until the
+// program is idle again, less the channel's own wait for quiet. Rounds alternate between the
+// contestants; medians are reported.
 //
 //   bench_ops [FILE_MIB] [SMALL_FILES] [ROUNDS]
 #include <fcntl.h>
@@ -74,7 +75,7 @@ void Empty(const std::string& directory) {
 
 class Program {
  public:
-  bool Start(const std::string& c) {
+  bool Start(const std::string& c, bool display = true) {
     if (!program_.Prepare()) return false;
     fs::create_directories(program_.HomeDir());
     std::ofstream(program_.HomeDir() + "/Korvex.ini")
@@ -83,6 +84,7 @@ class Program {
     LaunchOptions options;
     options.program = KORVANE_BINARY;
     options.drives = "C=" + c + ";H=" + program_.HomeDir();
+    if (!display) options.env.emplace_back("KORVANE_OPERATION_DISPLAY", "off");
     if (!program_.Start(options) || !ui().WaitIdle(20000)) return false;
     auto client = ui().Find([](const WindowEntry& w) {
       return w.id == kClientId && w.className.rfind("Korvane", 0) == 0;
@@ -195,8 +197,14 @@ int main(int argc, char** argv) {
     if (oursMedian < 0) status = 1;
 
     // Many small files: the program's Copy with its progress dialog and panel updates against
-    // the same DosCopy calls without them.
+    // the same Copy without them, and against the same DosCopy calls without the program.
     fs::remove(c + "/left/big");
+    Program quiet;
+    if (!quiet.Start(c, false)) {
+      std::fprintf(stderr, "the program without display did not start\n");
+      fs::remove_all(c);
+      return 1;
+    }
     Empty(c + "/right");
     std::vector<std::string> names;
     for (int i = 0; i < small; ++i) {
@@ -205,18 +213,24 @@ int main(int argc, char** argv) {
     }
     ours.clear();
     peer.clear();
+    std::vector<double> switchedOff;
     for (int round = 0; round < rounds; ++round) {
       Empty(c + "/right");
       ours.push_back(program.TimedCopy());
       Empty(c + "/right");
+      switchedOff.push_back(quiet.TimedCopy());
+      Empty(c + "/right");
       peer.push_back(DirectCopies("C:\\left", "C:\\right", names));
     }
     const double smallOurs = Median(ours), smallPeer = Median(peer);
+    const double smallOff = Median(switchedOff);
     std::printf(
-        "copy of %d small files: Korvane %.3f s, DosCopy alone %.3f s, overhead of "
+        "copy of %d small files: Korvane %.3f s, the same without progress dialog and panel "
+        "updates %.3f s, their cost %.1f %% (%.3fx); DosCopy alone %.3f s, overhead of "
         "dialog, panels and dispatcher %.1f %% (medians of %d rounds)\n",
-        small, smallOurs, smallPeer, 100.0 * (smallOurs / smallPeer - 1), rounds);
-    if (smallOurs < 0 || smallPeer < 0) status = 1;
+        small, smallOurs, smallOff, 100.0 * (smallOurs / smallOff - 1), smallOurs / smallOff,
+        smallPeer, 100.0 * (smallOurs / smallPeer - 1), rounds);
+    if (smallOurs < 0 || smallPeer < 0 || smallOff < 0) status = 1;
   }
   std::error_code ignored;
   fs::remove_all(c, ignored);

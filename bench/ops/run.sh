@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The program's Copy of one large file against cp, and of many small files against the same
-# DosCopy calls without dialog and panels. Usage: bench/ops/run.sh BUILD_DIR [MIB] [FILES] [ROUNDS]
+# The program's Copy of one large file against cp, and of many small files against the same Copy
+# with its progress dialog and panel updates switched off and against the bare DosCopy calls.
+# Usage: bench/ops/run.sh BUILD_DIR [MIB] [FILES] [ROUNDS]
 set -eu
 build=${1:-build}
 binary=$(find "$build" -name bench_ops -type f -perm -u+x | head -n 1)

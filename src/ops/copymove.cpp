@@ -81,16 +81,19 @@ LONG AddToPanel(HWND list, int panelIndex, const std::string& name) {
   return row;
 }
 
-void ShowPanelSpace(int panelIndex) {
-  RunOnMainThread([&] { ShowFreeSpace(panels[panelIndex].list, panels[panelIndex].drive); });
+// The same, handed to the main thread without waiting for it: nothing waits for the row.
+void AddToPanelLater(HWND list, int panelIndex, const std::string& name) {
+  ChangePanels([list, panelIndex, name] { AddToPanel(list, panelIndex, name); });
 }
 
 // After each entry of several: the free space of the panels the entry changed, at most once a
 // redraw interval; the request's end shows both in any case.
 void ShowSpaceAfterEntry(OperationContext& context, int firstPanel, int secondPanel = -1) {
   if (!context.multi || !RedrawDue(context.spaceShown)) return;
-  ShowPanelSpace(firstPanel);
-  if (secondPanel >= 0) ShowPanelSpace(secondPanel);
+  ChangePanels([firstPanel, secondPanel] {
+    for (int side : {firstPanel, secondPanel})
+      if (side >= 0) ShowFreeSpace(panels[side].list, panels[side].drive);
+  });
 }
 
 // Copies a file and answers for its existing target as the overwrite rules say.
@@ -125,8 +128,11 @@ void MoveEntry(OperationContext& context, const std::string& source, const std::
                });
   if (skipEntry) return;
   context.resume = context.current - 1;
-  RemoveItem(context.sourceList, context.current);
-  AddToPanel(context.targetList, context.targetIndex, newName);
+  const HWND sourceList = context.sourceList;
+  const LONG row = context.current;
+  ChangePanels([sourceList, row] { RemoveItem(sourceList, row); });
+  ++context.removedRows;
+  AddToPanelLater(context.targetList, context.targetIndex, newName);
   ShowSpaceAfterEntry(context, 0, 1);
 }
 
@@ -152,7 +158,7 @@ void CopyFileStep(OperationContext& context) {
   CopyOneFile(context, EntryPath(context.name), EntryPath(context.targetPath, newName),
               context.name, shownTarget);
   if (skipEntry) return;
-  AddToPanel(context.targetList, context.targetIndex, newName);
+  AddToPanelLater(context.targetList, context.targetIndex, newName);
   ShowSpaceAfterEntry(context, context.targetIndex);
 }
 
@@ -227,7 +233,7 @@ void TreeCopyStep(OperationContext& context) {
     skipEntry = 1;
     return;
   }
-  AddToPanel(context.targetList, context.targetIndex, newName);
+  AddToPanelLater(context.targetList, context.targetIndex, newName);
   ShowSpaceAfterEntry(context, context.targetIndex);
 }
 

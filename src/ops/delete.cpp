@@ -42,9 +42,12 @@ std::string FullSource(const OperationContext& context) {
 // The entry has gone from the source panel: the next selected entry has moved up into its row.
 void RemoveFromSource(OperationContext& context) {
   context.resume = context.current - 1;
-  RemoveItem(context.sourceList, context.current);
+  const HWND list = context.sourceList;
+  const LONG row = context.current;
+  ChangePanels([list, row] { RemoveItem(list, row); });
+  ++context.removedRows;
   if (context.multi && RedrawDue(context.spaceShown))
-    RunOnMainThread([&] { ShowFreeSpace(context.sourceList, panels[context.sourceIndex].drive); });
+    ChangePanels([list, side = context.sourceIndex] { ShowFreeSpace(list, panels[side].drive); });
 }
 
 // For the source deletion of a cross-drive move: whether the file is still what its copy read.

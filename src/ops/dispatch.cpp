@@ -2,8 +2,10 @@
 // panels. Operations without an entry loop run their own routine; the others walk the source
 // list's selected rows and hand each entry to its step.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "dialogdrawing/dialogdrawing.h"
@@ -90,66 +92,95 @@ void CloseProgressDialog() {
   WinSendMsg(progressDialog, WM_COMMAND, MPFROMSHORT(kCloseProgress), MPVOID);
 }
 
-// Keeps the current entry in view. Consecutive entries scroll the list by a whole page when
-// they leave it; an entry further down than the next page becomes the top row, so it is shown
-// whatever the gaps in the selection.
-void KeepInView(const OperationContext& context) {
+// Keeps row in view. Consecutive entries scroll the list by a whole page when they leave it;
+// an entry further down than the next page becomes the top row, so it is shown whatever the
+// gaps in the selection. On the main thread.
+void KeepInView(HWND list, LONG row) {
   if (visibleLines < 1) return;
-  const LONG top = ROWFROMMR(WinSendMsg(context.sourceList, DWM_QUERYTOPINDEX, MPVOID, MPVOID));
+  const LONG top = ROWFROMMR(WinSendMsg(list, DWM_QUERYTOPINDEX, MPVOID, MPVOID));
   if (top < 0) return;
   LONG newTop = top;
-  if (top > context.current) {
-    newTop = context.current;
-  } else if (top + visibleLines - 1 < context.current) {
+  if (top > row) {
+    newTop = row;
+  } else if (top + visibleLines - 1 < row) {
     newTop = top + visibleLines;
-    if (newTop + visibleLines - 1 < context.current) newTop = context.current;
+    if (newTop + visibleLines - 1 < row) newTop = row;
   }
-  if (newTop != top) WinSendMsg(context.sourceList, DWM_SETTOPINDEX, MPFROMROW(newTop), MPVOID);
+  if (newTop != top) WinSendMsg(list, DWM_SETTOPINDEX, MPFROMROW(newTop), MPVOID);
 }
 
-// The entry's name as its display line shows it. A name that ends in blanks cannot be read
-// back from the padded line, so when the panel's own entry at that row is the same name with
-// blanks after it, the entry's spelling is taken.
-void TakeEntryName(OperationContext& context) {
+// The name of the entry at row as its display line shows it, on the main thread. A name that
+// ends in blanks cannot be read back from the padded line, so when the panel's own entry at
+// that row is the same name with blanks after it, the entry's spelling is taken.
+void EntryNameAt(const OperationContext& context, LONG row, PSZ name, size_t size) {
   CHAR line[272] = "";
-  WinSendMsg(context.sourceList, DWM_QUERYITEMTEXT, MPFROMROW(context.current), MPFROMP(line));
+  WinSendMsg(context.sourceList, DWM_QUERYITEMTEXT, MPFROMROW(row), MPFROMP(line));
   line[sizeof line - 1] = '\0';
-  RunOnMainThread([&] {
-    const Panel& panel = panels[context.sourceIndex];
-    NameFromDisplayLine(line, panel.nameWidth, context.name, sizeof context.name);
-    if (context.current < panel.stats.files + panel.stats.dirs &&
-        context.current < panel.entries.Count()) {
-      PCSZ stored = panel.entries[context.current].name;
-      if (stored[0] == kDirMarker) ++stored;
-      const size_t length = std::strlen(context.name);
-      if (length > 0 && std::strncmp(stored, context.name, length) == 0 &&
-          std::strspn(stored + length, " ") == std::strlen(stored + length) &&
-          std::strlen(stored) < sizeof context.name)
-        std::strcpy(context.name, stored);
-    }
-  });
+  const Panel& panel = panels[context.sourceIndex];
+  NameFromDisplayLine(line, panel.nameWidth, name, size);
+  if (row < panel.stats.files + panel.stats.dirs && row < panel.entries.Count()) {
+    PCSZ stored = panel.entries[row].name;
+    if (stored[0] == kDirMarker) ++stored;
+    const size_t length = std::strlen(name);
+    if (length > 0 && std::strncmp(stored, name, length) == 0 &&
+        std::strspn(stored + length, " ") == std::strlen(stored + length) &&
+        std::strlen(stored) < size)
+      std::strcpy(name, stored);
+  }
 }
 
-// Whether the target panel shows a directory, asked of the main thread that owns the panels.
-bool TargetLoaded(const OperationContext& context) {
-  bool loaded = false;
-  RunOnMainThread([&] { loaded = panels[context.targetIndex].loaded != 0; });
-  return loaded;
+// What an entry needs of the main thread before its step, on the main thread: the check that
+// the operation's target panel shows a directory (false when it does not; then nothing else is
+// done), the entry scrolled into view and its name taken.
+bool PrepareEntry(OperationContext& context) {
+  if (NeedsTarget(context.code) && panels[context.targetIndex].loaded == 0) return false;
+  KeepInView(context.sourceList, context.current);
+  EntryNameAt(context, context.current, context.name, sizeof context.name);
+  return true;
+}
+
+// One selected entry still to do, as the main thread listed it.
+struct PlannedEntry {
+  LONG row;
+  std::string name;
+};
+
+// While the main window is disabled nothing but the request itself changes the source list, so
+// its selected rows from first on and their names can be taken in one visit of the main thread,
+// on it; the rows the request removes move the later ones up. False, with nothing planned, when
+// the operation needs the target panel and it shows no directory.
+bool PlanEntries(const OperationContext& context, LONG first, std::vector<PlannedEntry>& plan) {
+  if (NeedsTarget(context.code) && panels[context.targetIndex].loaded == 0) return false;
+  CHAR name[CCHMAXPATH];
+  // Each answer lies after the one before; anything else ends the plan instead of looping.
+  for (LONG row = first; row != kNoRow && (plan.empty() || row > plan.back().row);
+       row = NextSelected(context.sourceList, row)) {
+    EntryNameAt(context, row, name, sizeof name);
+    plan.push_back(PlannedEntry{row, name});
+  }
+  return true;
+}
+
+// Makes a planned entry the current one and has the main thread bring it into view.
+void TakePlanned(OperationContext& context, const PlannedEntry& entry) {
+  context.current = entry.row - context.removedRows;
+  std::snprintf(context.name, sizeof context.name, "%s", entry.name.c_str());
+  ChangePanels([list = context.sourceList, row = context.current] { KeepInView(list, row); });
 }
 
 enum class EntryKind { kMissing, kFile, kDirectory };
 
 // Directory or file. Hidden and system directories count too (every dot-name is hidden
 // here), and a symbolic link is a file even when it points at a directory, so no step ever
-// walks into the tree behind a link.
+// walks into the tree behind a link. One search that takes every kind of entry answers both
+// questions: the name can only ever be one entry.
 EntryKind Classify(PCSZ name) {
   FILEFINDBUF3 found{};
-  if (FindEntryExactly(name, MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM,
-                       found))
-    return found.fLink ? EntryKind::kFile : EntryKind::kDirectory;
-  if (FindEntryExactly(name, FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY, found))
-    return EntryKind::kFile;
-  return EntryKind::kMissing;
+  if (!FindEntryExactly(
+          name, FILE_DIRECTORY | FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY, found))
+    return EntryKind::kMissing;
+  if ((found.attrFile & FILE_DIRECTORY) && !found.fLink) return EntryKind::kDirectory;
+  return EntryKind::kFile;
 }
 
 void AskAfterMissingEntry() {
@@ -342,9 +373,10 @@ int Dispatch(OperationContext& context) {
     return 0;
   }
   if (context.code == kFnDelete) DeleteWarningStep(context);
-  if (IsLongOperation(context.code)) {
+  const bool listsFixed = IsLongOperation(context.code);
+  if (listsFixed) {
     SetBusy(1);
-    if (context.selDirs > 0 || context.selFiles > 1) {
+    if ((context.selDirs > 0 || context.selFiles > 1) && OperationDisplayOn()) {
       progressTotal = context.selFiles + context.selDirs;
       WinSendMsg(context.mainWindow, WM_OPENPROGRESS, MPVOID, MPVOID);
       context.progressOpened = 1;
@@ -358,29 +390,52 @@ int Dispatch(OperationContext& context) {
     return 0;
   }
 
-  // One step per selected entry, in the order of the list, until the last or a cancel.
+  // One step per selected entry, in the order of the list, until the last or a cancel. With
+  // the main window disabled the entries are planned at the start and the worker hands the
+  // panel changes over without waiting for them; otherwise the main thread is visited once
+  // between two steps, to deselect the entry just done and find and prepare the next one.
   context.current = first;
+  std::vector<PlannedEntry> plan;
+  size_t planned = 0;
+  bool prepared = false;
+  RunOnMainThread(
+      [&] { prepared = listsFixed ? PlanEntries(context, first, plan) : PrepareEntry(context); });
+  if (listsFixed && prepared) TakePlanned(context, plan[0]);
   do {
     skipEntry = 0;
     context.resume = context.current;
-    if (NeedsTarget(context.code) && !TargetLoaded(context)) {
+    if (!prepared) {
       SetInfoLine("Availible target dir required!");
       updateInfoLine = 1;
       SetBusy(0);
       if (context.progressOpened) CloseProgressDialog();
       return 1;
     }
-    KeepInView(context);
-    TakeEntryName(context);
     const EntryKind kind = context.name[0] != '\0' ? Classify(context.name) : EntryKind::kMissing;
     if (kind == EntryKind::kMissing) {
       AskAfterMissingEntry();
     } else {
       RunStep(context, kind);
     }
-    if (!KeepsSelection(context.code) && skipEntry != 1)
-      WinSendMsg(context.sourceList, DWM_SETSELECTION, MPFROMROW(context.current), MPFROMSHORT(0));
-    context.current = NextSelected(context.sourceList, context.resume);
+    const bool deselect = !KeepsSelection(context.code) && skipEntry != 1;
+    if (listsFixed) {
+      if (deselect)
+        ChangePanels([list = context.sourceList, row = context.current] {
+          WinSendMsg(list, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(0));
+        });
+      if (++planned < plan.size() && cancelAll == 0)
+        TakePlanned(context, plan[planned]);
+      else
+        context.current = kNoRow;
+      continue;
+    }
+    RunOnMainThread([&] {
+      if (deselect && OperationDisplayOn())
+        WinSendMsg(context.sourceList, DWM_SETSELECTION, MPFROMROW(context.current),
+                   MPFROMSHORT(0));
+      context.current = NextSelected(context.sourceList, context.resume);
+      if (context.current != kNoRow && cancelAll == 0) prepared = PrepareEntry(context);
+    });
   } while (context.current != kNoRow && cancelAll == 0);
 
   Finish(context);
@@ -388,6 +443,18 @@ int Dispatch(OperationContext& context) {
 }
 
 }  // namespace
+
+bool OperationDisplayOn() {
+  static const bool on = [] {
+    const char* setting = std::getenv("KORVANE_OPERATION_DISPLAY");
+    return setting == nullptr || std::strcmp(setting, "off") != 0;
+  }();
+  return on;
+}
+
+void ChangePanels(std::function<void()> change) {
+  if (OperationDisplayOn()) PostToMainThread(std::move(change));
+}
 
 int RunOperation(HWND mainWindow, ULONG sourceId, LONG code) {
   if (panels == nullptr) return 0;

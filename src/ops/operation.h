@@ -2,6 +2,7 @@
 // that run without an entry loop, the dialogs they show, and opening an entry.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "config/settings.h"
@@ -42,7 +43,18 @@ struct OperationContext {
   SHORT archiver;
   CHAR archivePath[CCHMAXPATH];
   LONG archiveCommandLength;
+  // Rows of the source list the request removed so far (moved or deleted entries).
+  LONG removedRows;
 };
+
+// Whether the operations show their progress and keep the panels right while they run; the
+// environment variable KORVANE_OPERATION_DISPLAY=off switches both off (the progress dialog is
+// not opened and the panels keep what they showed until they are read again), so that a
+// benchmark can measure what they cost.
+bool OperationDisplayOn();
+// Hands a change of a panel that a running request made to the main thread without waiting
+// for it (see PostToMainThread); nothing when the display is switched off.
+void ChangePanels(std::function<void()> change);
 
 // The source of the file a cross-drive move copied last, as it stood before its copy began:
 // the move removes the source only while it is still exactly that, so a write made to it

@@ -6,10 +6,12 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
-constexpr ULONG WM_RUNWORK = 3010;  // mp1 the Call; answers 1 when it ran
+constexpr ULONG WM_RUNWORK = 3010;    // mp1 the Call; answers 1 when it ran
+constexpr ULONG WM_RUNHANDED = 3011;  // runs the work handed over by PostToMainThread
 constexpr PCSZ kClassName = "Korvane main-thread calls";
 
 std::atomic<HWND> receiver = NULLHANDLE;
@@ -24,7 +26,27 @@ struct Call {
   bool done = false;
 };
 
+// Work handed over without waiting, and whether a WM_RUNHANDED for it is on its way: pieces
+// handed over meanwhile join the list instead of posting again.
+std::mutex handedLock;
+std::vector<std::function<void()>> handed;
+bool handedPosted = false;
+
+void RunHanded() {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> guard(handedLock);
+    work.swap(handed);
+    handedPosted = false;
+  }
+  for (const std::function<void()>& piece : work) piece();
+}
+
 MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_RUNHANDED) {
+    RunHanded();
+    return MRFROMLONG(1);
+  }
   if (msg != WM_RUNWORK) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   Call* call = static_cast<Call*>(PVOIDFROMMP(mp1));
   call->work(call->data);
@@ -80,4 +102,20 @@ void RunOnMainThread(void (*work)(void* data), void* data) {
     WinPeekMsg(NULLHANDLE, &qmsg, NULLHANDLE, 0, 0, PM_NOREMOVE);
     guard.lock();
   }
+}
+
+void PostToMainThread(std::function<void()> work) {
+  const HWND window = receiver.load();
+  if (window == NULLHANDLE || mainThread.load() == std::this_thread::get_id()) {
+    work();
+    return;
+  }
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> guard(handedLock);
+    handed.push_back(std::move(work));
+    post = !handedPosted;
+    handedPosted = true;
+  }
+  if (post && !WinPostMsg(window, WM_RUNHANDED, MPVOID, MPVOID)) RunHanded();
 }

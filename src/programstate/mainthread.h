@@ -7,6 +7,7 @@
 // without dispatching its posted messages.
 #pragma once
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -24,6 +25,13 @@ bool OnMainThread();
 // Runs work(data) on the main thread and returns when it is done. On the main thread itself,
 // or when the main thread cannot be reached (the window is gone at shutdown), it runs here.
 void RunOnMainThread(void (*work)(void* data), void* data);
+
+// Hands work to the main thread and goes on at once, for changes whose answer nobody waits for
+// (a row done, a row added). Work handed over runs there in the order it was handed over, and
+// before any RunOnMainThread that this thread asks for afterwards. Pieces handed over while
+// the main thread has not yet come to the earlier ones join them, so a quick run of them
+// wakes it once. On the main thread, or when it cannot be reached, it runs here and now.
+void PostToMainThread(std::function<void()> work);
 
 template <typename Work>
 void RunOnMainThread(Work&& work) {

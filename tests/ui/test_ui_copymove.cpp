@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 
 #include "tests/support/screenshots.h"
@@ -171,10 +172,15 @@ TEST_F(CopyMoveUiTest, MoveWithYesOntoAnExistingFile) {
 }
 
 // Cancel in the progress dialog during a copy of 2,000 files: Cancel greys, the copy stops
-// after the file it is on, every copied file is whole, and the rest stays selected.
+// after the file it is on, every copied file is whole, and the rest stays selected. A target
+// that exists already halfway makes the copy wait for its question there, so that the click
+// on Cancel comes while the copy runs however fast it is; Yes then copies that file, the
+// current one, and the copy stops after it.
 TEST_F(CopyMoveUiTest, CancelDuringACopyOfTwoThousandFiles) {
   for (int i = 0; i < 2000; ++i)
     WriteFile(w().c + "/left/f" + std::to_string(10000 + i), std::string(512, 'a' + i % 26));
+  WriteFile(w().c + "/right/f11000", "old");
+  ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right"));
   ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left"));
   ASSERT_TRUE(w().ClickChild(kAll));
   ASSERT_TRUE(ui().Mouse(w().Hwnd(kCopy), 5, 5, "click1"));
@@ -183,13 +189,40 @@ TEST_F(CopyMoveUiTest, CancelDuringACopyOfTwoThousandFiles) {
   ASSERT_TRUE(progress) << "the progress dialog";
   auto cancel = ui().FindDescendant(progress->hwnd, 2);
   ASSERT_TRUE(cancel);
+  // The question opens over the progress dialog: it is dragged by its title bar to the right
+  // of the Cancel button, as a person would move it out of the way.
+  auto question = ui().WaitForWindow(
+      [](const WindowEntry& e) { return e.id == 200 && e.parent == 1 && e.visible; });
+  ASSERT_TRUE(question) << "the question about the existing target";
+  auto title = ui().FindDescendant(question->hwnd, 0x8003);  // FID_TITLEBAR
+  ASSERT_TRUE(title);
+  const int32_t shift = cancel->dx + cancel->cx + 10 - question->dx;
+  // The move waits until the press has started the tracking, which takes the pointer's place
+  // when it begins.
+  ASSERT_TRUE(ui().Mouse(title->hwnd, 10, title->cy / 2, "down1"));
+  ASSERT_TRUE(ui().WaitIdle(60000));
+  ASSERT_TRUE(ui().Mouse(title->hwnd, 10 + shift, title->cy / 2, "move"));
+  ASSERT_TRUE(ui().Mouse(title->hwnd, 10 + shift, title->cy / 2, "up1"));
+  ASSERT_TRUE(ui().WaitIdle(60000));
+  question = w().TopLevel(200);
+  ASSERT_TRUE(question);
+  ASSERT_GT(question->dx, cancel->dx + cancel->cx) << "the question moved aside";
   ASSERT_TRUE(ui().ClickCentre(*cancel));
+  ASSERT_TRUE(ui().WaitIdle(60000));
+  cancel = ui().FindDescendant(progress->hwnd, 2);
+  ASSERT_TRUE(cancel);
+  EXPECT_FALSE(cancel->enabled) << "Cancel greys";
+  question = w().TopLevel(200);
+  ASSERT_TRUE(question) << "the question stays for its answer";
+  ASSERT_TRUE(Press(*question, 1));  // Yes: the current file is copied, then the copy stops
   ASSERT_TRUE(ui().WaitIdle(60000));
   EXPECT_FALSE(w().TopLevel(300)) << "closed once the copy stopped";
   std::set<std::string> copied;
-  for (auto it = fs::directory_iterator(w().c + "/right"); it != fs::directory_iterator(); ++it)
-    copied.insert(it->path().filename().string());
-  EXPECT_LT(copied.size(), 2002u) << "stopped before the end";
+  for (auto it = fs::directory_iterator(w().c + "/right"); it != fs::directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    copied.insert(name);
+  }
+  EXPECT_EQ(copied.size(), 1003u) << "a.txt, b.txt and f10000 to f11000, the current file";
   for (const std::string& name : copied) {
     if (name[0] != 'f') {
       EXPECT_EQ(ReadFile(w().c + "/right/" + name), ReadFile(w().c + "/left/" + name));
@@ -205,6 +238,48 @@ TEST_F(CopyMoveUiTest, CancelDuringACopyOfTwoThousandFiles) {
     EXPECT_EQ(copied.count(names[static_cast<size_t>(row)]), 0u) << names[row];
   }
   EXPECT_EQ(selected + copied.size(), 2002u);
+}
+
+// A copy and then a move of many files: the worker hands its row changes to the main thread
+// without waiting, so at the end the panels must still show exactly what is on the disk, the
+// done rows deselected, the skipped one selected at its own row, and the counters right.
+TEST_F(CopyMoveUiTest, ManyFilesEndWithTheRightRowsAndCounters) {
+  constexpr int kFiles = 400;
+  for (int i = 0; i < kFiles; ++i)
+    WriteFile(w().c + "/left/f" + std::to_string(10000 + i), std::string(100, 'a' + i % 26));
+  ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left"));
+  ASSERT_TRUE(w().ClickChild(kAll));
+  ASSERT_TRUE(w().ClickChild(kCopy));
+  ASSERT_TRUE(ui().WaitIdle(60000));
+  const std::vector<std::string> left = w().Names(kLeftList);
+  ASSERT_EQ(left.size(), static_cast<size_t>(kFiles + 2));
+  EXPECT_EQ(w().Names(kRightList), left) << "every copy has its row, in order";
+  EXPECT_TRUE(w().Selected(kLeftList).empty()) << "every copied row deselected";
+  const std::string total = std::to_string(kFiles + 2);
+  EXPECT_NE(w().InfoLine().find("Files: 000/" + total), std::string::npos) << w().InfoLine();
+
+  // The move: one target exists already and is skipped, the rest leave the left panel.
+  for (const std::string& name : left) fs::remove(w().c + "/right/" + name);
+  WriteFile(w().c + "/right/f10150", "old");
+  ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right"));
+  ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left"));
+  ASSERT_TRUE(w().ClickChild(kAll));
+  ASSERT_TRUE(ui().Mouse(w().Hwnd(kMove), 5, 5, "click1"));
+  auto question = ui().WaitForWindow(
+      [](const WindowEntry& e) { return e.id == 200 && e.parent == 1 && e.visible; });
+  ASSERT_TRUE(question) << "the overwrite question";
+  ASSERT_TRUE(Press(*question, 107));  // Skip file
+  ASSERT_TRUE(ui().WaitIdle(60000));
+  EXPECT_EQ(w().Names(kLeftList), (std::vector<std::string>{"f10150"}));
+  EXPECT_EQ(w().Selected(kLeftList), (std::vector<int>{0})) << "the skipped file stays selected";
+  EXPECT_EQ(ReadFile(w().c + "/right/f10150"), "old");
+  std::vector<std::string> onDisk;
+  for (auto it = fs::directory_iterator(w().c + "/right"); it != fs::directory_iterator(); ++it)
+    onDisk.push_back(it->path().filename().string());
+  std::sort(onDisk.begin(), onDisk.end());
+  EXPECT_EQ(w().Names(kRightList), onDisk);
+  EXPECT_EQ(onDisk.size(), static_cast<size_t>(kFiles + 2));
+  EXPECT_NE(w().InfoLine().find("Files: 001/001"), std::string::npos) << w().InfoLine();
 }
 
 }  // namespace

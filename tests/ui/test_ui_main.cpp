@@ -994,11 +994,13 @@ TEST(MainWindowExit, TheSocketIsGoneAfterEveryWayOut) {
 
 // Yes to the busy question in the middle of a copy of many files ends the program after the
 // file it is on, far sooner than the shutdown's 15-second limit, and the socket goes with it.
+// The copy must outlast the menu's round: small files go by at thousands a second.
 TEST(MainWindowExit, ExitWhileBusyEndsAfterTheCurrentFile) {
+  constexpr int kFiles = 20000;
   MainWindow w;
   ASSERT_TRUE(w.Start(StartSettings{},
                       [](const std::string& c) {
-                        for (int i = 0; i < 3000; ++i)
+                        for (int i = 0; i < kFiles; ++i)
                           WriteFile(c + "/left/f" + std::to_string(10000 + i), "some text");
                       }))
       << w.error << w.program.Log();
@@ -1024,7 +1026,7 @@ TEST(MainWindowExit, ExitWhileBusyEndsAfterTheCurrentFile) {
     EXPECT_EQ(ReadFile(it->path().string()), "some text") << it->path();
     ++copied;
   }
-  EXPECT_LT(copied, 3000u) << "the copy stopped before its end";
+  EXPECT_LT(copied, static_cast<size_t>(kFiles)) << "the copy stopped before its end";
 }
 
 // Yes to the busy question while the worker waits for a program it started: the wait ends as

@@ -18,6 +18,7 @@
 #include "programstate/globals.h"
 #include "programstate/mainthread.h"
 #include "programstate/panel.h"
+#include "resources/programicon.h"
 #include "resources/resources.h"
 #include "settingsui/notebook.h"
 
@@ -101,6 +102,8 @@ void DeleteTemporaryFiles() {
     DosDelete(path);
   }
 }
+
+constexpr int kIconSize = 48;  // what window lists and task bars show, scaled by themselves
 
 // Runs when the process ends, by whatever path: releases the window, the queue and the
 // desktop connection.
@@ -193,6 +196,9 @@ int main(int argc, char** argv) {
     korvane::pm::RemoveAutomationSocket();
     std::_Exit(1);
   }
+  // The program's icon for its windows on the desktop.
+  const std::vector<unsigned char> icon = korvane::icon::Rgba(kIconSize);
+  WinSetProgramIcon(kIconSize, icon.data());
   // The main window's class and the list control's.
   if (!WinRegisterClass(mainAnchor, titleText, MainWindowProc,
                         CS_SIZEREDRAW | CS_HITTEST | CS_SYNCPAINT, 0) ||

@@ -38,6 +38,10 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
 // calls; the program's positioning calls are not limited by it.
 BOOL WinSetMinimumTrackSize(HWND hwnd, LONG cx, LONG cy);
 BOOL WinQueryMinimumTrackSize(HWND hwnd, PPOINTL size);
+// The picture the native desktop shows for the program's windows (its task bar, window list and
+// title bars): size x size pixels, rows from the top, four bytes R, G, B, A each. This window
+// system's own call; frames made before and after it show it alike.
+BOOL WinSetProgramIcon(LONG size, const BYTE* rgba);
 BOOL WinQueryWindowPos(HWND hwnd, PSWP swp);
 BOOL WinQueryWindowRect(HWND hwnd, PRECTL rect);  // (0, 0, cx, cy)
 BOOL WinShowWindow(HWND hwnd, BOOL show);

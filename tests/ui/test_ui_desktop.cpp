@@ -142,6 +142,60 @@ class XConnection {
       return {0, 0};
     return {hints.min_width, hints.min_height};
   }
+  // Whether the window manager holds the window maximised both ways (_NET_WM_STATE).
+  bool Maximized(::Window window) {
+    Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+    Atom vertical = XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    Atom horizontal = XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int both = 0;
+    if (XGetWindowProperty(display_, window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      const Atom* atoms = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < count; ++i)
+        both += atoms[i] == vertical || atoms[i] == horizontal;
+    }
+    if (data != nullptr) XFree(data);
+    return both == 2;
+  }
+  // Asks the window manager to maximise the window or to put it back, as its own title bar
+  // buttons and keys do.
+  void AskManager(::Window window, bool maximize) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = maximize ? 1 : 0;
+    event.xclient.data.l[1] = (long)XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    event.xclient.data.l[2] = (long)XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    event.xclient.data.l[3] = 1;
+    XSendEvent(display_, DefaultRootWindow(display_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display_);
+  }
+  // The window's icon as it gives it to the window manager (_NET_WM_ICON): width, height, then
+  // the pixels as 0xAARRGGBB.
+  std::vector<unsigned long> Icon(::Window window) {
+    Atom icon = XInternAtom(display_, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display_, window, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+      const unsigned long* longs = reinterpret_cast<const unsigned long*>(data);
+      values.assign(longs, longs + count);
+    }
+    if (data != nullptr) XFree(data);
+    return values;
+  }
   // What the screen shows in a rectangle given in X coordinates (y down).
   Picture Grab(int x, int y, int width, int height) {
     Picture picture;
@@ -532,6 +586,63 @@ class DeskWithoutManager : public Desk {
 
 TEST_F(DeskWithoutManager, ShrinkingBelowTheMinimumAndEnlargingLeaveAWholeFrame) {
   ShrinkAndEnlarge();
+}
+
+// Maximised is one state for the program and the window manager, whichever of them changes it:
+// the program's maximise and restore (a double click on the title bar) set the window's
+// _NET_WM_STATE, and after the manager maximised the frame the program's restore puts it back.
+TEST_F(Desk, MaximisedIsOneStateForTheProgramAndTheWindowManager) {
+  const WindowEntry placed = Frame();
+  const ::Window window = std::stoul(nativeFrame_);
+  const int width = w_.ui().Desktop().value("width", 0);
+  auto maximized = [&] { return Frame().cx >= width && connection_->Maximized(window); };
+  auto back = [&] {
+    WindowEntry now = Frame();
+    return now.dx == placed.dx && now.dy == placed.dy && now.cx == placed.cx &&
+           now.cy == placed.cy && !connection_->Maximized(window);
+  };
+  auto where = [&] {
+    WindowEntry now = Frame();
+    return std::to_string(now.dx) + "," + std::to_string(now.dy) + " " + std::to_string(now.cx) +
+           "x" + std::to_string(now.cy) +
+           (connection_->Maximized(window) ? ", maximised for the manager" : "");
+  };
+  struct Step {
+    const char* name;
+    bool byProgram;  // else by the window manager
+    bool maximize;
+  };
+  const Step steps[] = {
+      {"the program maximises", true, true},  {"the program restores", true, false},
+      {"the manager maximises", false, true}, {"the program restores", true, false},
+      {"the program maximises", true, true},  {"the manager restores", false, false},
+      {"the manager maximises", false, true}, {"the manager restores", false, false},
+  };
+  for (const Step& step : steps) {
+    std::this_thread::sleep_for(Millis(600));  // no double click with the step before
+    if (step.byProgram)
+      ASSERT_TRUE(DoubleClickTitle()) << step.name;
+    else
+      connection_->AskManager(window, step.maximize);
+    EXPECT_TRUE(
+        w_.ui().WaitUntil(step.maximize ? std::function<bool()>(maximized) : back, Millis(5000)))
+        << step.name << ": " << where();
+    ASSERT_TRUE(w_.ui().WaitIdle());
+  }
+}
+
+// The frame gives the window manager the program's icon.
+TEST_F(Desk, TheFrameShowsTheProgramsIcon) {
+  const std::vector<unsigned long> icon = connection_->Icon(std::stoul(nativeFrame_));
+  ASSERT_GE(icon.size(), 2u);
+  const unsigned long size = icon[0];
+  ASSERT_EQ(icon[1], size);
+  ASSERT_EQ(icon.size(), 2 + size * size);
+  EXPECT_GE(size, 32u);
+  // Three quarters across, a fifth of the way down: the title bar, dark blue and opaque.
+  EXPECT_EQ(icon[2 + (size / 5) * size + size * 3 / 4] & 0xFFFFFFFFul, 0xFF000080ul);
+  // The corner outside the frame is clear.
+  EXPECT_EQ(icon[2] >> 24, 0u);
 }
 
 // More files in the left panel than it can show.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvane::pm {
 
@@ -43,6 +44,10 @@ class InputSink {
   // A press of the left button on a title bar that the window manager took to move the window:
   // a press there soon after makes a double click.
   virtual void NativeCaptionPress(int32_t, int32_t) {}
+  // The native window manager maximised a top-level window, or put a maximised one back. For a
+  // maximise, x, y, cx and cy are where the window was before it (the manager may have sized it
+  // already when this comes).
+  virtual void NativeMaximize(uint32_t, bool, int32_t, int32_t, int32_t, int32_t) {}
 };
 
 // Parts of a top-level window, for the native window manager's hit-testing.
@@ -84,6 +89,12 @@ class Backend {
   virtual void SetTitle(uint32_t hwnd, const std::string& title) = 0;
   // The smallest size the native window manager may give a managed window (0 x 0: none).
   virtual void SetMinimumSize(uint32_t, int32_t, int32_t) {}
+  // Whether a managed window is maximised, for the window manager (under X the window's
+  // _NET_WM_STATE); it may then place the window itself, and reports where it did.
+  virtual void SetMaximized(uint32_t, bool) {}
+  // The program's icon for every managed window, present and future: size x size pixels, rows
+  // from the top, four bytes (R, G, B, A) each.
+  virtual void SetIcon(int32_t, const std::vector<unsigned char>&) {}
   virtual void Raise(uint32_t hwnd) = 0;
   // The backend calls this (from any thread) to ask which part of a frame a point is on, in
   // window coordinates (origin lower left). The window system installs it.

@@ -60,6 +60,7 @@ struct Window {
   bool haveRestore = false;
   LONG restoreX = 0, restoreY = 0, restoreCx = 0, restoreCy = 0;
   LONG minimumCx = 0, minimumCy = 0;  // top-level windows: the smallest size the user may give
+  bool nativeMaximized = false;       // frames: what the backend was last told of the state
   HWND lastFocus = NULLHANDLE;        // top-level windows: focus to give back on activation
   // Top-level windows only: the pixels of the window and every child in it, and the part of
   // them changed since they were last presented (surface coordinates).

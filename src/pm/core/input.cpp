@@ -223,6 +223,26 @@ class Router : public InputSink {
     lastY_ = y;
   }
 
+  // The window manager's maximise and restore become the frame's own. Its rectangle before a
+  // maximise is set again first (without telling the window manager, which has the window
+  // maximised by then), so that the restore rectangle is that one and not the manager's.
+  void NativeMaximize(uint32_t hwnd, bool maximized, int32_t x, int32_t y, int32_t cx,
+                      int32_t cy) override {
+    Lock lk(Core().lock);
+    Window* w = FindRealLocked(hwnd);
+    if (!w || !IsTopLevel(w) || w->cls->name != "#1") return;
+    RunLaterLocked(w->queue, [=] {
+      ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+      if (maximized && !(style & WS_MAXIMIZED)) {
+        if (!(style & WS_MINIMIZED))
+          WinSetWindowPos(hwnd, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
+        WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE);
+      } else if (!maximized && (style & WS_MAXIMIZED)) {
+        WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE);
+      }
+    });
+  }
+
   void NativeClose(uint32_t hwnd) override {
     Lock lk(Core().lock);
     Window* w = FindRealLocked(hwnd);

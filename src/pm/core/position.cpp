@@ -169,6 +169,13 @@ Window* AdjustPhaseLocked(Lock& lk, Window* w, PosRequest& rq) {
 void UpdateNativeLocked(Window* w, const PosChange& ch) {
   HWND hwnd = w->hwnd;
   LONG nx = w->x, ny = w->y, ncx = w->cx, ncy = w->cy;
+  // A frame's maximised state goes first, so that the window manager knows it before it hears
+  // of the new rectangle.
+  bool maximized = (w->style & WS_MAXIMIZED) != 0;
+  if (w->cls->name == "#1" && maximized != w->nativeMaximized) {
+    w->nativeMaximized = maximized;
+    QueueBackendOpLocked([=](Backend* b) { b->SetMaximized(hwnd, maximized); });
+  }
   if (ch.moved || ch.sized)
     QueueBackendOpLocked([=](Backend* b) { b->SetGeometry(hwnd, nx, ny, ncx, ncy); });
   if (ch.zChanged && w->parent->children.front() == w)

@@ -480,6 +480,17 @@ BOOL WinSetMinimumTrackSize(HWND hwnd, LONG cx, LONG cy) {
   return TRUE;
 }
 
+BOOL WinSetProgramIcon(LONG size, const BYTE* rgba) {
+  if (size <= 0 || size > 1024 || !rgba) return FALSE;
+  std::vector<unsigned char> pixels(rgba, rgba + (size_t)size * (size_t)size * 4);
+  {
+    Lock lk(Core().lock);
+    QueueBackendOpLocked([size, pixels](Backend* b) { b->SetIcon(size, pixels); });
+  }
+  RunBackendOps();
+  return TRUE;
+}
+
 BOOL WinQueryMinimumTrackSize(HWND hwnd, PPOINTL size) {
   Lock lk(Core().lock);
   Window* w = FindRealLocked(hwnd);

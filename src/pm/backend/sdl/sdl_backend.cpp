@@ -159,6 +159,8 @@ class SdlBackend final : public Backend {
   void SetVisible(uint32_t hwnd, bool visible) override;
   void SetTitle(uint32_t hwnd, const std::string& title) override;
   void SetMinimumSize(uint32_t hwnd, int32_t cx, int32_t cy) override;
+  void SetMaximized(uint32_t hwnd, bool maximized) override;
+  void SetIcon(int32_t size, const std::vector<unsigned char>& rgba) override;
   void Raise(uint32_t hwnd) override;
   void SetHitTester(HitTester tester) override { tester_.store(tester); }
 
@@ -181,6 +183,11 @@ class SdlBackend final : public Backend {
     std::vector<uint32_t> pixels;          // what the texture holds, for a renderer that loses it
     int32_t x = 0, y = 0, cx = 1, cy = 1;  // desktop pixels, as last set or reported
     int32_t minimumCx = 1, minimumCy = 1;  // the smallest size the window manager may give
+    std::array<int32_t, 4> beforeLast{};   // the geometry before the last one reported
+    // Maximised, as the window system and the window manager agree. The window is still put
+    // where the window system says; a manager that keeps maximised windows in place of its own
+    // says where it put it, and the window system takes that.
+    bool maximized = false;
     // Geometries reported to the window system that it has not yet set back. While the user
     // drags, the window system's answers trail the window manager's moves; an answer that
     // only repeats what was reported must not pull the window back.
@@ -208,10 +215,13 @@ class SdlBackend final : public Backend {
   void HandleEvent(SDL_Event& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void HandleKey(const SDL_KeyboardEvent& event);
+  void HandleStateEvent(Native& native, Uint8 event);
   void ApplyPresent(const PresentCommand& command);
   void ReportGeometry(Native& native);
   void PlaceNative(Native& native);
   void ApplyMinimumSize(Native& native);
+  void ApplyIcon(Native& native);
+  static bool ManagerMaximized(const Native& native);
   void DestroyNative(Native& native);
   void UploadAll();
   void PlayBeep(unsigned frequency, unsigned durationMs);
@@ -242,6 +252,8 @@ class SdlBackend final : public Backend {
   std::map<uint32_t, std::unique_ptr<Native>> windows_;
   std::map<Uint32, Native*> byWindowId_;
   std::map<int, SDL_Cursor*> cursors_;
+  int32_t iconSize_ = 0;
+  std::vector<unsigned char> icon_;  // R, G, B, A rows from the top
   // The last press on a title bar that went to the window manager: a second one close to it
   // in time and place is kept from the window manager, so that it makes a double click.
   std::chrono::steady_clock::time_point captionPress_;
@@ -513,6 +525,7 @@ void SdlBackend::CreateTopLevel(uint32_t hwnd, int32_t x, int32_t y, int32_t cx,
     if (native->renderer == nullptr) SDL_Log("korvane: no renderer: %s", SDL_GetError());
     SDL_SetWindowMinimumSize(native->window, 1, 1);
     SDL_SetWindowHitTest(native->window, &SdlBackend::HitTest, native.get());
+    ApplyIcon(*native);
     byWindowId_[SDL_GetWindowID(native->window)] = native.get();
     windows_[hwnd] = std::move(native);
   });
@@ -578,6 +591,41 @@ void SdlBackend::SetMinimumSize(uint32_t hwnd, int32_t cx, int32_t cy) {
     native->minimumCy = std::max(1, cy);
     ApplyMinimumSize(*native);
   });
+}
+
+bool SdlBackend::ManagerMaximized(const Native& native) {
+  return native.window != nullptr && (SDL_GetWindowFlags(native.window) & SDL_WINDOW_MAXIMIZED);
+}
+
+void SdlBackend::SetMaximized(uint32_t hwnd, bool maximized) {
+  Post([this, hwnd, maximized] {
+    Native* native = Find(hwnd);
+    if (native == nullptr || native->window == nullptr || native->maximized == maximized) return;
+    native->maximized = maximized;
+    if (maximized)
+      SDL_MaximizeWindow(native->window);
+    else
+      SDL_RestoreWindow(native->window);
+  });
+}
+
+void SdlBackend::SetIcon(int32_t size, const std::vector<unsigned char>& rgba) {
+  Post([this, size, rgba] {
+    iconSize_ = size;
+    icon_ = rgba;
+    for (auto& [hwnd, native] : windows_) ApplyIcon(*native);
+  });
+}
+
+void SdlBackend::ApplyIcon(Native& native) {
+  if (native.window == nullptr || native.role == NativeRole::Popup || iconSize_ <= 0 ||
+      icon_.size() < (size_t)iconSize_ * (size_t)iconSize_ * 4)
+    return;
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(icon_.data(), iconSize_, iconSize_, 32,
+                                                            iconSize_ * 4, SDL_PIXELFORMAT_RGBA32);
+  if (picture == nullptr) return;
+  SDL_SetWindowIcon(native.window, picture);
+  SDL_FreeSurface(picture);
 }
 
 void SdlBackend::Raise(uint32_t hwnd) {
@@ -873,6 +921,8 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
       captionY_ = native->lastHitY;
       if (sink != nullptr) sink->NativeCaptionPress(captionX_, captionY_);
       break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED: HandleStateEvent(*native, event.event); break;
     case SDL_WINDOWEVENT_CLOSE:
       if (sink != nullptr) sink->NativeClose(native->hwnd);
       break;
@@ -886,6 +936,22 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+// The window manager maximised a window or put it back. One that answers the window system's
+// own request changes nothing (the geometry it brings is reported as it comes); one that no
+// longer holds when it is handled (the state changed again since) is let go.
+void SdlBackend::HandleStateEvent(Native& native, Uint8 event) {
+  bool maximized = event == SDL_WINDOWEVENT_MAXIMIZED;
+  if (maximized != ManagerMaximized(native) || native.maximized == maximized) return;
+  native.maximized = maximized;
+  InputSink* sink = sink_.load();
+  if (sink == nullptr) return;
+  // The manager may have sized the window before it said so: then the place before is the one
+  // reported before the last.
+  std::array<int32_t, 4> before{native.x, native.y, native.cx, native.cy};
+  if (native.cx >= width_.load() && native.cy >= height_.load()) before = native.beforeLast;
+  sink->NativeMaximize(native.hwnd, maximized, before[0], before[1], before[2], before[3]);
+}
+
 // The window manager moved or sized a window: the window system hears of it once, and only
 // when it differs from what the window system last set.
 void SdlBackend::ReportGeometry(Native& native) {
@@ -896,6 +962,7 @@ void SdlBackend::ReportGeometry(Native& native) {
   int32_t x = FloorDiv(px - bounds_.x, scale_);
   int32_t y = height_.load() - FloorDiv(py - bounds_.y, scale_) - cy;
   if (x == native.x && y == native.y && cx == native.cx && cy == native.cy) return;
+  native.beforeLast = {native.x, native.y, native.cx, native.cy};
   native.x = x;
   native.y = y;
   native.cx = cx;

@@ -142,6 +142,13 @@ class XConnection {
       return {0, 0};
     return {hints.min_width, hints.min_height};
   }
+  // Replaces the X resources of the display (what xrdb writes to the root window).
+  void SetResources(const std::string& text) {
+    XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                    (int)text.size());
+    XSync(display_, False);
+  }
   // Whether the window manager holds the window maximised both ways (_NET_WM_STATE).
   bool Maximized(::Window window) {
     Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
@@ -772,6 +779,45 @@ TEST_F(DeskWithATarget, ClosingTheFrameDuringTheOverwriteQuestionEndsTheProgram)
   EXPECT_FALSE(std::filesystem::exists(w_.program.SocketPath()));
   EXPECT_EQ(ReadFile(w_.c + "/right/a.txt"), "old");
   EXPECT_EQ(ReadFile(w_.c + "/left/a.txt"), "new");
+}
+
+// With no scale set, the program takes it from the density the X desktop asks for (Xft.dpi):
+// 192 dots per inch show every pixel twice, so a 2048 x 1536 screen is a desktop of 1024 x 768;
+// KORVANE_SCALE and GDK_SCALE still win.
+TEST(HighDensity, TheScaleFollowsTheDesktopsDensityUnlessOneIsSet) {
+  if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "needs Xvfb";
+  Xvfb x;
+  if (!x.Start(2048, 1536)) GTEST_SKIP() << x.LastError();
+  XConnection connection(x.Display());
+  ASSERT_TRUE(connection.Open());
+  struct Case {
+    const char* resources;
+    const char* korvaneScale;
+    const char* gdkScale;
+    int width;
+  };
+  const Case cases[] = {
+      {"Xft.dpi:\t192\n", "", "", 1024},
+      {"Xcursor.size:\t24\nXft.dpi:\t96\n", "", "", 2048},
+      {"Xft.dpi:\t192\n", "1", "", 2048},
+      {"Xft.dpi:\t96\n", "", "2", 1024},
+      {"", "", "", 2048},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string("resources \"") + c.resources + "\", KORVANE_SCALE \"" +
+                             c.korvaneScale + "\", GDK_SCALE \"" + c.gdkScale + "\"";
+    connection.SetResources(c.resources);
+    MainWindow w;
+    StartSettings settings;
+    settings.backend = "sdl";
+    settings.desktop.clear();
+    settings.env = {{"DISPLAY", x.Display()},
+                    {"SDL_VIDEODRIVER", "x11"},
+                    {"KORVANE_SCALE", c.korvaneScale},
+                    {"GDK_SCALE", c.gdkScale}};
+    ASSERT_TRUE(w.Start(settings)) << name << ": " << w.error << w.program.Log();
+    EXPECT_EQ(w.ui().Desktop().value("width", 0), c.width) << name;
+  }
 }
 
 // Killing the X server ends the program within a second, every time, and it takes its

@@ -223,9 +223,9 @@ class Router : public InputSink {
     lastY_ = y;
   }
 
-  // The window manager's maximise and restore become the frame's own. Its rectangle before a
-  // maximise is set again first (without telling the window manager, which has the window
-  // maximised by then), so that the restore rectangle is that one and not the manager's.
+  // The window manager's maximise and restore become the frame's own. The frame is put back at
+  // its rectangle from before the maximise first (the manager may have sized it already), so
+  // that this is the rectangle a restore goes back to, and maximised at once after.
   void NativeMaximize(uint32_t hwnd, bool maximized, int32_t x, int32_t y, int32_t cx,
                       int32_t cy) override {
     Lock lk(Core().lock);

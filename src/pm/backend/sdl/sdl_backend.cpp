@@ -90,12 +90,57 @@ SDL_Cursor* MakeDragCursor(bool copy) {
   return SDL_CreateCursor(data.data(), mask.data(), kDragCursorSize, kDragCursorSize, 0, 0);
 }
 
+// The value of the Xft.dpi line of an X resource text ("Xft.dpi:\t192"); 0 without one.
+double ResourceDpi(const char* text) {
+  static const char kName[] = "Xft.dpi:";
+  for (const char* line = text; line != nullptr && *line != '\0';) {
+    if (std::strncmp(line, kName, sizeof kName - 1) == 0) {
+      char* end = nullptr;
+      double dpi = std::strtod(line + sizeof kName - 1, &end);
+      return end != line + sizeof kName - 1 && dpi > 0 && dpi < 10000 ? dpi : 0;
+    }
+    line = std::strchr(line, '\n');
+    if (line != nullptr) ++line;
+  }
+  return 0;
+}
+
 int ScaleSetting(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return 0;
   char* end = nullptr;
   long scale = std::strtol(value, &end, 10);
   return (*end == '\0' && scale >= 1 && scale <= 8) ? (int)scale : 0;
+}
+
+// The whole scale for a density: 96 dots per inch are 1, 192 are 2 (a little below counts, as
+// desktops round 190 to 2); none known is 0.
+int ScaleForDpi(double dpi) {
+  if (!(dpi > 0)) return 0;
+  return std::clamp((int)std::floor(dpi / 96.0 + 0.1), 1, 4);
+}
+
+// The density the X desktop asks for (Xft.dpi in the resources of the display's root window, as
+// xrdb and the desktops' settings daemons write it); 0 when it says none. Xlib is reached
+// through the copy SDL loaded.
+double XftDpi() {
+  using OpenDisplay = void* (*)(const char*);
+  using ResourceString = char* (*)(void*);
+  using CloseDisplay = int (*)(void*);
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (x11 == nullptr) return 0;
+  auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+  auto resources = reinterpret_cast<ResourceString>(dlsym(x11, "XResourceManagerString"));
+  auto close = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
+  double dpi = 0;
+  if (open != nullptr && resources != nullptr && close != nullptr) {
+    if (void* display = open(nullptr)) {
+      if (const char* text = resources(display)) dpi = ResourceDpi(text);
+      close(display);
+    }
+  }
+  dlclose(x11);
+  return dpi;
 }
 
 // Xlib's own handler for a broken connection calls exit(), which runs exit handlers and
@@ -340,15 +385,17 @@ bool SdlBackend::InitVideo(std::string* why) {
     SDL_Quit();
     return false;
   }
+  // The scale: as the user set it for this program or for the desktop's toolkits, else from the
+  // density the X desktop asks for, else from the one SDL measures.
   scale_ = ScaleSetting("KORVANE_SCALE");
   if (scale_ == 0) scale_ = ScaleSetting("GDK_SCALE");
+  if (scale_ == 0 && driver != nullptr && std::strcmp(driver, "x11") == 0)
+    scale_ = ScaleForDpi(XftDpi());
   if (scale_ == 0) {
     float dpi = 0;
-    scale_ = (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0)
-                 ? std::max(1, (int)std::floor(dpi / 96.0f + 0.1f))
-                 : 1;
-    scale_ = std::min(scale_, 4);
+    scale_ = SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 ? ScaleForDpi(dpi) : 0;
   }
+  if (scale_ == 0) scale_ = 1;
   width_.store(std::max(1, bounds_.w / scale_));
   height_.store(std::max(1, bounds_.h / scale_));
 

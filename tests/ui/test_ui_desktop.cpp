@@ -602,7 +602,10 @@ TEST_F(Desk, MaximisedIsOneStateForTheProgramAndTheWindowManager) {
   const WindowEntry placed = Frame();
   const ::Window window = std::stoul(nativeFrame_);
   const int width = w_.ui().Desktop().value("width", 0);
-  auto maximized = [&] { return Frame().cx >= width && connection_->Maximized(window); };
+  // Maximised, the client spans the desktop: the border lies off it or is not shown.
+  auto maximized = [&] {
+    return Frame().cx >= width && w_.client.cx == width && connection_->Maximized(window);
+  };
   auto back = [&] {
     WindowEntry now = Frame();
     return now.dx == placed.dx && now.dy == placed.dy && now.cx == placed.cx &&
@@ -611,7 +614,7 @@ TEST_F(Desk, MaximisedIsOneStateForTheProgramAndTheWindowManager) {
   auto where = [&] {
     WindowEntry now = Frame();
     return std::to_string(now.dx) + "," + std::to_string(now.dy) + " " + std::to_string(now.cx) +
-           "x" + std::to_string(now.cy) +
+           "x" + std::to_string(now.cy) + ", client " + std::to_string(w_.client.cx) + " wide" +
            (connection_->Maximized(window) ? ", maximised for the manager" : "");
   };
   struct Step {

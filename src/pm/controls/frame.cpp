@@ -76,6 +76,15 @@ LONG ContentInset(ULONG flags, bool minimized) {
   return (flags & FCF_DLGBORDER) && b == 0 ? 1 : b;
 }
 
+// A maximised frame lies with its border off the desktop. A window manager that keeps the
+// maximised window within the desktop leaves no room for that: the frame then shows no border,
+// and its parts and client lie where they would have lain.
+bool BorderHidden(HWND frame, const SWP& swp) {
+  if (!(WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED)) return false;
+  return swp.x >= 0 && swp.y >= 0 && swp.cx >= WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) &&
+         swp.cy >= WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+}
+
 HWND Part(HWND frame, ULONG id) { return WinWindowFromID(frame, id); }
 
 void Place(HWND part, LONG x, LONG y, LONG cx, LONG cy) {
@@ -95,8 +104,9 @@ void FormatFrame(FrameData* f) {
   if (!WinQueryWindowPos(hwnd, &swp)) return;
   ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
   bool minimized = (style & WS_MINIMIZED) != 0, maximized = (style & WS_MAXIMIZED) != 0;
-  LONG b = BorderWidth(f->flags, minimized);
-  LONG inset = ContentInset(f->flags, minimized);
+  bool hidden = BorderHidden(hwnd, swp);
+  LONG b = hidden ? 0 : BorderWidth(f->flags, minimized);
+  LONG inset = hidden ? 0 : ContentInset(f->flags, minimized);
   LONG th = FrameTitleBarHeight();
   HWND sys = Part(hwnd, FID_SYSMENU), title = Part(hwnd, FID_TITLEBAR),
        minmax = Part(hwnd, FID_MINMAX);

@@ -1,7 +1,10 @@
 // The program under the SDL backend on a private X server with a real window manager
 // (openbox), driven with real X input from xdotool: the menus and the About box keep the
-// keyboard focus where it belongs and show on top, and losing the display ends the program at
-// once. Skipped cleanly where Xvfb, xdotool or openbox is missing.
+// keyboard focus where it belongs and show on top; the title bar drags, maximises and restores;
+// the frame keeps its minimum size, a whole border and layout when sized, one maximised state
+// with the window manager and the program's icon; the scale follows the desktop's density; and
+// losing the display ends the program at once. Skipped cleanly where Xvfb, xdotool or openbox
+// is missing.
 #include <gtest/gtest.h>
 #include <png.h>
 

@@ -7,6 +7,7 @@
 
 #include "panels/dirwindow_data.h"
 #include "pm/automation.h"
+#include "pm/pmtext.h"
 
 namespace korvane::panels::dirwindow {
 
@@ -17,13 +18,10 @@ constexpr PCSZ kCellFont = "10.System VIO";
 
 LONG SignedShort(USHORT value) { return static_cast<SHORT>(value); }
 
-// Cuts a text to at most `bytes` bytes without splitting a UTF-8 character.
+// Cuts a text to at most `bytes` bytes without splitting a character or its marks.
 std::string CutUtf8(PCSZ text, size_t bytes) {
   std::string value = text != nullptr ? text : "";
-  if (value.size() <= bytes) return value;
-  size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
-  value.resize(end);
+  value.resize(korvane::pm::CutWhole(value, bytes));
   return value;
 }
 
@@ -33,12 +31,7 @@ void CopyOut(const std::string& text, PSZ buffer, size_t size) {
   buffer[cut.size()] = '\0';
 }
 
-LONG CharCount(const std::string& text) {
-  LONG n = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
+LONG Cells(const std::string& text) { return static_cast<LONG>(korvane::pm::TextCells(text)); }
 
 // ---------------------------------------------------------------------------------------------
 // Geometry.
@@ -462,12 +455,11 @@ DirWindowData* DataOf(HWND hwnd) {
   return static_cast<DirWindowData*>(WinQueryWindowPtr(hwnd, QWL_USER));
 }
 
-size_t SkipChars(const std::string& text, LONG chars) {
-  size_t at = 0;
-  for (LONG n = 0; n < chars && at < text.size(); ++n) {
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-  }
+size_t SkipCells(const std::string& text, LONG cells, LONG* skipped) {
+  size_t passed = 0;
+  const size_t at =
+      korvane::pm::SkipCells(text, static_cast<size_t>(std::max<LONG>(cells, 0)), &passed);
+  *skipped = static_cast<LONG>(passed);
   return at;
 }
 
@@ -522,9 +514,11 @@ void DrawRow(HPS hps, const DirWindowData* d, LONG row) {
   const DirItem& item = d->items[static_cast<size_t>(row)];
   const int kind = item.selected + 2 * item.directory;
   WinFillRect(hps, &band, d->colours[kind][1]);
-  const size_t from = SkipChars(item.text, d->offset);
+  // Scrolled by cells: a wide character cut by the left edge leaves its second cell blank.
+  LONG skipped = 0;
+  const size_t from = SkipCells(item.text, d->offset, &skipped);
   if (from >= item.text.size()) return;
-  RECTL text{4, band.yBottom, band.xRight, band.yTop};
+  RECTL text{4 + (skipped - d->offset) * kCellWidth, band.yBottom, band.xRight, band.yTop};
   WinDrawText(hps, static_cast<LONG>(item.text.size() - from), item.text.data() + from, &text,
               d->colours[kind][0], d->colours[kind][1], DT_LEFT | DT_TOP);
   if (IsCursorFrameShown(d, row)) DottedFrame(hps, band, d->colours[kind][0]);
@@ -537,7 +531,7 @@ void DrawVisibleRows(HPS hps, const DirWindowData* d, LONG from) {
 std::string HeaderLine(const DirWindowData* d) {
   const LONG hc = (d->width - 6) / kCellWidth;
   std::string line = d->headerLeft;
-  const LONG pad = hc - CharCount(d->headerRight) - CharCount(d->headerLeft);
+  const LONG pad = hc - Cells(d->headerRight) - Cells(d->headerLeft);
   if (pad > 0) line.append(static_cast<size_t>(pad), ' ');
   line += d->headerRight;
   return line;

@@ -114,8 +114,9 @@ LONG TopFromBar(const DirWindowData* d, LONG position);
 
 // The header line for the current width: the left text, spaces, the right text at the end.
 std::string HeaderLine(const DirWindowData* d);
-// The byte position after the first `chars` characters of a UTF-8 text.
-size_t SkipChars(const std::string& text, LONG chars);
+// The byte position where a line scrolled by `cells` cells starts; `skipped` gets the cells
+// passed, one more than asked when a wide character stood across the left edge.
+size_t SkipCells(const std::string& text, LONG cells, LONG* skipped);
 
 // Tells the owner that a row's selected flag changed: posted, or sent when send is true.
 void NotifySelect(HWND hwnd, DirWindowData* d, LONG row, bool send);

@@ -203,6 +203,12 @@ TEST_F(DirWindowTest, TextAndHeaderQueriesFitTheirBuffers) {
   WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(0), MPFROMP(buffer));
   EXPECT_EQ(std::string(buffer), std::string(258, 'x'));
   EXPECT_EQ(Rows()[0], longLine);  // the row keeps its whole line
+  // A letter whose mark would cross the limit goes with its mark.
+  longLine = std::string(300, 'x');
+  longLine.replace(257, 3, "e\xCC\x81");
+  WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(0), MPFROMP(longLine.c_str()));
+  WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(0), MPFROMP(buffer));
+  EXPECT_EQ(std::string(buffer), std::string(257, 'x'));
   WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(0), MPFROMP("short"));
   WinSendMsg(list_, DWM_QUERYITEMTEXT, MPFROMROW(0), MPFROMP(buffer));
   EXPECT_STREQ(buffer, "short");
@@ -673,6 +679,36 @@ TEST_F(DirWindowTest, HorizontalOffsetHidesLeadingCharacters) {
   for (LONG y = kHeight - 32; y < kHeight - 20; ++y)
     for (LONG x = 2; x < kWidth - 14; ++x)
       ASSERT_EQ(shifted.Pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
+  // The offset counts cells: a wide character takes two, a combining mark goes with its
+  // letter, and a wide character cut by the left edge leaves a blank cell.
+  struct Case {
+    const char* text;
+    SHORT offset;
+    const char* shows;
+  } cases[] = {{"\xE6\x97\xA5\xE6\x9C\xAC"
+                "defgh",
+                2,
+                "\xE6\x9C\xAC"
+                "defgh"},
+               {"\xE6\x97\xA5\xE6\x9C\xAC"
+                "defgh",
+                1,
+                " \xE6\x9C\xAC"
+                "defgh"},
+               {"ae\xCC\x81\xCC\x88"
+                "fgh",
+                2, "fgh"}};
+  for (const Case& c : cases) {
+    WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(0), MPFROMP(c.text));
+    WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(c.offset, SB_SLIDERTRACK));
+    shifted = Shot();
+    WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(0), MPFROMP(c.shows));
+    WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(0, SB_SLIDERTRACK));
+    plain = Shot();
+    for (LONG y = kHeight - 32; y < kHeight - 20; ++y)
+      for (LONG x = 2; x < kWidth - 14; ++x)
+        ASSERT_EQ(shifted.Pixel(x, y), plain.Pixel(x, y)) << c.shows << " " << x << "," << y;
+  }
   // A text shorter than the offset shows nothing but its background.
   WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(0), MPFROMP("12"));
   WinSendMsg(list_, WM_HSCROLL, MPFROMSHORT(223), MPFROM2SHORT(3, SB_SLIDERTRACK));

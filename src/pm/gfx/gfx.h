@@ -167,6 +167,9 @@ size_t FitText(const Font* font, std::string_view utf8, LONG width);
 int CharCells(char32_t c);
 // Cells of a UTF-8 text.
 size_t TextCells(std::string_view utf8);
+// See pm/pmtext.h.
+size_t SkipCells(std::string_view utf8, size_t cells, size_t* skipped);
+size_t CutWhole(std::string_view utf8, size_t bytes);
 
 // Characters in a UTF-8 text; a byte that does not start a valid sequence counts as one.
 size_t Utf8Length(std::string_view utf8);

@@ -1,6 +1,7 @@
 # Sources of the gfx area: surfaces, regions, presentation spaces, the rasteriser, fonts, text
 # and PNG files.
 list(APPEND KORVANE_PM_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/gfx/cells.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gfx/colour.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gfx/font.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gfx/gpi.cpp

@@ -5,7 +5,8 @@ set -u
 
 packages=(
   g++ cmake ninja-build pkg-config make clang-format
-  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev
+  fonts-dejavu-core libpng-dev
   fonts-wqy-microhei fonts-symbola
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth openbox

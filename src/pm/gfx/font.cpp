@@ -181,6 +181,7 @@ std::string FindFile(FontSystem& fs, const std::string& family, bool bold, bool 
 // Faces and glyphs.
 
 Face::~Face() {
+  ReleaseShaper(*this);
   if (ft) FT_Done_Face(ft);
 }
 
@@ -266,6 +267,8 @@ Face* FallbackFace(const Face& like, char32_t c) {
 bool IsBlank(char32_t c) { return c == ' ' || c == 0xA0 || (c >= 0x2000 && c <= 0x200F); }
 
 }  // namespace
+
+Face* FallbackFor(const Face& like, char32_t c) { return FallbackFace(like, c); }
 
 const Glyph& Face::Render(char32_t c, Glyph& glyph) {
   glyph.loaded = true;
@@ -662,6 +665,7 @@ LONG TextWidth(const Font* font, std::string_view utf8) {
   Face* face = font->face;
   if (!face || !face->ft) return (LONG)Utf8Length(utf8) * font->averageWidth;
   std::lock_guard<std::mutex> lock(face->mutex);
+  if (NeedsBidi(utf8)) return LayOutBidi(*face, utf8, nullptr);  // joined letters are narrower
   LONG width = 0;
   for (size_t pos = 0; pos < utf8.size();) width += face->Get(Utf8Next(utf8, pos)).advance;
   return width;

@@ -8,5 +8,6 @@ list(APPEND KORVANE_PM_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/gfx/png.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gfx/presspace.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gfx/region.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gfx/shaping.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gfx/surface.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gfx/text.cpp)

@@ -90,6 +90,21 @@ LONG DrawTextClipped(PresSpace& ps, const Font* font, LONG x, LONG baseline, std
   if (n == 0) return advance;
   Surface& surface = *ps.surface;
   std::lock_guard<std::mutex> lock(face->mutex);
+  if (NeedsBidi(text)) {
+    // Shaped glyphs of a cell font stay inside the cell's height, as its own glyphs do.
+    LONG low = face->cellWidth > 0 ? sy - face->cellDescender : INT32_MIN;
+    LONG high = face->cellWidth > 0 ? sy + face->cellAscender : INT32_MAX;
+    LayOutBidi(*face, text, [&](const Glyph& g, LONG left, LONG up) {
+      LONG top = sy + up + g.top - 1;
+      for (size_t i = 0; i < n; ++i) {
+        RECTL clip = clips[i];
+        clip.yBottom = std::max(clip.yBottom, low);
+        clip.yTop = std::min(clip.yTop, high);
+        PutGlyph(surface, g, sx + left, top, clip, colour, halftone);
+      }
+    });
+    return advance;
+  }
   LONG pen = sx;
   for (size_t pos = 0; pos < text.size();) {
     char32_t c = Utf8Next(text, pos);

@@ -205,6 +205,72 @@ TEST(Text, ProportionalTextDrawsForeignCharactersToo) {
   }
 }
 
+// Right-to-left text reads from the right: drawn as it is stored, it shows what its letters
+// reversed show when forced left to right (U+202D ... U+202C, drawn as nothing).
+TEST(Bidi, RightToLeftLettersShowInReadingOrder) {
+  const Font* helv = FindFont("24.Helv");
+  const std::string alefBetGimel = "\xD7\x90\xD7\x91\xD7\x92";
+  const std::string forcedGimelBetAlef = "\xE2\x80\xAD\xD7\x92\xD7\x91\xD7\x90\xE2\x80\xAC";
+  Canvas stored(120, 40, kWhite), forced(120, 40, kWhite);
+  korvane::pm::gfx::DrawText(stored.hps, helv, 4, 10, "ab " + alefBetGimel + " cd", kBlack);
+  korvane::pm::gfx::DrawText(forced.hps, helv, 4, 10, "ab " + forcedGimelBetAlef + " cd", kBlack);
+  EXPECT_FALSE(korvane::pm::gfx::RectIsEmpty(stored.InkBox(kWhite)));
+  EXPECT_TRUE(stored.surface.pixels == forced.surface.pixels) << stored.Picture(kBlack) << "\n"
+                                                              << forced.Picture(kBlack);
+  EXPECT_EQ(TextWidth(helv, "ab " + alefBetGimel + " cd"),
+            TextWidth(helv, "ab " + forcedGimelBetAlef + " cd"));
+}
+
+// Arabic letters join: four behs drawn as one word are narrower than the four apart (U+200C
+// keeps them apart) and their ink runs without a gap.
+TEST(Bidi, ArabicLettersJoin) {
+  const Font* helv = FindFont("24.Helv");
+  const std::string joined = "\xD8\xA8\xD8\xA8\xD8\xA8\xD8\xA8";
+  const std::string apart = "\xD8\xA8\xE2\x80\x8C\xD8\xA8\xE2\x80\x8C\xD8\xA8\xE2\x80\x8C\xD8\xA8";
+  EXPECT_LT(TextWidth(helv, joined), TextWidth(helv, apart));
+  auto gaps = [&](const std::string& text) {
+    Canvas canvas(160, 50, kWhite);
+    korvane::pm::gfx::DrawText(canvas.hps, helv, 4, 20, text, kBlack);
+    RECTL ink = canvas.InkBox(kWhite);
+    int blank = 0;
+    for (LONG x = ink.xLeft; x < ink.xRight; ++x) {
+      bool inked = false;
+      for (LONG y = ink.yBottom; y < ink.yTop && !inked; ++y) inked = canvas.At(x, y) != kWhite;
+      blank += inked ? 0 : 1;
+    }
+    return blank;
+  };
+  EXPECT_EQ(gaps(joined), 0);
+  EXPECT_GT(gaps(apart), 0);
+}
+
+// In the list font a right-to-left name keeps the cells of its characters: what follows it
+// stands where it stands after as many blanks, and nothing of it leaves its cells.
+TEST(Bidi, RightToLeftRunsKeepTheirCells) {
+  const Font* vio = FindFont("10.System VIO");
+  for (const std::string rtl : {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7",     // Arabic, 5
+                                "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\xD7\xA9"}) {  // Hebrew, 5
+    EXPECT_EQ(TextWidth(vio, "ab" + rtl + ".txt"), 11 * 8);
+    Canvas named(12 * 8, 24, kWhite), blank(12 * 8, 24, kWhite);
+    LONG baseline = 6 + vio->descender;
+    korvane::pm::gfx::DrawText(named.hps, vio, 0, baseline, "ab" + rtl + ".txt", kBlack);
+    korvane::pm::gfx::DrawText(blank.hps, vio, 0, baseline, "ab     .txt", kBlack);
+    bool inside = false;
+    for (LONG y = 0; y < 24; ++y)
+      for (LONG x = 0; x < 12 * 8; ++x) {
+        bool run = x >= 16 && x < 56;
+        if (!run) {
+          ASSERT_EQ(named.At(x, y), blank.At(x, y)) << rtl << " at " << x << "," << y;
+        }
+        if (y < 6 || y >= 18) {
+          ASSERT_EQ(named.At(x, y), kWhite) << "outside the row";
+        }
+        inside = inside || (run && named.At(x, y) != kWhite);
+      }
+    EXPECT_TRUE(inside) << rtl;
+  }
+}
+
 TEST(Text, BaselineIsThePointGiven) {
   // The bottom of an H sits on the baseline row; nothing of it is below.
   for (const char* name : {"10.System VIO", "8.Helv", "10.Helv.Bold", "10.Tms Rmn"}) {

@@ -3,6 +3,7 @@
 // path box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -154,5 +155,37 @@ INSTANTIATE_TEST_SUITE_P(BothLayouts, ScriptsTest,
                          ::testing::Values(Layout{"normal", Normal()},
                                            Layout{"large", StartSettings()}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A click into a path box followed at once by keys, a hundred times, alternating between the
+// two boxes and never waiting in between: every key lands in the box clicked just before it.
+TEST(TypingAfterAClick, EveryKeyLandsInThePathBoxClickedBeforeIt) {
+  MainWindow w;
+  ASSERT_TRUE(w.Start(StartSettings())) << w.error << w.program.Log();
+  auto left = w.Child(kLeftPath), right = w.Child(kRightPath);
+  ASSERT_TRUE(left && right);
+  const std::string leftBefore = left->text, rightBefore = right->text;
+  std::string typedLeft, typedRight;
+  for (int round = 0; round < 100; ++round) {
+    const bool toLeft = round % 2 == 0;
+    ASSERT_TRUE(w.ui().Mouse(toLeft ? left->hwnd : right->hwnd, 5, 6, "click1"))
+        << w.ui().LastError();
+    // One key by name and one character by text in the same burst.
+    ASSERT_TRUE(w.ui().Key(toLeft ? "l" : "r")) << w.ui().LastError();
+    ASSERT_TRUE(w.ui().Text(toLeft ? "L" : "R")) << w.ui().LastError();
+    (toLeft ? typedLeft : typedRight) += toLeft ? "lL" : "rR";
+  }
+  ASSERT_TRUE(w.ui().WaitIdle(20000)) << w.ui().LastError();
+  // Each click puts the cursor where it points, so the characters are compared as a set.
+  auto sorted = [](std::string text) {
+    std::sort(text.begin(), text.end());
+    return text;
+  };
+  EXPECT_EQ(sorted(w.Text(kLeftPath)), sorted(leftBefore + typedLeft)) << w.Text(kLeftPath);
+  EXPECT_EQ(sorted(w.Text(kRightPath)), sorted(rightBefore + typedRight)) << w.Text(kRightPath);
+}
 
 }  // namespace

@@ -37,3 +37,6 @@ bash "$here/launch/run.sh" "$build"
 # --- treewalk: the program's own tree walk copying and deleting 20,000 files in 200 directories
 # vs cp -r and rm -rf, and 1,000 and 10,000 subdirectories of one file each ---
 bash "$here/treewalk/run.sh" "$build"
+
+# --- text: full repaints of 55 rows of names in many scripts vs the same of plain ASCII names ---
+bash "$here/text/run.sh" "$build"

@@ -170,20 +170,27 @@ void TakePlanned(OperationContext& context, const PlannedEntry& entry) {
 
 enum class EntryKind { kMissing, kFile, kDirectory };
 
+// A file this large takes long enough to copy that the panel changes before it are handed to
+// the main thread first.
+constexpr ULONGLONG kLongStepBytes = 1 << 20;
+
 // Directory or file. Hidden and system directories count too (every dot-name is hidden
 // here), and a symbolic link is a file even when it points at a directory, so no step ever
 // walks into the tree behind a link. One search that takes every kind of entry answers both
 // questions: the name can only ever be one entry.
-EntryKind Classify(PCSZ name) {
+EntryKind Classify(PCSZ name, ULONGLONG& size) {
   FILEFINDBUF3 found{};
+  size = 0;
   if (!FindEntryExactly(
           name, FILE_DIRECTORY | FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY, found))
     return EntryKind::kMissing;
   if ((found.attrFile & FILE_DIRECTORY) && !found.fLink) return EntryKind::kDirectory;
+  size = found.cbFile;
   return EntryKind::kFile;
 }
 
 void AskAfterMissingEntry() {
+  HandQueuedToMainThread();
   const ULONG answer =
       WinMessageBox(HWND_DESKTOP, mainFrame, "File not found!\nContinue with next file?",
                     "Korvane - Error!", 99, MB_YESNO | MB_WARNING | MB_MOVEABLE);
@@ -411,7 +418,12 @@ int Dispatch(OperationContext& context) {
       if (context.progressOpened) CloseProgressDialog();
       return 1;
     }
-    const EntryKind kind = context.name[0] != '\0' ? Classify(context.name) : EntryKind::kMissing;
+    ULONGLONG size = 0;
+    const EntryKind kind =
+        context.name[0] != '\0' ? Classify(context.name, size) : EntryKind::kMissing;
+    // The panel changes of the entries before wait no longer than this one's work: a tree or a
+    // large file may take a while.
+    if (kind == EntryKind::kDirectory || size >= kLongStepBytes) HandQueuedToMainThread();
     if (kind == EntryKind::kMissing) {
       AskAfterMissingEntry();
     } else {
@@ -453,7 +465,7 @@ bool OperationDisplayOn() {
 }
 
 void ChangePanels(std::function<void()> change) {
-  if (OperationDisplayOn()) PostToMainThread(std::move(change));
+  if (OperationDisplayOn()) QueueForMainThread(std::move(change));
 }
 
 int RunOperation(HWND mainWindow, ULONG sourceId, LONG code) {

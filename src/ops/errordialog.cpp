@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "dialogdrawing/dialogdrawing.h"
 #include "ops/progress.h"
+#include "programstate/mainthread.h"
 #include "ops/worker.h"
 #include "platform/dos.h"
 #include "programstate/globals.h"
@@ -99,6 +100,8 @@ MRESULT ErrorDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }  // namespace
 
 ErrorAnswer ReportOperationError(LONG code, PCSZ first, PCSZ second, OperationKind kind) {
+  // The panels show everything done before the question while it waits for its answer.
+  HandQueuedToMainThread();
   headerNumber = HeaderFor(kind);
   std::snprintf(dialogText, sizeof dialogText, "%s", first != nullptr ? first : "");
   std::snprintf(dialogName, sizeof dialogName, "%s", second != nullptr ? second : "");

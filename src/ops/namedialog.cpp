@@ -6,6 +6,7 @@
 #include "programstate/globals.h"
 #include "dialogdrawing/dialogdrawing.h"
 #include "ops/operation.h"
+#include "programstate/mainthread.h"
 #include "ops/progress.h"
 #include "ops/worker.h"
 
@@ -100,6 +101,7 @@ MRESULT NameDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void ShowNameDialog(SHORT mode, PCSZ currentName) {
+  HandQueuedToMainThread();
   dialogMode = mode;
   std::snprintf(dialogText, sizeof dialogText, "%s", currentName);
   WinDlgBox(HWND_DESKTOP, mainFrame, NameDialogProc, NULLHANDLE, IDD_NAME, nullptr);

@@ -28,9 +28,14 @@ struct Call {
 
 // Work handed over without waiting, and whether a WM_RUNHANDED for it is on its way: pieces
 // handed over meanwhile join the list instead of posting again.
+// Work queued by QueueForMainThread waits in the same list without a WM_RUNHANDED until it is
+// handed over; queuedSince is when the oldest such piece came.
 std::mutex handedLock;
 std::vector<std::function<void()>> handed;
 bool handedPosted = false;
+bool queuedWaiting = false;
+std::chrono::steady_clock::time_point queuedSince;
+constexpr std::chrono::milliseconds kQueuedLatency{20};
 
 void RunHanded() {
   std::vector<std::function<void()>> work;
@@ -38,8 +43,39 @@ void RunHanded() {
     std::lock_guard<std::mutex> guard(handedLock);
     work.swap(handed);
     handedPosted = false;
+    queuedWaiting = false;
   }
   for (const std::function<void()>& piece : work) piece();
+}
+
+// Adds work to the list (under handedLock); answers whether a WM_RUNHANDED must be posted for
+// it now: at once, or for queued work once its oldest piece has waited long enough.
+bool AddHandedLocked(std::function<void()> work, bool queued) {
+  handed.push_back(std::move(work));
+  if (handedPosted) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (queued && !queuedWaiting) {
+    queuedWaiting = true;
+    queuedSince = now;
+  }
+  if (queued && now - queuedSince < kQueuedLatency) return false;
+  handedPosted = true;
+  queuedWaiting = false;
+  return true;
+}
+
+void Hand(std::function<void()> work, bool queued) {
+  const HWND window = receiver.load();
+  if (window == NULLHANDLE || mainThread.load() == std::this_thread::get_id()) {
+    work();
+    return;
+  }
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> guard(handedLock);
+    post = AddHandedLocked(std::move(work), queued);
+  }
+  if (post && !WinPostMsg(window, WM_RUNHANDED, MPVOID, MPVOID)) RunHanded();
 }
 
 MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -48,6 +84,8 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return MRFROMLONG(1);
   }
   if (msg != WM_RUNWORK) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  // Everything handed over before this call runs before it.
+  RunHanded();
   Call* call = static_cast<Call*>(PVOIDFROMMP(mp1));
   call->work(call->data);
   // Told under the lock: once the waiter sees done it destroys the call, so nothing here may
@@ -92,6 +130,7 @@ void RunOnMainThread(void (*work)(void* data), void* data) {
   }
   Call call{work, data};
   if (!WinPostMsg(window, WM_RUNWORK, MPFROMP(&call), MPVOID)) {
+    RunHanded();
     work(data);
     return;
   }
@@ -104,18 +143,21 @@ void RunOnMainThread(void (*work)(void* data), void* data) {
   }
 }
 
-void PostToMainThread(std::function<void()> work) {
+void PostToMainThread(std::function<void()> work) { Hand(std::move(work), false); }
+
+void QueueForMainThread(std::function<void()> work) { Hand(std::move(work), true); }
+
+void HandQueuedToMainThread() {
   const HWND window = receiver.load();
-  if (window == NULLHANDLE || mainThread.load() == std::this_thread::get_id()) {
-    work();
-    return;
-  }
+  if (window == NULLHANDLE) return;
   bool post = false;
   {
     std::lock_guard<std::mutex> guard(handedLock);
-    handed.push_back(std::move(work));
-    post = !handedPosted;
-    handedPosted = true;
+    post = queuedWaiting && !handedPosted;
+    if (post) {
+      handedPosted = true;
+      queuedWaiting = false;
+    }
   }
   if (post && !WinPostMsg(window, WM_RUNHANDED, MPVOID, MPVOID)) RunHanded();
 }

@@ -32,6 +32,13 @@ void RunOnMainThread(void (*work)(void* data), void* data);
 // the main thread has not yet come to the earlier ones join them, so a quick run of them
 // wakes it once. On the main thread, or when it cannot be reached, it runs here and now.
 void PostToMainThread(std::function<void()> work);
+// The same for a quick run of small changes, without waking the main thread for each: the work
+// joins the list, and the main thread is woken for it once its oldest piece has waited 20 ms,
+// or by HandQueuedToMainThread, PostToMainThread or RunOnMainThread, which run it first. Call
+// HandQueuedToMainThread before anything that may keep this thread away for long (a question
+// to the user, a long copy).
+void QueueForMainThread(std::function<void()> work);
+void HandQueuedToMainThread();
 
 template <typename Work>
 void RunOnMainThread(Work&& work) {

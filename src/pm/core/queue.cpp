@@ -129,7 +129,10 @@ bool PostLocked(Queue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   m.time = NowMs();
   m.ptl = Core().pointerPos;
   q->posted.push_back(m);
-  WakeLocked(q);
+  // A thread that is not asleep in its wait for messages looks at its queue again before it
+  // sleeps (under the lock this runs under), so only a sleeping one needs waking: a stream of
+  // posts to a busy thread makes no system calls.
+  if (q->waiting) WakeLocked(q);
   return true;
 }
 

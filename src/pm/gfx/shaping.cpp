@@ -133,9 +133,12 @@ LONG ShapePiece(Face& line, Face& from, const FriBidiChar* text, size_t n, LONG 
       const Glyph& g = GlyphByIndex(line, from, info[i].codepoint);
       put(g, at + g.left, up);
     } else {
-      // A character no face has shows the line face's replacement mark.
+      // A character no face has shows the line face's replacement mark. Finding it may look
+      // at the stand-in faces, so the one drawing this piece is let go meanwhile.
+      if (other.owns_lock()) other.unlock();
       const Glyph& g = line.Get(text[std::min<size_t>(info[i].cluster, n - 1)]);
       put(g, at + g.left + line.cellShift, up);
+      if (other.mutex()) other.lock();
     }
     x += position[i].x_advance;
   }

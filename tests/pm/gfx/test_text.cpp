@@ -184,16 +184,15 @@ TEST_P(ForeignText, EveryCharacterIsInkedInsideItsCells) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SystemVio, ForeignText,
-                         ::testing::Values(CellCase{"cjk", "\xE6\x97\xA5\xE6\x9C\xAC", 4},
-                                           CellCase{"hangul", "\xED\x95\x9C", 2},
-                                           CellCase{"emoji", "\xF0\x9F\x98\x80", 2},
-                                           CellCase{"combining", "e\xCC\x81u\xCC\x88", 2},
-                                           CellCase{"hebrew", "\xD7\xA9\xD7\x9C", 2},
-                                           CellCase{"arabic", "\xD9\x85\xD8\xB1", 2},
-                                           CellCase{"greek", "\xCE\xA9\xCE\xB2", 2},
-                                           CellCase{"unassigned", "\xF4\x8F\xBF\xBD", 1}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    SystemVio, ForeignText,
+    ::testing::Values(
+        CellCase{"cjk", "\xE6\x97\xA5\xE6\x9C\xAC", 4}, CellCase{"hangul", "\xED\x95\x9C", 2},
+        CellCase{"emoji", "\xF0\x9F\x98\x80", 2}, CellCase{"combining", "e\xCC\x81u\xCC\x88", 2},
+        CellCase{"hebrew", "\xD7\xA9\xD7\x9C", 2}, CellCase{"arabic", "\xD9\x85\xD8\xB1", 2},
+        CellCase{"greek", "\xCE\xA9\xCE\xB2", 2}, CellCase{"unassigned", "\xF4\x8F\xBF\xBD", 1},
+        CellCase{"unknown_right_to_left", "\xD7\xA9\xE0\xA1\xA0", 2}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST(Text, ProportionalTextDrawsForeignCharactersToo) {
   const Font* helv = FindFont("8.Helv");

@@ -70,6 +70,11 @@ bool KeepsSelection(LONG code) {
   }
 }
 
+// The long operations whose steps run an archiver.
+bool RunsAnotherProgram(LONG code) {
+  return code == kFnArcList || code == kFnUnarchive || code == kFnUnarcB;
+}
+
 PCSZ ProgressTitleFor(LONG code) {
   switch (code) {
     case kFnCopy:
@@ -421,9 +426,10 @@ int Dispatch(OperationContext& context) {
     ULONGLONG size = 0;
     const EntryKind kind =
         context.name[0] != '\0' ? Classify(context.name, size) : EntryKind::kMissing;
-    // The panel changes of the entries before wait no longer than this one's work: a tree or a
-    // large file may take a while.
-    if (kind == EntryKind::kDirectory || size >= kLongStepBytes) HandQueuedToMainThread();
+    // The panel changes of the entries before wait no longer than this one's work: a tree, a
+    // large file or an archiver (with a viewer waited for) may take a while.
+    if (kind == EntryKind::kDirectory || size >= kLongStepBytes || RunsAnotherProgram(context.code))
+      HandQueuedToMainThread();
     if (kind == EntryKind::kMissing) {
       AskAfterMissingEntry();
     } else {

@@ -137,6 +137,20 @@ void AppendAllLines(HWND list, const Panel& panel) {
   for (LONG i = 0; i < total; ++i) MakeItemLine(list, i, 0);
 }
 
+// The list posts the owner a notice for each row a click or a drag selects, and the owner
+// counts them into the panel's counters. Those still queued when the list is cleared describe
+// rows that are gone and would count against the new ones, so they are dropped; the other
+// list's notices are handled at once.
+void DropQueuedSelections(HWND list) {
+  const HWND owner = WinQueryWindow(list, QW_OWNER);
+  if (owner == NULLHANDLE) return;
+  const HAB hab = WinQueryAnchorBlock(list);
+  const USHORT id = WinQueryWindowUShort(list, QWS_ID);
+  QMSG notice;
+  while (WinPeekMsg(hab, &notice, owner, DWN_SELECT, DWN_SELECT, PM_REMOVE))
+    if (SHORT1FROMMP(notice.mp1) != id) WinDispatchMsg(hab, &notice);
+}
+
 }  // namespace
 
 int PanelIndexOf(HWND list) { return panels != nullptr && list == panels[0].list ? 0 : 1; }
@@ -211,6 +225,7 @@ int ChangeDir(PCSZ path, HWND list) {
   }
   korvane::platform::SetShownDirectory(static_cast<ULONG>(PanelIndexOf(list)), nullptr);
 
+  DropQueuedSelections(list);
   panel.stats = PanelStats{};
   ShowInfoLine(list);
   WinSendMsg(list, DWM_CLEAR, MPVOID, MPVOID);
@@ -230,6 +245,7 @@ int displaydir(HWND list, PCSZ specification) {
   }
   int side = PanelIndexOf(list);
   Panel& panel = panels[side];
+  DropQueuedSelections(list);
   WinSendMsg(list, DWM_CLEAR, MPVOID, MPVOID);
   WinSendMsg(list, DWM_SETHEADER, MPFROMP("Loading directory.."), MPFROMP(""));
 

@@ -727,3 +727,42 @@ TEST_F(PanelTest, EditsFromAnotherThreadReachTheListsThroughSends) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list ids of the selection notices the lists' owner got, in order.
+std::vector<USHORT>& NoticedLists() {
+  static std::vector<USHORT> ids;
+  return ids;
+}
+
+MRESULT NoticeCounter(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == DWN_SELECT) NoticedLists().push_back(SHORT1FROMMP(mp1));
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// A click selects a row and posts its notice; a re-read that runs before the owner takes the
+// notice must not let it count against the new rows, while the other list's notice still counts.
+TEST_F(PanelTest, SelectionNoticesQueuedBeforeAReReadAreDroppedForThatListOnly) {
+  MakeFile(Host("a"), 5);
+  MakeFile(Host("b"), 7);
+  ASSERT_TRUE(WinRegisterClass(hab_, "NoticeCounter", NoticeCounter, 0, 0));
+  HWND owner = WinCreateWindow(HWND_OBJECT, "NoticeCounter", "", 0, 0, 0, 0, 0, NULLHANDLE,
+                               HWND_TOP, 0, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  for (HWND list : lists_) WinSetOwner(list, owner);
+  NoticedLists().clear();
+  ASSERT_EQ(ChangeDir("S:\\", lists_[0]), 0);
+  ASSERT_EQ(ChangeDir("S:\\", lists_[1]), 0);
+
+  WinPostMsg(owner, DWN_SELECT, MPFROMIDROW(203, 1), MPFROM2SHORT(0, 1));
+  WinPostMsg(owner, DWN_SELECT, MPFROMIDROW(204, 0), MPFROM2SHORT(0, 1));
+  ASSERT_EQ(ChangeDir("S:\\", lists_[0]), 0);
+  EXPECT_EQ(NoticedLists(), std::vector<USHORT>{204}) << "the other list's notice, at once";
+  QMSG left;
+  EXPECT_FALSE(WinPeekMsg(hab_, &left, owner, DWN_SELECT, DWN_SELECT, PM_REMOVE));
+  EXPECT_EQ(panels[0].stats.selectedFiles, 0);
+  WinDestroyWindow(owner);
+}
+
+}  // namespace

@@ -483,25 +483,6 @@ HPS CellSpace(HWND hwnd) {
   return hps;
 }
 
-namespace {
-
-// The keyboard cursor's mark: every other pixel of the band's outline.
-void DottedFrame(HPS hps, const RECTL& band, LONG colour) {
-  GpiSetColor(hps, colour);
-  for (LONG x = band.xLeft; x < band.xRight; x += 2) {
-    POINTL bottom{x, band.yBottom}, top{x, band.yTop - 1};
-    GpiSetPel(hps, &bottom);
-    GpiSetPel(hps, &top);
-  }
-  for (LONG y = band.yBottom; y < band.yTop; y += 2) {
-    POINTL left{band.xLeft, y}, right{band.xRight - 1, y};
-    GpiSetPel(hps, &left);
-    GpiSetPel(hps, &right);
-  }
-}
-
-}  // namespace
-
 void DrawRow(HPS hps, const DirWindowData* d, LONG row) {
   if (!d->Visible(row)) return;
   ++d->rowsDrawn;
@@ -521,7 +502,7 @@ void DrawRow(HPS hps, const DirWindowData* d, LONG row) {
   RECTL text{4 + (skipped - d->offset) * kCellWidth, band.yBottom, band.xRight, band.yTop};
   WinDrawText(hps, static_cast<LONG>(item.text.size() - from), item.text.data() + from, &text,
               d->colours[kind][0], d->colours[kind][1], DT_LEFT | DT_TOP);
-  if (IsCursorFrameShown(d, row)) DottedFrame(hps, band, d->colours[kind][0]);
+  if (IsCursorFrameShown(d, row)) WinDrawDottedFrame(hps, &band, d->colours[kind][0]);
 }
 
 void DrawVisibleRows(HPS hps, const DirWindowData* d, LONG from) {

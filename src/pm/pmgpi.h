@@ -25,6 +25,10 @@ BOOL WinDrawBorder(HPS hps, const RECTL* rect, LONG cx, LONG cy, LONG fg, LONG b
 #define DB_RAISED 0x0040
 #define DB_DEPRESSED 0x0080
 #define DB_STANDARD 0x0100  // cx and cy count system border widths (one pixel each)
+// The focus mark of the look: every other pixel of a one-pixel frame just inside the rectangle,
+// in colour (as the space understands colours; it becomes the space's colour). A rectangle less
+// than two pixels wide or high gets no mark.
+BOOL WinDrawDottedFrame(HPS hps, const RECTL* rect, LONG colour);
 // Draws one line of text (or, with DT_WORDBREAK, as many words as fit on the first line),
 // clipped to the rectangle, and answers how much of the text it used up, in bytes (characters,
 // for ASCII): the words drawn, the blanks after them and a line end ("\n" or "\r\n"), so that a

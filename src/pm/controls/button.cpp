@@ -122,7 +122,7 @@ void DrawFocusAroundText(HPS hps, const std::string& text, RECTL box, ULONG flag
   WinDrawText(hps, (LONG)text.size(), text.c_str(), &extent, fg, 0, flags | DT_QUERYEXTENT);
   RECTL mark{std::max(extent.xLeft - 2, box.xLeft), std::max(extent.yBottom - 1, box.yBottom),
              std::min(extent.xRight + 2, box.xRight), std::min(extent.yTop + 1, box.yTop)};
-  DottedFrame(hps, mark, fg);
+  WinDrawDottedFrame(hps, &mark, fg);
 }
 
 // In a dialog the default button's frame goes with the focus: a push button with the focus is

@@ -71,21 +71,6 @@ void Bevel(HPS hps, const RECTL& rect, LONG width, bool raised) {
   for (LONG i = 0; i < width; ++i) Frame(hps, Inset(rect, i), light, dark);
 }
 
-void DottedFrame(HPS hps, const RECTL& r, LONG rgb) {
-  if (r.xRight - r.xLeft < 2 || r.yTop - r.yBottom < 2) return;
-  GpiSetColor(hps, rgb);
-  for (LONG x = r.xLeft; x < r.xRight; x += 2) {
-    POINTL a{x, r.yBottom}, b{x, r.yTop - 1};
-    GpiSetPel(hps, &a);
-    GpiSetPel(hps, &b);
-  }
-  for (LONG y = r.yBottom; y < r.yTop; y += 2) {
-    POINTL a{r.xLeft, y}, b{r.xRight - 1, y};
-    GpiSetPel(hps, &a);
-    GpiSetPel(hps, &b);
-  }
-}
-
 void DrawArrow(HPS hps, const RECTL& r, Arrow direction, LONG rgb) {
   LONG w = r.xRight - r.xLeft, h = r.yTop - r.yBottom;
   bool vertical = direction == Arrow::Up || direction == Arrow::Down;

@@ -51,8 +51,6 @@ void Fill(HPS hps, const RECTL& rect, LONG rgb);
 void Frame(HPS hps, const RECTL& rect, LONG topLeft, LONG bottomRight);
 // The raised (white over dark grey) or sunken edge of the look, `width` pixels deep.
 void Bevel(HPS hps, const RECTL& rect, LONG width, bool raised);
-// The focus mark: a dotted frame just inside rect.
-void DottedFrame(HPS hps, const RECTL& rect, LONG rgb);
 // A solid triangle pointing up, down, left or right, centred in rect.
 enum class Arrow { Up, Down, Left, Right };
 void DrawArrow(HPS hps, const RECTL& rect, Arrow direction, LONG rgb);

@@ -216,8 +216,10 @@ MRESULT Paint(HWND hwnd) {
     LONG baseline = r.yBottom + (h - font->lineHeight) / 2 + font->descender;
     gfx::DrawText(hps, font, r.xLeft + kTextIndent - d->hOffset, baseline, item.text,
                   (gfx::Rgb)ink);
-    if (d->focus && index == d->cursor)
-      DottedFrame(hps, IntersectRects(r, area), item.selected ? hiFg : fg);
+    if (d->focus && index == d->cursor) {
+      const RECTL mark = IntersectRects(r, area);
+      WinDrawDottedFrame(hps, &mark, item.selected ? hiFg : fg);
+    }
   }
   // The sunken edge around everything.
   Frame(hps, box, kDarkGray, kWhite);

@@ -233,10 +233,11 @@ void PaintTabs(Notebook* nb, HPS hps, const Geometry& g) {
     ULONG align = (nb->style & BKS_TABTEXTCENTER) ? DT_CENTER : DT_LEFT;
     WinDrawText(hps, -1, page.tab.c_str(), &tr, nb->majorFore.Rgb(), back,
                 align | DT_VCENTER | DT_MNEMONIC);
-    if (top && nb->focused)
-      DottedFrame(hps,
-                  Inset(RECTL{rect.xLeft + 1, rect.yBottom + 1, rect.xRight - 2, rect.yTop - 1}, 1),
-                  kBlack);
+    if (top && nb->focused) {
+      const RECTL mark =
+          Inset(RECTL{rect.xLeft + 1, rect.yBottom + 1, rect.xRight - 2, rect.yTop - 1}, 1);
+      WinDrawDottedFrame(hps, &mark, kBlack);
+    }
   }
 }
 

@@ -184,7 +184,10 @@ void Paint(Slider* s) {
     Fill(hps, arm, kPaleGray);
     Frame(hps, arm, kWhite, kBlack);
     if (arm.xRight - arm.xLeft > 4) Frame(hps, Inset(arm, 1), kPaleGray, kDarkGray);
-    if (s->focused && !ReadOnly(s)) DottedFrame(hps, Inset(arm, 2), kBlack);
+    if (s->focused && !ReadOnly(s)) {
+      const RECTL mark = Inset(arm, 2);
+      WinDrawDottedFrame(hps, &mark, kBlack);
+    }
   }
   if (!Alive(self)) return;
   WinEndPaint(hps);

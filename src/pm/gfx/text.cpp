@@ -241,6 +241,24 @@ BOOL WinDrawBorder(HPS hps, const RECTL* rect, LONG cx, LONG cy, LONG fg, LONG b
   return TRUE;
 }
 
+BOOL WinDrawDottedFrame(HPS hps, const RECTL* rect, LONG colour) {
+  if (!rect || !LookupPresSpace(hps)) return FALSE;
+  const RECTL& r = *rect;
+  if (r.xRight - r.xLeft < 2 || r.yTop - r.yBottom < 2) return TRUE;
+  GpiSetColor(hps, colour);
+  for (LONG x = r.xLeft; x < r.xRight; x += 2) {
+    POINTL bottom{x, r.yBottom}, top{x, r.yTop - 1};
+    GpiSetPel(hps, &bottom);
+    GpiSetPel(hps, &top);
+  }
+  for (LONG y = r.yBottom; y < r.yTop; y += 2) {
+    POINTL left{r.xLeft, y}, right{r.xRight - 1, y};
+    GpiSetPel(hps, &left);
+    GpiSetPel(hps, &right);
+  }
+  return TRUE;
+}
+
 // ---------------------------------------------------------------------------------------------
 // WinDrawText.
 

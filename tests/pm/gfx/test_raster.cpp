@@ -349,6 +349,21 @@ TEST(Raster, PlainBorderOfGivenWidths) {
   EXPECT_EQ(canvas.At(2, 2), 0x0000FFu);
 }
 
+// The focus mark: every other pixel of the outline from the lower-left corner, the inside left
+// alone, in the colour given; too narrow a rectangle gets none.
+TEST(Raster, DottedFocusFrame) {
+  Canvas canvas(7, 5, 0x000000);
+  RECTL r{0, 0, 7, 5};
+  ASSERT_TRUE(WinDrawDottedFrame(canvas.hps, &r, CLR_RED));
+  EXPECT_EQ(canvas.Picture(kRed), "#.#.#.#\n.......\n#.....#\n.......\n#.#.#.#\n");
+  EXPECT_EQ(GpiQueryColor(canvas.hps), CLR_RED);
+  Canvas narrow(7, 5, 0x000000);
+  RECTL line{2, 0, 3, 5};
+  EXPECT_TRUE(WinDrawDottedFrame(narrow.hps, &line, CLR_RED));
+  EXPECT_EQ(narrow.Picture(kRed), ".......\n.......\n.......\n.......\n.......\n");
+  EXPECT_FALSE(WinDrawDottedFrame(canvas.hps, nullptr, CLR_RED));
+}
+
 }  // namespace
 
 namespace {

@@ -17,45 +17,16 @@ using namespace korvane::uitest;
 constexpr uint32_t kCopy = 20, kMove = 26, kAll = 28, kAttribute = 30, kNone = 34, kRelabel = 35,
                    kRename = 36;
 
-class CopyMoveUiTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    window_ = new MainWindow;
-    if (!window_->Start(StartSettings{}, [](const std::string&) {}))
-      startError_ = window_->error + "\n" + window_->program.Log();
+// One program for the suite; each case starts from the known state of ProgramSuite with two
+// files on the left.
+class CopyMoveUiTest : public ProgramSuite<CopyMoveUiTest> {
+ public:
+  static void FillTree(const std::string& c) {
+    WriteFile(c + "/left/a.txt", "new a");
+    WriteFile(c + "/left/b.txt", "new b");
   }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-  void SetUp() override {
-    alarm(120);
-    ASSERT_TRUE(startError_.empty()) << startError_;
-    ASSERT_TRUE(w().program.Running());
-    for (const char* panel : {"/left", "/right"}) {
-      std::error_code ignored;
-      fs::remove_all(w().c + panel, ignored);
-      fs::create_directories(w().c + panel);
-    }
-    WriteFile(w().c + "/left/a.txt", "new a");
-    WriteFile(w().c + "/left/b.txt", "new b");
-    ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right"));
-    ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left"));
-    ASSERT_TRUE(w().ClickChild(kNone));
-  }
-  void TearDown() override { alarm(0); }
 
-  MainWindow& w() { return *window_; }
-  AutomationClient& ui() { return w().ui(); }
-  void Click(const std::string& name) {
-    const int row = w().RowOf(kLeftList, name);
-    ASSERT_GE(row, 0) << name;
-    ASSERT_TRUE(w().ClickRow(kLeftList, row));
-  }
-  std::string ItemText(const WindowEntry& dialog, uint32_t id) {
-    auto item = ui().FindDescendant(dialog.hwnd, id);
-    return item ? item->text : "<no item " + std::to_string(id) + ">";
-  }
+ protected:
   bool Press(const WindowEntry& dialog, uint32_t id) {
     auto item = ui().FindDescendant(dialog.hwnd, id);
     return item && ui().ClickCentre(*item) && ui().WaitIdle();
@@ -71,12 +42,7 @@ class CopyMoveUiTest : public ::testing::Test {
     const std::string path = korvane::testing::ScreenshotPath(name);
     if (!path.empty()) ui().Screenshot(path, hwnd);
   }
-
-  static MainWindow* window_;
-  static std::string startError_;
 };
-MainWindow* CopyMoveUiTest::window_ = nullptr;
-std::string CopyMoveUiTest::startError_;
 
 // Rename onto a name that exists: the error dialog, and both files stay as they were.
 TEST_F(CopyMoveUiTest, RenameOntoAnExistingName) {

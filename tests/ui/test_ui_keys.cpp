@@ -15,10 +15,10 @@ using namespace korvane::uitest;
 constexpr uint32_t kNone = 34;  // the function button "None" of the default bindings
 constexpr int kManyFiles = 100;
 
-// One program for the suite; each case starts with both panels read again, the left one the
-// source, nothing selected and the scratch tree as FillTree makes it.
-class KeysUiTest : public ::testing::Test {
- protected:
+// One program for the suite; each case starts from the known state of ProgramSuite with the
+// scratch tree as FillTree makes it, no record of the recorder, and the cursor hidden.
+class KeysUiTest : public ProgramSuite<KeysUiTest> {
+ public:
   static void FillTree(const std::string& c) {
     fs::create_directories(c + "/left/alpha/inner");
     fs::create_directories(c + "/left/beta");
@@ -32,8 +32,9 @@ class KeysUiTest : public ::testing::Test {
       WriteFile(c + name, "x");
     }
   }
+  static std::vector<std::string> TreeFolders() { return {"left", "right", "many"}; }
   // View and Edit run the recorder, which writes its arguments to the file "record".
-  static std::string Ini() {
+  static StartSettings Settings(const std::string& scratch) {
     const std::string rec = KV_RECORDER;
     std::ostringstream ini;
     ini << "UserFuncCount=2\n";
@@ -46,69 +47,25 @@ class KeysUiTest : public ::testing::Test {
           << key << ".ReqSelection=1\n"
           << key << ".ReqSource=1\n";
     }
-    return ini.str();
-  }
-  static void StartProgram() {
-    delete window_;
-    window_ = new MainWindow;
-    startError_.clear();
-    if (!window_->program.Prepare()) {
-      startError_ = window_->program.LastError();
-      return;
-    }
     StartSettings s;
-    s.extraIni = Ini();
-    s.env = {{"KV_RECORD", window_->program.ScratchDir() + "/record"}};
-    if (!window_->Start(s, FillTree)) startError_ = window_->error + "\n" + window_->program.Log();
+    s.extraIni = ini.str();
+    s.env = {{"KV_RECORD", scratch + "/record"}};
+    return s;
   }
-  static void SetUpTestSuite() { StartProgram(); }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-  bool CloseWhatIsOpen() {
-    for (int i = 0; i < 4; ++i) {
-      auto open = ui().Find([&](const WindowEntry& e) {
-        return e.parent == 1 && e.visible && e.hwnd != w().frame.hwnd;
-      });
-      if (!open && ClientEnabled()) return true;
-      if (!w().Press("Esc")) return false;
-    }
-    return false;
-  }
-  void ResetTree() {
-    const std::string c = w().c;
-    ASSERT_EQ(c, w().program.ScratchDir() + "/c");
-    for (const char* panel : {"/left", "/right", "/many"}) {
-      std::error_code ignored;
-      fs::remove_all(c + panel, ignored);
-    }
+
+ protected:
+  void SetUp() override {
+    ProgramSuite::SetUp();
+    if (HasFatalFailure()) return;
     std::error_code ignored;
     fs::remove(w().program.ScratchDir() + "/record", ignored);
-    FillTree(c);
-  }
-  void SetUp() override {
-    alarm(120);  // a hung program fails the test instead of stalling the run
-    if (!startError_.empty() || !w().program.Running() || !CloseWhatIsOpen()) StartProgram();
-    ASSERT_TRUE(startError_.empty()) << startError_;
-    ResetTree();
-    ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right"));
-    ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left"));
-    ASSERT_TRUE(w().ClickChild(kNone));
     // A click on a row's right end puts the cursor on the first row and hides it; a second one
     // takes the selection back.
     ASSERT_TRUE(w().ClickRow(kLeftList, 0, 100));
     ASSERT_TRUE(w().ClickRow(kLeftList, 0, 300));
     ASSERT_TRUE(w().Selected(kLeftList).empty());
   }
-  void TearDown() override { alarm(0); }
 
-  MainWindow& w() { return *window_; }
-  AutomationClient& ui() { return w().ui(); }
-  bool ClientEnabled() {
-    auto client = ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; });
-    return client && client->enabled;
-  }
   bool WaitEnabled() {
     for (int i = 0; i < 200 && !ClientEnabled(); ++i) {
       if (!ui().WaitIdle()) return false;
@@ -121,12 +78,6 @@ class KeysUiTest : public ::testing::Test {
     return w().Items(list).value("cursor_shown", 0) != 0;
   }
   int Top(uint32_t list = kLeftList) { return w().Items(list).value("top", -1); }
-  std::set<std::string> SelectedNames(uint32_t list = kLeftList) {
-    std::set<std::string> names;
-    const std::vector<std::string> all = w().Names(list);
-    for (int row : w().Selected(list)) names.insert(all[static_cast<size_t>(row)]);
-    return names;
-  }
   // Moves the cursor onto the named row of the left list with Down from the first row.
   void CursorTo(const std::string& name) {
     const int row = w().RowOf(kLeftList, name);
@@ -135,12 +86,7 @@ class KeysUiTest : public ::testing::Test {
     for (int i = 0; i < row; ++i) ASSERT_TRUE(w().Press("Down"));
     ASSERT_EQ(Cursor(), row);
   }
-
-  static MainWindow* window_;
-  static std::string startError_;
 };
-MainWindow* KeysUiTest::window_ = nullptr;
-std::string KeysUiTest::startError_;
 
 // Each sequence starts on the first row of a freshly read list of 100 rows, 44 of them shown.
 struct Moves {

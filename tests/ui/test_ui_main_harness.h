@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -268,6 +269,108 @@ class MainWindow {
                  (!waitIdle || ui().WaitIdle());
     return Fail("no menu item " + text + " in " + items.dump());
   }
+};
+
+// A suite of cases that share one running program. Each case starts from the same state,
+// whatever the case before it left behind: the program running with no window open but its
+// main frame (one that has ended, or keeps a window that Esc does not close, is started again),
+// the suite's folders of C: made again and filled, both panels read again at C:\left and
+// C:\right, the left one the source, nothing selected; and each case has a time limit of its
+// own, so that a hung program fails the case instead of stalling the run.
+//
+// Suite derives from ProgramSuite<Suite> and may hide these to say how it starts and what its
+// tree holds:
+//   static StartSettings Settings(const std::string& scratch);  // the program's scratch folder
+//   static std::vector<std::string> TreeFolders();              // below C:, made again per case
+//   static void FillTree(const std::string& c);                 // C:'s folder
+//   static constexpr unsigned kTimeLimit = seconds;
+template <class Suite>
+class ProgramSuite : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kNoneButton = 34;  // the function button "None" of the defaults
+  static constexpr unsigned kTimeLimit = 120;
+  static StartSettings Settings(const std::string&) { return StartSettings{}; }
+  static std::vector<std::string> TreeFolders() { return {"left", "right"}; }
+  static void FillTree(const std::string&) {}
+
+  static void StartProgram() {
+    delete window_;
+    window_ = new MainWindow;
+    startError_.clear();
+    if (!window_->program.Prepare()) {
+      startError_ = window_->program.LastError();
+      return;
+    }
+    if (!window_->Start(Suite::Settings(window_->program.ScratchDir()), Suite::FillTree))
+      startError_ = window_->error + "\n" + window_->program.Log();
+  }
+  static void SetUpTestSuite() { StartProgram(); }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+  }
+  void SetUp() override {
+    alarm(Suite::kTimeLimit);
+    if (!startError_.empty() || !w().program.Running() || !CloseWhatIsOpen()) StartProgram();
+    ASSERT_TRUE(startError_.empty()) << startError_;
+    ASSERT_TRUE(w().program.Running());
+    ResetTree();
+    ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right"));
+    ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left"));
+    ASSERT_TRUE(w().ClickChild(kNoneButton));
+  }
+  void TearDown() override { alarm(0); }
+
+  // Esc closes what a failed case left open (a question, a dialog, a menu); false when
+  // something is still open after a few.
+  bool CloseWhatIsOpen() {
+    for (int i = 0; i < 4; ++i) {
+      auto open = ui().Find([&](const WindowEntry& e) {
+        return e.parent == 1 && e.visible && e.hwnd != w().frame.hwnd;
+      });
+      if (!open && ClientEnabled()) return true;
+      if (!w().Press("Esc")) return false;
+    }
+    return false;
+  }
+  // The suite's folders of C: removed, made again empty and filled as FillTree fills them.
+  void ResetTree() {
+    const std::string c = w().c;
+    ASSERT_EQ(c, w().program.ScratchDir() + "/c");
+    for (const std::string& folder : Suite::TreeFolders()) {
+      std::error_code ignored;
+      fs::remove_all(c + "/" + folder, ignored);
+      fs::create_directories(c + "/" + folder);
+    }
+    Suite::FillTree(c);
+  }
+
+  MainWindow& w() { return *window_; }
+  AutomationClient& ui() { return w().ui(); }
+  bool ClientEnabled() {
+    auto client = ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; });
+    return client && client->enabled;
+  }
+  // Clicks the named row of the left list.
+  void Click(const std::string& name) {
+    const int row = w().RowOf(kLeftList, name);
+    ASSERT_GE(row, 0) << name;
+    ASSERT_TRUE(w().ClickRow(kLeftList, row));
+  }
+  std::set<std::string> SelectedNames(uint32_t list = kLeftList) {
+    std::set<std::string> names;
+    const std::vector<std::string> all = w().Names(list);
+    for (int row : w().Selected(list)) names.insert(all[static_cast<size_t>(row)]);
+    return names;
+  }
+  // The text of a dialog's item, or a text that says it is missing.
+  std::string ItemText(const WindowEntry& dialog, uint32_t id) {
+    auto item = ui().FindDescendant(dialog.hwnd, id);
+    return item ? item->text : "<no item " + std::to_string(id) + ">";
+  }
+
+  inline static MainWindow* window_ = nullptr;
+  inline static std::string startError_;
 };
 
 }  // namespace korvane::uitest

@@ -16,11 +16,11 @@ using namespace korvane::uitest;
 constexpr uint32_t kCopy = 20, kParent = 22, kRoot = 23, kMakeDir = 24, kAll = 28, kReRead = 29,
                    kNone = 34, kQuit = 43;
 
-// One program for the suite. Each case starts from the same state whatever the case before it
-// left behind: the program running with no window open but its main frame, the scratch tree as
-// FillTree makes it, both panels at their directories, the left one the source, nothing selected.
-class OpsUiTest : public ::testing::Test {
- protected:
+// One program for the suite; each case starts from the known state of ProgramSuite with the
+// scratch tree as FillTree makes it.
+class OpsUiTest : public ProgramSuite<OpsUiTest> {
+ public:
+  static constexpr unsigned kTimeLimit = 90;
   static void FillTree(const std::string& c) {
     fs::create_directories(c + "/left/sub/deeper");
     fs::create_directories(c + "/left/gone");
@@ -30,77 +30,7 @@ class OpsUiTest : public ::testing::Test {
     WriteFile(c + "/left/sub/inner.txt", "i");
     WriteFile(c + "/right/r.txt", "r");
   }
-  static void StartProgram() {
-    delete window_;
-    window_ = new MainWindow;
-    startError_.clear();
-    if (!window_->Start(StartSettings{}, FillTree))
-      startError_ = window_->error + "\n" + window_->program.Log();
-  }
-  static void SetUpTestSuite() { StartProgram(); }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-  // Esc closes what a failed case left open (a question, a dialog, a menu); false when
-  // something is still open after a few.
-  bool CloseWhatIsOpen() {
-    for (int i = 0; i < 4; ++i) {
-      auto open = ui().Find([&](const WindowEntry& e) {
-        return e.parent == 1 && e.visible && e.hwnd != w().frame.hwnd;
-      });
-      if (!open && ClientEnabled()) return true;
-      if (!w().Press("Esc")) return false;
-    }
-    return false;
-  }
-  // The scratch tree made again as FillTree makes it.
-  void ResetTree() {
-    const std::string c = w().c;
-    ASSERT_EQ(c, w().program.ScratchDir() + "/c");
-    for (const char* panel : {"/left", "/right"}) {
-      std::error_code ignored;
-      fs::remove_all(c + panel, ignored);
-      fs::create_directories(c + panel);
-    }
-    FillTree(c);
-  }
-  void SetUp() override {
-    // A hung program fails the test instead of stalling the run.
-    alarm(90);
-    if (!startError_.empty() || !w().program.Running() || !CloseWhatIsOpen()) StartProgram();
-    ASSERT_TRUE(startError_.empty()) << startError_;
-    ASSERT_TRUE(w().program.Running());
-    ResetTree();
-    ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right"));
-    ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left"));
-    ASSERT_TRUE(w().ClickChild(kNone));
-  }
-  void TearDown() override { alarm(0); }
-
-  MainWindow& w() { return *window_; }
-  AutomationClient& ui() { return w().ui(); }
-  bool ClientEnabled() {
-    auto client = ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; });
-    return client && client->enabled;
-  }
-  std::set<std::string> SelectedNames(uint32_t list) {
-    std::set<std::string> names;
-    const std::vector<std::string> all = w().Names(list);
-    for (int row : w().Selected(list)) names.insert(all[static_cast<size_t>(row)]);
-    return names;
-  }
-  void Click(const std::string& name) {
-    const int row = w().RowOf(kLeftList, name);
-    ASSERT_GE(row, 0) << name;
-    ASSERT_TRUE(w().ClickRow(kLeftList, row));
-  }
-
-  static MainWindow* window_;
-  static std::string startError_;
 };
-MainWindow* OpsUiTest::window_ = nullptr;
-std::string OpsUiTest::startError_;
 
 TEST_F(OpsUiTest, AllAndNone) {
   ASSERT_TRUE(w().ClickChild(kAll));

@@ -35,45 +35,19 @@ std::map<std::string, std::string> Tree(const std::string& root) {
   return out;
 }
 
-class TreeUiTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    window_ = new MainWindow;
+// One program for the suite, without the delete warning; each case starts from the known state
+// of ProgramSuite with empty folders left, right and outside.
+class TreeUiTest : public ProgramSuite<TreeUiTest> {
+ public:
+  static constexpr unsigned kTimeLimit = 150;
+  static StartSettings Settings(const std::string&) {
     StartSettings settings;
     settings.extraIni = "WSF=0\nWSD=0\nWM=0\n";  // no delete warning
-    if (!window_->Start(settings, [](const std::string&) {}))
-      startError_ = window_->error + "\n" + window_->program.Log();
+    return settings;
   }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-  void SetUp() override {
-    alarm(150);
-    ASSERT_TRUE(startError_.empty()) << startError_;
-    ASSERT_TRUE(w().program.Running());
-    for (const std::string& dir : {w().c + "/left", w().c + "/right", w().c + "/outside"}) {
-      std::error_code ignored;
-      fs::remove_all(dir, ignored);
-      fs::create_directories(dir);
-    }
-    ASSERT_TRUE(w().EnterPath(kRightPath, "C:\\right"));
-    ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left"));
-    ASSERT_TRUE(w().ClickChild(kNone));
-  }
-  void TearDown() override { alarm(0); }
+  static std::vector<std::string> TreeFolders() { return {"left", "right", "outside"}; }
 
-  MainWindow& w() { return *window_; }
-  AutomationClient& ui() { return w().ui(); }
-  void Click(const std::string& name) {
-    const int row = w().RowOf(kLeftList, name);
-    ASSERT_GE(row, 0) << name;
-    ASSERT_TRUE(w().ClickRow(kLeftList, row));
-  }
-  std::string ItemText(const WindowEntry& dialog, uint32_t id) {
-    auto item = ui().FindDescendant(dialog.hwnd, id);
-    return item ? item->text : "<no item " + std::to_string(id) + ">";
-  }
+ protected:
   // Answers the error dialogs with button until none is left; the texts they showed.
   std::vector<std::string> AnswerAll(uint32_t button, int most) {
     std::vector<std::string> texts;
@@ -87,12 +61,7 @@ class TreeUiTest : public ::testing::Test {
     EXPECT_FALSE(w().TopLevel(200)) << "more than " << most << " questions";
     return texts;
   }
-
-  static MainWindow* window_;
-  static std::string startError_;
 };
-MainWindow* TreeUiTest::window_ = nullptr;
-std::string TreeUiTest::startError_;
 
 // A tree holding a read-only file, a link to a directory outside it, a link to "/" and names
 // with a newline, a backslash and a colon: the read-only question, Retry deletes the file, the

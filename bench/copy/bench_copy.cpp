@@ -6,7 +6,7 @@
 //   bench_copy DIRECTORY [FILE_MIB] [TREE_FILES] [ROUNDS]
 #include "platform/dos.h"
 
-#include "bench_support.h"
+#include "bench/common/bench_common.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -23,21 +23,10 @@
 
 namespace {
 
-using benchcopy::Median;
-using benchcopy::Now;
-using benchcopy::Run;
-
-void MakeFile(const std::string& path, size_t mib) {
-  int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-  std::vector<unsigned> block(1 << 18);
-  unsigned value = 12345;
-  for (size_t m = 0; m < mib; ++m) {
-    for (unsigned& word : block) word = value = value * 1103515245u + 12345u;
-    if (write(fd, block.data(), block.size() * sizeof(unsigned)) < 0) break;
-  }
-  fsync(fd);
-  close(fd);
-}
+using korvane::bench::MakeFile;
+using korvane::bench::Median;
+using korvane::bench::Now;
+using korvane::bench::Run;
 
 void MakeTree(const std::string& root, int files) {
   mkdir(root.c_str(), 0755);

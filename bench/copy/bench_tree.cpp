@@ -7,7 +7,7 @@
 //   bench_tree DIRECTORY FILES DIRECTORIES 0 copy|delete   one walk only (for strace -c)
 #include "platform/dos.h"
 
-#include "bench_support.h"
+#include "bench/common/bench_common.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,9 +27,9 @@ using korvane::platform::LiteralPath;
 
 namespace {
 
-using benchcopy::Median;
-using benchcopy::Now;
-using benchcopy::Run;
+using korvane::bench::Median;
+using korvane::bench::Now;
+using korvane::bench::Run;
 
 void MakeTree(const std::string& root, int files, int directories) {
   mkdir(root.c_str(), 0755);

@@ -6,11 +6,8 @@
 # Usage: bench/copy/run_tree.sh BUILD_DIR [FILES] [DIRECTORIES] [ROUNDS]
 set -eu
 build=${1:-build}
-binary=$(find "$build" -name bench_tree -type f -perm -u+x | head -n 1)
-if [ -z "$binary" ]; then
-  cmake --build "$build" --target bench_tree >/dev/null
-  binary=$(find "$build" -name bench_tree -type f -perm -u+x | head -n 1)
-fi
+. "$(dirname "$0")/../common/run_common.sh"
+bench_binary "$build" bench_tree
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/kvtree-XXXXXX")
 mounted=0
 if mount -t tmpfs -o size=2g tmpfs "$work" 2>/dev/null; then mounted=1; fi

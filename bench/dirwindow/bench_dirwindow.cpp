@@ -15,23 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_common.h"
 #include "panels/dirwindow.h"
 
 namespace {
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using namespace korvane::bench;
 
-double ResidentMegabytes() {
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  long size = 0, resident = 0;
-  if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+double ResidentMegabytes() { return double(ResidentKiB()) / 1024.0; }
 
 MRESULT OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_MEASUREITEM) return MRFROM2SHORT(0, 80);
@@ -44,11 +35,6 @@ std::string Line(long i) {
   std::snprintf(line, sizeof line, "file%07ld.txt                    %10ld  -A--  12:34  03-Dec-26",
                 i, i * 7);
   return line;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // One round of `moves` cursor moves, each taking the cursor one row; the seconds a move takes

@@ -5,14 +5,9 @@
 # Usage: bench/dirwindow/run.sh BUILD_DIR [ROWS] [PAGES]
 set -eu
 build=${1:-build}
-binary=$(find "$build" -name bench_dirwindow -type f -perm -u+x | head -n 1)
-if [ -z "$binary" ]; then
-  cmake --build "$build" --target bench_dirwindow >/dev/null
-  binary=$(find "$build" -name bench_dirwindow -type f -perm -u+x | head -n 1)
-fi
-binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
-work=$(mktemp -d "${BENCH_DIR:-/tmp}/kvdirwindow-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../common/run_common.sh"
+bench_binary "$build" bench_dirwindow
+bench_scratch kvdirwindow
 # Run from a scratch directory, never from the source tree.
 cd "$work"
 KORVANE_BACKEND=headless "$binary" "${2:-100000}" "${3:-200}"

@@ -13,18 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_common.h"
 #include "launch/startprogram.h"
 #include "pm/pm.h"
 #include "programstate/globals.h"
 
-extern char** environ;
-
 namespace {
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using namespace korvane::bench;
 
 MRESULT NotifyProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -45,11 +41,6 @@ bool SpawnAndWait(const std::string& program) {
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ) != 0) return false;
   int status;
   return waitpid(pid, &status, 0) == pid;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace

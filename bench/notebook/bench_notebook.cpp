@@ -15,21 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_common.h"
 #include "tests/ui/automation_client.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using korvane::bench::Median;
 using korvane::uitest::AutomationClient;
 using korvane::uitest::Json;
 using korvane::uitest::WindowEntry;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // The centre of a menu item by its text, in the menu's coordinates.
 bool ItemCentre(AutomationClient& ui, uint32_t menu, const std::string& text, int& x, int& y) {

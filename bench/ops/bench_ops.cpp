@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_common.h"
 #include "platform/dos.h"
 #include "tests/ui/automation_client.h"
 
@@ -31,41 +32,10 @@ using korvane::uitest::AutomationClient;
 using korvane::uitest::LaunchOptions;
 using korvane::uitest::ProgramUnderTest;
 using korvane::uitest::WindowEntry;
+using namespace korvane::bench;
 
 constexpr uint32_t kClientId = 0x8008;
 constexpr uint32_t kCopyButton = 20, kAllButton = 28, kNoneButton = 34, kReReadButton = 29;
-
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-bool Run(std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  int status;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void MakeFile(const std::string& path, size_t mib) {
-  int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-  std::vector<unsigned> block(1 << 18);
-  unsigned value = 12345;
-  for (size_t m = 0; m < mib; ++m) {
-    for (unsigned& word : block) word = value = value * 1103515245u + 12345u;
-    if (write(fd, block.data(), block.size() * sizeof(unsigned)) < 0) break;
-  }
-  close(fd);
-}
 
 void Empty(const std::string& directory) {
   std::error_code ignored;

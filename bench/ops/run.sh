@@ -4,9 +4,6 @@
 # Usage: bench/ops/run.sh BUILD_DIR [MIB] [FILES] [ROUNDS]
 set -eu
 build=${1:-build}
-binary=$(find "$build" -name bench_ops -type f -perm -u+x | head -n 1)
-if [ -z "$binary" ]; then
-  cmake --build "$build" --target bench_ops >/dev/null
-  binary=$(find "$build" -name bench_ops -type f -perm -u+x | head -n 1)
-fi
+. "$(dirname "$0")/../common/run_common.sh"
+bench_binary "$build" bench_ops
 KORVANE_BACKEND=headless "$binary" "${2:-1024}" "${3:-2000}" "${4:-5}"

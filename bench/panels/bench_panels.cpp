@@ -16,20 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_common.h"
 #include "panels/itemline.h"
 #include "panels/panelmodel.h"
 #include "platform/dos.h"
 #include "programstate/globals.h"
 #include "standin_dirwindow.h"
 
-extern char** environ;
-
 namespace {
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using namespace korvane::bench;
 
 // ls -l DIR > /dev/null, as a separate process.
 bool RunListing(const std::string& directory) {
@@ -65,15 +61,6 @@ std::string EntryName(int i) {
   static const char* const kStems[] = {"report", "IMG_", "data-set", "Notes", "x", "archive_2026"};
   std::snprintf(name, sizeof name, "%s%06d%s", kStems[i % 6], i, i % 3 == 0 ? ".txt" : ".dat");
   return name;
-}
-
-long ResidentKiB() {
-  long pages = 0, resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 }  // namespace

@@ -10,17 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_common.h"
 #include "platform/profilefile.h"
 
 namespace {
 
+using namespace korvane::bench;
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // A settings file as a person might keep it: one application, numbered keys, a comment now and

@@ -3,13 +3,8 @@
 # Usage: bench/profile/run.sh BUILD_DIR [ROUNDS]
 set -eu
 build=${1:-build}
-binary=$(find "$build" -name bench_profile -type f -perm -u+x | head -n 1)
-if [ -z "$binary" ]; then
-  cmake --build "$build" --target bench_profile >/dev/null
-  binary=$(find "$build" -name bench_profile -type f -perm -u+x | head -n 1)
-fi
-binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
-work=$(mktemp -d "${BENCH_DIR:-/tmp}/kvprofile-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../common/run_common.sh"
+bench_binary "$build" bench_profile
+bench_scratch kvprofile
 cd "$work"
 "$binary" "$work" "${2:-7}"

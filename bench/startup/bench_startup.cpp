@@ -24,20 +24,17 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/bench_common.h"
 #include "tests/ui/automation_client.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using korvane::bench::Median;
 using korvane::uitest::Json;
 constexpr double kIdleQuietMs = 50.0;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // One directory in ten, the rest files, a third of them with four bytes.
 void MakeEntries(const std::string& dir, int count) {

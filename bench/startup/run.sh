@@ -5,14 +5,9 @@
 # Usage: bench/startup/run.sh BUILD_DIR [ROUNDS]
 set -eu
 build=${1:-build}
-binary=$(find "$build" -name bench_startup -type f -perm -u+x | head -n 1)
-if [ -z "$binary" ]; then
-  cmake --build "$build" --target bench_startup >/dev/null
-  binary=$(find "$build" -name bench_startup -type f -perm -u+x | head -n 1)
-fi
-binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
-work=$(mktemp -d "${BENCH_DIR:-/tmp}/kvstartup-XXXXXX")
-trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../common/run_common.sh"
+bench_binary "$build" bench_startup
+bench_scratch kvstartup
 # Run from inside the scratch directory, never from the source tree.
 cd "$work"
 "$binary" "$work" "${2:-3}"

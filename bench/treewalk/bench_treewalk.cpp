@@ -22,27 +22,12 @@
 
 #include "ops/tree.h"
 #include "platform/dos.h"
+#include "bench/common/bench_common.h"
 #include "pm/pm.h"
-
-extern char** environ;
 
 namespace {
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool Run(std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  int status;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using namespace korvane::bench;
 
 void WriteSmall(const std::string& path, int number) {
   const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
@@ -62,11 +47,6 @@ void MakeTree(const std::string& root, int directories, int filesPerDirectory) {
     for (int f = 0; f < filesPerDirectory; ++f)
       WriteSmall(dir + "/file" + std::to_string(f) + ".txt", number++);
   }
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 int WalkCopy(const std::string& from, const std::string& to) {

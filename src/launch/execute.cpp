@@ -153,19 +153,10 @@ ULONG ExecuteCategory(SHORT mode) {
 }
 
 void FillExecuteDetails(PROGDETAILS& details, SHORT mode, LONG toFront, PSZ empty) {
-  details = PROGDETAILS{};
-  details.Length = sizeof(PROGDETAILS);
-  details.progt.progc = ExecuteCategory(mode);
   // The program is always started visible. "To front" decides only whether it comes up
   // active, in front of the file manager, or behind it; starting it invisible would leave the
   // user a program that cannot be seen.
-  details.progt.fbVisible = SHE_PROTECTED;
-  details.pszTitle = empty;
-  details.pszExecutable = dialogText;
-  details.pszParameters = nullptr;
-  details.pszStartupDir = empty;
-  details.pszIcon = empty;
-  details.pszEnvironment = nullptr;
+  details = SessionDetails(ExecuteCategory(mode), dialogText, empty);
   details.swpInitial.fl = toFront ? (SWP_SIZE | SWP_ACTIVATE) : SWP_SIZE;
   details.swpInitial.cx = 0;
   details.swpInitial.cy = 0;

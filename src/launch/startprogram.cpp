@@ -50,6 +50,20 @@ ULONG SessionCategory(LONG appType) {
   return PROG_WINDOWABLEVIO;
 }
 
+PROGDETAILS SessionDetails(ULONG category, PSZ executable, PSZ empty) {
+  PROGDETAILS details{};
+  details.Length = sizeof(PROGDETAILS);
+  details.progt.progc = category;
+  details.progt.fbVisible = SHE_PROTECTED;
+  details.pszTitle = empty;
+  details.pszExecutable = executable;
+  details.pszParameters = nullptr;
+  details.pszStartupDir = empty;
+  details.pszIcon = empty;
+  details.pszEnvironment = nullptr;
+  return details;
+}
+
 int StartProgram(PCSZ program, PCSZ parameters, LONG appType, ULONG windowFlags, int wait) {
   if (appType == kAppTypeQuery && program != nullptr && *program != '\0') {
     ULONG queried = 0;
@@ -59,16 +73,7 @@ int StartProgram(PCSZ program, PCSZ parameters, LONG appType, ULONG windowFlags,
   CHAR empty[1] = "";
   CHAR executable[CCHMAXPATH];
   std::snprintf(executable, sizeof executable, "%s", program ? program : "");
-  PROGDETAILS details{};
-  details.Length = sizeof(PROGDETAILS);
-  details.progt.progc = SessionCategory(appType);
-  details.progt.fbVisible = SHE_PROTECTED;
-  details.pszTitle = empty;
-  details.pszExecutable = executable;
-  details.pszParameters = nullptr;
-  details.pszStartupDir = empty;
-  details.pszIcon = empty;
-  details.pszEnvironment = nullptr;
+  PROGDETAILS details = SessionDetails(SessionCategory(appType), executable, empty);
   details.swpInitial.fl = windowFlags;
   details.swpInitial.hwndInsertBehind = mainFrame;
 

@@ -24,5 +24,10 @@ int StartProgram(PCSZ program, PCSZ parameters, LONG appType, ULONG windowFlags,
 // The session category the starter gets for an application type.
 ULONG SessionCategory(LONG appType);
 
+// The details of a visible session of the category for executable, with no parameters, title,
+// start-up directory, icon or environment of its own (the texts point to empty) and no window
+// placement yet.
+PROGDETAILS SessionDetails(ULONG category, PSZ executable, PSZ empty);
+
 // The standard open-file dialog: 0 and the chosen file in result (CCHMAXPATH), or 1.
 int FileDialog(PCSZ title, PCSZ specification, PSZ result);

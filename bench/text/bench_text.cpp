@@ -12,14 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_common.h"
 #include "panels/dirwindow.h"
 
 namespace {
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using namespace korvane::bench;
 
 MRESULT OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_MEASUREITEM) return MRFROM2SHORT(0, 80);
@@ -80,11 +78,6 @@ double Repaints(HWND list, long count) {
     WinUpdateWindow(list);
   }
   return (Now() - start) / double(count);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

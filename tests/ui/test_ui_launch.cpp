@@ -93,21 +93,23 @@ bool HaveTools() {
   return true;
 }
 
+// The CRC-16 of LHA and Zoo archives (polynomial 0xA001, bits taken lowest first).
+unsigned Crc16(const std::string& bytes) {
+  unsigned crc = 0;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int i = 0; i < 8; ++i) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  return crc;
+}
+
 // A stored LHA archive (-lh0-, header level 0) with one member: no LHA packer is installed, so
 // the tests write the format themselves.
 std::string StoredLha(const std::string& name, const std::string& data) {
-  auto crc16 = [](const std::string& bytes) {
-    unsigned crc = 0;
-    for (unsigned char b : bytes) {
-      crc ^= b;
-      for (int i = 0; i < 8; ++i) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-  };
   auto le32 = [](uint32_t v) {
     return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
   };
-  const unsigned crc = crc16(data);
+  const unsigned crc = Crc16(data);
   std::string header = "-lh0-" + le32(data.size()) + le32(data.size()) + le32(0x21210000) +
                        std::string(1, '\x20') + std::string(1, '\0') + char(name.size()) + name +
                        char(crc & 0xFF) + char(crc >> 8);
@@ -118,14 +120,6 @@ std::string StoredLha(const std::string& name, const std::string& data) {
 
 // A Zoo archive with one stored member: nothing here packs Zoo, so the tests write it.
 std::string StoredZoo(const std::string& name, const std::string& data) {
-  auto crc16 = [](const std::string& bytes) {
-    unsigned crc = 0;
-    for (unsigned char b : bytes) {
-      crc ^= b;
-      for (int i = 0; i < 8; ++i) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-  };
   auto le = [](uint32_t v, int bytes) {
     std::string out;
     for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i));
@@ -145,7 +139,7 @@ std::string StoredZoo(const std::string& name, const std::string& data) {
   std::string header("ZOO 2.10 Archive.\x1a\0\0", 20);
   header += le(tag, 4) + le(start, 4) + le(uint32_t(-int32_t(start)), 4) + '\x02' + '\0';
   const uint32_t data0 = start + entrySize, end = data0 + uint32_t(data.size());
-  return header + entry(end, data0, name, crc16(data), uint32_t(data.size())) + data +
+  return header + entry(end, data0, name, Crc16(data), uint32_t(data.size())) + data +
          entry(0, 0, "", 0, 0);
 }
 

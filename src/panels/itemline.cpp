@@ -225,6 +225,7 @@ int ShowFreeSpace(HWND list, int drive) {
 
 void CountSelection(HWND list, int panelIndex) {
   if (!OnMainThread()) return RunOnMainThread([&] { CountSelection(list, panelIndex); });
+  HandlePostedSelections(list);
   if (panelIndex < 0 || panelIndex > 1) return;
   Panel& panel = panels[panelIndex];
   panel.stats.selectedFiles = 0;

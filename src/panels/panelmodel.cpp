@@ -193,6 +193,22 @@ std::string ListingSpecification(const std::string& directory) {
   return specification;
 }
 
+// A list posts the selections that clicks and drags change to its owner, which keeps the
+// counters in step with them one row at a time. Work can come between a change and its
+// notification: the worker's work is posted to this thread as well, and clicks go on while
+// it waits to run. A notification handled after a re-reading, a recount or an edit of the
+// entries would count a row that is gone, one that a recount has counted already, or the size
+// of the entry that took its place. The owner's notifications are handled in the order posted,
+// those of both lists, so none is lost.
+void HandlePostedSelections(HWND list) {
+  if (list == NULLHANDLE || !OnMainThread()) return;
+  const HWND owner = WinQueryWindow(list, QW_OWNER);
+  if (owner == NULLHANDLE) return;
+  QMSG qmsg;
+  while (WinPeekMsg(NULLHANDLE, &qmsg, owner, DWN_SELECT, DWN_SELECT, PM_REMOVE))
+    WinDispatchMsg(NULLHANDLE, &qmsg);
+}
+
 void ReadAhead(PCSZ path) {
   if (path != nullptr && *path != '\0') PrefetchSearch(ListingSpecification(path).c_str());
 }
@@ -205,6 +221,7 @@ int ChangeDir(PCSZ path, HWND list) {
     RunOnMainThread([&] { answer = ChangeDir(path, list); });
     return answer;
   }
+  HandlePostedSelections(list);
   Panel& panel = panels[PanelIndexOf(list)];
   // A copy first: the path is often the panel's own path field.
   std::string given = path != nullptr ? path : "";
@@ -243,6 +260,7 @@ int displaydir(HWND list, PCSZ specification) {
     RunOnMainThread([&] { answer = displaydir(list, specification); });
     return answer;
   }
+  HandlePostedSelections(list);
   int side = PanelIndexOf(list);
   Panel& panel = panels[side];
   DropQueuedSelections(list);
@@ -393,6 +411,7 @@ int OpenParentOnly(ULONG listId, PCSZ name) {
 
 void sort(HWND list) {
   if (!OnMainThread()) return RunOnMainThread([&] { sort(list); });
+  HandlePostedSelections(list);
   Panel& panel = panels[PanelIndexOf(list)];
   panel.capacity = panel.stats.dirs + panel.stats.files;
   panel.entries.Sort();
@@ -405,6 +424,7 @@ LONG AddItem(HWND list, PSZ name, int known) {
     RunOnMainThread([&] { answer = AddItem(list, name, known); });
     return answer;
   }
+  HandlePostedSelections(list);
   if (name == nullptr || *Unmarked(name) == '\0') return -1;
   Panel& panel = panels[PanelIndexOf(list)];
   PCSZ bare = Unmarked(name);
@@ -491,6 +511,7 @@ LONG RenameItem(HWND list, LONG index, PSZ newName) {
     RunOnMainThread([&] { answer = RenameItem(list, index, newName); });
     return answer;
   }
+  HandlePostedSelections(list);
   Panel& panel = panels[PanelIndexOf(list)];
   LONG count = panel.stats.dirs + panel.stats.files;
   if (count > panel.entries.Count()) count = panel.entries.Count();
@@ -520,6 +541,7 @@ LONG RenameItem(HWND list, LONG index, PSZ newName) {
 
 void RemoveItem(HWND list, LONG index) {
   if (!OnMainThread()) return RunOnMainThread([&] { RemoveItem(list, index); });
+  HandlePostedSelections(list);
   Panel& panel = panels[PanelIndexOf(list)];
   LONG count = panel.stats.dirs + panel.stats.files;
   if (count > panel.entries.Count()) count = panel.entries.Count();

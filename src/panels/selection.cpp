@@ -82,6 +82,7 @@ LONG SelectAll(HWND window, SHORT state) {
   }
   if (panels == nullptr) return 0;
   const Panel& panel = panels[PanelIndexOf(sourceList)];
+  HandlePostedSelections(panel.list);
   const LONG n = EntryCount(panel);
   for (LONG i = 0; i < n; ++i)
     WinSendMsg(panel.list, DWM_SETSELECTION, MPFROMROW(i), MPFROMSHORT(state ? 1 : 0));
@@ -92,6 +93,7 @@ void SelectWildcard(HWND list, PCSZ pattern, SHORT state) {
   if (!OnMainThread()) return RunOnMainThread([&] { SelectWildcard(list, pattern, state); });
   if (panels == nullptr || pattern == nullptr) return;
   const Panel& panel = panels[PanelIndexOf(list)];
+  HandlePostedSelections(list);
   const LONG n = std::min(EntryCount(panel), panel.entries.Count());
   CHAR name[kEntryNameSize];
   for (LONG i = 0; i < n; ++i) {

@@ -1,12 +1,15 @@
 // The panel model on real directories of a scratch drive, with stand-in lists.
 #include "panel_test_support.h"
 
+#include "panels/selection.h"
+
 #include <sys/statvfs.h>
 #include <sys/time.h>
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <thread>
 
 using namespace paneltest;
@@ -553,6 +556,74 @@ TEST_F(PanelTest, CountSelectionCountsTheSelectedRows) {
   CountSelection(lists_[0], 0);
   ShowInfoLine(lists_[0]);
   EXPECT_EQ(InfoText(), "Dirs: 001/003    Files: 002/020    Bytes: 00000300/00004000");
+}
+
+// The owner of a list keeps the counters in step with the selections the list posts, as the
+// main window does.
+MRESULT CountingOwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != DWN_SELECT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  Panel& panel = panels[SHORT1FROMMP(mp1) == 203 ? 0 : 1];
+  const LONG row = ROWFROMIDMP(mp1);
+  const int step = SHORT2FROMMP(mp2) ? 1 : -1;
+  if (SHORT1FROMMP(mp2) != 0) {
+    panel.stats.selectedDirs += step;
+  } else {
+    panel.stats.selectedFiles += step;
+    if (row >= 0 && row < panel.entries.Count())
+      panel.stats.selectedBytes += step * panel.entries[row].size;
+  }
+  return 0;
+}
+
+struct PostedSelectionCase {
+  const char* what;
+  std::function<void(HWND list)> change;
+};
+
+// A click changes a row and posts its notification; work that the worker handed over may run
+// before the owner handles it. Whatever that work does to the rows or the counters, once the
+// queue is empty the counters describe the rows the list shows selected.
+TEST_F(PanelTest, ASelectionPostedBeforeAChangeIsCountedBeforeIt) {
+  const std::vector<PostedSelectionCase> cases = {
+      {"re-reading", [](HWND list) { ChangeDir("S:\\", list); }},
+      {"a recount", [](HWND list) { CountSelection(list, 0); }},
+      {"removing the row", [](HWND list) { RemoveItem(list, 1); }},
+      {"adding a row above it",
+       [](HWND list) {
+         CHAR name[CCHMAXNAME] = "a0";
+         AddItem(list, name, 0);
+       }},
+      {"deselecting all", [](HWND list) { DeselectAllCommand(list, 0); }},
+      {"selecting all", [](HWND list) { SelectAllCommand(list, 0); }},
+  };
+  ASSERT_TRUE(WinRegisterClass(hab_, "CountingOwner", CountingOwnerProc, 0, 0));
+  const HWND owner = WinCreateWindow(HWND_OBJECT, "CountingOwner", "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                     HWND_TOP, 1, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  ASSERT_TRUE(WinSetOwner(lists_[0], owner));
+  for (const PostedSelectionCase& c : cases) {
+    for (const char* name : {"a", "b", "c", "a0"}) std::remove(Host(name).c_str());
+    MakeFile(Host("a"), 10);
+    MakeFile(Host("b"), 20);
+    MakeFile(Host("c"), 30);
+    ASSERT_EQ(ChangeDir("S:\\", lists_[0]), 0) << c.what;
+    MakeFile(Host("a0"), 5);
+    // Row 1 (b, 20 bytes) is clicked; its notification waits in the queue.
+    Select(0, 1);
+    ASSERT_TRUE(WinPostMsg(owner, DWN_SELECT, MPFROMIDROW(203, 1), MPFROM2SHORT(0, 1)));
+    c.change(lists_[0]);
+    QMSG qmsg;
+    while (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab_, &qmsg);
+
+    LONGLONG selectedBytes = 0;
+    const std::vector<LONG> selected = standin::SelectedRows(lists_[0]);
+    for (LONG row : selected) selectedBytes += panels[0].entries[row].size;
+    EXPECT_EQ(panels[0].stats.selectedFiles, static_cast<LONG>(selected.size())) << c.what;
+    EXPECT_EQ(panels[0].stats.selectedBytes, selectedBytes) << c.what;
+    EXPECT_EQ(panels[0].stats.selectedDirs, 0) << c.what;
+  }
+  WinSetOwner(lists_[0], NULLHANDLE);
+  WinDestroyWindow(owner);
 }
 
 TEST_F(PanelTest, TheInformationLineIsSetOnlyWhenItsTextChanges) {

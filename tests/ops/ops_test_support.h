@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -119,19 +120,27 @@ class OpsTest : public paneltest::PanelTest {
     paneltest::PanelTest::TearDown();
   }
 
-  // Serves this thread's messages until done is set, answering dialogs as they appear.
+  // Serves this thread's messages until done is set, answering dialogs as they appear. The
+  // answers for one dialog id go to its showings in their order: a later one is looked at only
+  // once the earlier ones are used, even when the dialog appears while a pass is under way.
   void Serve(const std::atomic<bool>& done, std::vector<Answer> answers) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     QMSG qmsg;
     while (!done) {
       while (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab_, &qmsg);
+      std::vector<ULONG> waiting;  // ids whose first answer of this pass found no dialog
       for (auto it = answers.begin(); it != answers.end();) {
+        if (std::find(waiting.begin(), waiting.end(), it->id) != waiting.end()) {
+          ++it;
+          continue;
+        }
         const HWND window = WinWindowFromID(HWND_DESKTOP, it->id);
         if (window != NULLHANDLE && WinIsWindowVisible(window)) {
           seen_.push_back(it->id);
           it->act(window);
           it = answers.erase(it);
         } else {
+          waiting.push_back(it->id);
           ++it;
         }
       }

@@ -137,19 +137,24 @@ void AppendAllLines(HWND list, const Panel& panel) {
   for (LONG i = 0; i < total; ++i) MakeItemLine(list, i, 0);
 }
 
-// The list posts the owner a notice for each row a click or a drag selects, and the owner
-// counts them into the panel's counters. Those still queued when the list is cleared describe
-// rows that are gone and would count against the new ones, so they are dropped; the other
-// list's notices are handled at once.
-void DropQueuedSelections(HWND list) {
+// Takes the selection notices queued for the list's owner, in their order: the other list's
+// are handled, and the list's own are handled too, or dropped when dropOwn.
+void TakeQueuedSelections(HWND list, bool dropOwn) {
+  if (list == NULLHANDLE || !OnMainThread()) return;
   const HWND owner = WinQueryWindow(list, QW_OWNER);
   if (owner == NULLHANDLE) return;
   const HAB hab = WinQueryAnchorBlock(list);
   const USHORT id = WinQueryWindowUShort(list, QWS_ID);
   QMSG notice;
   while (WinPeekMsg(hab, &notice, owner, DWN_SELECT, DWN_SELECT, PM_REMOVE))
-    if (SHORT1FROMMP(notice.mp1) != id) WinDispatchMsg(hab, &notice);
+    if (!dropOwn || SHORT1FROMMP(notice.mp1) != id) WinDispatchMsg(hab, &notice);
 }
+
+// The list posts the owner a notice for each row a click or a drag selects, and the owner
+// counts them into the panel's counters. Those still queued when the list is cleared describe
+// rows that are gone and would count against the new ones, so they are dropped; the other
+// list's notices are handled at once.
+void DropQueuedSelections(HWND list) { TakeQueuedSelections(list, true); }
 
 }  // namespace
 
@@ -193,21 +198,11 @@ std::string ListingSpecification(const std::string& directory) {
   return specification;
 }
 
-// A list posts the selections that clicks and drags change to its owner, which keeps the
-// counters in step with them one row at a time. Work can come between a change and its
-// notification: the worker's work is posted to this thread as well, and clicks go on while
-// it waits to run. A notification handled after a re-reading, a recount or an edit of the
-// entries would count a row that is gone, one that a recount has counted already, or the size
-// of the entry that took its place. The owner's notifications are handled in the order posted,
-// those of both lists, so none is lost.
-void HandlePostedSelections(HWND list) {
-  if (list == NULLHANDLE || !OnMainThread()) return;
-  const HWND owner = WinQueryWindow(list, QW_OWNER);
-  if (owner == NULLHANDLE) return;
-  QMSG qmsg;
-  while (WinPeekMsg(NULLHANDLE, &qmsg, owner, DWN_SELECT, DWN_SELECT, PM_REMOVE))
-    WinDispatchMsg(NULLHANDLE, &qmsg);
-}
+// Work can come between a click's change of a row and the owner's handling of its notice: the
+// worker's work is posted to this thread as well, and clicks go on while it waits to run. A
+// notice handled after a recount or an edit of the entries would count a row that the recount
+// has counted already, or the size of the entry that took its place; so it is handled first.
+void HandlePostedSelections(HWND list) { TakeQueuedSelections(list, false); }
 
 void ReadAhead(PCSZ path) {
   if (path != nullptr && *path != '\0') PrefetchSearch(ListingSpecification(path).c_str());
@@ -221,7 +216,6 @@ int ChangeDir(PCSZ path, HWND list) {
     RunOnMainThread([&] { answer = ChangeDir(path, list); });
     return answer;
   }
-  HandlePostedSelections(list);
   Panel& panel = panels[PanelIndexOf(list)];
   // A copy first: the path is often the panel's own path field.
   std::string given = path != nullptr ? path : "";
@@ -260,7 +254,6 @@ int displaydir(HWND list, PCSZ specification) {
     RunOnMainThread([&] { answer = displaydir(list, specification); });
     return answer;
   }
-  HandlePostedSelections(list);
   int side = PanelIndexOf(list);
   Panel& panel = panels[side];
   DropQueuedSelections(list);

@@ -22,10 +22,10 @@ int OpenParentOnly(ULONG listId, PCSZ name);
 // The panel a list belongs to: 0 for the left panel's list, 1 for anything else.
 int PanelIndexOf(HWND list);
 
-// Handles now the DWN_SELECT notifications that the list has posted to its owner and the
-// owner has not handled yet. Every routine here that changes a panel's rows, entries or
-// selected counters calls it first, so that no notification lands after the change it
-// predates. On the main thread only; elsewhere it does nothing.
+// Handles now the DWN_SELECT notices that the lists have posted to their owner and the owner
+// has not handled yet. The routines that recount a panel's selection or edit its rows or
+// entries call it first (a re-reading drops the cleared list's own instead), so that no notice
+// lands after the change it predates. On the main thread only; elsewhere it does nothing.
 void HandlePostedSelections(HWND list);
 // Makes path the current drive and directory and reads it into the list's panel.
 // 0 read; otherwise nonzero (1 also after running out of memory while reading).

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev
   fonts-dejavu-core libpng-dev
   fonts-wqy-microhei fonts-symbola
+  libutf8proc-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth openbox
   dpkg-dev desktop-file-utils

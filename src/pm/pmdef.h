@@ -241,8 +241,8 @@ typedef WNDPARAMS* PWNDPARAMS;
 #define WM_MOUSELAST           0x004F
 // clang-format on
 
-// Keys. mp1: MPFROMSH2CH(KC_* flags, repeat count, scan code); mp2: MPFROM2SHORT(character, VK_*).
-// A window that does not handle WM_CHAR passes it to its owner (WinDefWindowProc does this).
+// Keys. mp1: MPFROMSH2CH(KC_* flags, repeat count, scan code); mp2: MPFROMCHARVKEY(character,
+// VK_*). A window that does not handle WM_CHAR passes it to its owner (WinDefWindowProc does this).
 #define WM_CHAR 0x0050
 #define WM_VIOCHAR 0x0051
 
@@ -442,6 +442,18 @@ typedef WNDPARAMS* PWNDPARAMS;
 #define CHARMSG_SCANCODE(mp1) CHAR4FROMMP(mp1)
 #define CHARMSG_CHR(mp2) SHORT1FROMMP(mp2)
 #define CHARMSG_VKEY(mp2) SHORT2FROMMP(mp2)
+// The character of a WM_CHAR is a Unicode number. CHARMSG_CHR holds its low 16 bits, as the
+// program reads them, and shows a character beyond them (an emoji, a rare CJK ideograph) as
+// U+FFFD; the whole number travels in the upper half of mp2, where CHARMSG_CHAR32 reads it.
+static_assert(sizeof(MPARAM) >= 8, "WM_CHAR carries whole characters above the low 32 bits");
+#define MPFROMCHARVKEY(ch, vk)                                                                \
+  ((MPARAM)(uintptr_t)(((uint64_t)(char32_t)(ch) << 32) |                                     \
+                       ((ULONG)(USHORT)((char32_t)(ch) > 0xFFFF ? 0xFFFD : (char32_t)(ch))) | \
+                       (((ULONG)(USHORT)(vk)) << 16)))
+#define CHARMSG_CHAR32(mp2)                           \
+  ((char32_t)((uint64_t)(uintptr_t)(mp2) >> 32) != 0  \
+       ? (char32_t)((uint64_t)(uintptr_t)(mp2) >> 32) \
+       : (char32_t)CHARMSG_CHR(mp2))
 
 // ---------------------------------------------------------------------------------------------
 // Pointers.

@@ -1,6 +1,8 @@
 // Helpers shared by the standard controls.
 #include "pm/controls/ctlcommon.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 
 #include "pm/core/internal.h"
@@ -180,6 +182,41 @@ std::string Utf8Of(char32_t c) {
 
 std::string FirstChars(std::string_view text, size_t chars) {
   return std::string(text.substr(0, ByteOfChar(text, chars)));
+}
+
+std::vector<size_t> ClusterStops(std::string_view text) {
+  std::vector<size_t> stops;
+  utf8proc_int32_t state = 0;
+  char32_t previous = 0;
+  bool previousValid = false;
+  size_t index = 0;
+  for (size_t pos = 0; pos < text.size(); ++index) {
+    size_t start = pos;
+    char32_t c = gfx::Utf8Next(text, pos);
+    bool valid = !(c == 0xFFFD && pos - start == 1);
+    if (index == 0 || !valid || !previousValid) {
+      stops.push_back(index);
+      state = 0;  // the rules start afresh after a break
+    } else if (utf8proc_grapheme_break_stateful((utf8proc_int32_t)previous, (utf8proc_int32_t)c,
+                                                &state)) {
+      stops.push_back(index);
+    }
+    previous = c;
+    previousValid = valid;
+  }
+  stops.push_back(index);
+  return stops;
+}
+
+std::string FirstBytes(std::string_view text, size_t bytes) {
+  if (text.size() <= bytes) return std::string(text);
+  size_t fit = 0;
+  for (size_t stop : ClusterStops(text)) {
+    size_t at = ByteOfChar(text, stop);
+    if (at > bytes) break;
+    fit = at;
+  }
+  return std::string(text.substr(0, fit));
 }
 
 std::string TextOf(HWND hwnd) { return StoredWindowText(hwnd); }

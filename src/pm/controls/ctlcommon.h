@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pm/gfx/gfx.h"
 #include "pm/pmctl.h"
@@ -121,6 +122,15 @@ inline size_t CharCount(std::string_view text) { return gfx::Utf8Length(text); }
 std::string Utf8Of(char32_t c);
 // The first `chars` characters of a text.
 std::string FirstChars(std::string_view text, size_t chars);
+
+// Whole characters as a reader sees them: a base character with the marks that combine with it,
+// an emoji with its modifiers and joined parts, a pair of flag letters (Unicode's extended
+// grapheme clusters). The stops are the character positions where one begins, followed by the
+// number of characters; a byte that starts no valid sequence stands alone. Text is edited only
+// between stops.
+std::vector<size_t> ClusterStops(std::string_view text);
+// The longest start of a text that takes at most `bytes` bytes and ends on a stop.
+std::string FirstBytes(std::string_view text, size_t bytes);
 
 // The stored window text without a message.
 std::string TextOf(HWND hwnd);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pm/automation.h"
 #include "pm/backend/backend.h"
@@ -20,10 +21,12 @@ constexpr size_t kDefaultLimit = 32;
 
 struct EntryData {
   std::string text;
-  size_t limit = kDefaultLimit;  // characters
+  size_t limit = kDefaultLimit;  // bytes
   size_t cursor = 0;             // character positions; the selection runs from anchor to cursor
   size_t anchor = 0;
   size_t first = 0;  // the first character shown
+  // Stops of whole characters (ClusterStops); every position above is one of them.
+  std::vector<size_t> stops{0};
   bool insert = true;
   bool readOnly = false;
   bool changed = false;  // since the last EM_QUERYCHANGED
@@ -35,9 +38,31 @@ EntryData* DataOf(HWND hwnd) { return WindowData<EntryData>(hwnd); }
 ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
 void Redraw(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
 
-size_t Count(const EntryData* d) { return CharCount(d->text); }
+size_t Count(const EntryData* d) { return d->stops.back(); }
 size_t SelLow(const EntryData* d) { return std::min(d->cursor, d->anchor); }
 size_t SelHigh(const EntryData* d) { return std::max(d->cursor, d->anchor); }
+
+// The stop after a position (the end at the end), the one before it (0 at the start), and the
+// nearest one at or before it.
+size_t StopAfter(const EntryData* d, size_t index) {
+  auto it = std::upper_bound(d->stops.begin(), d->stops.end(), index);
+  return it == d->stops.end() ? d->stops.back() : *it;
+}
+size_t StopBefore(const EntryData* d, size_t index) {
+  auto it = std::lower_bound(d->stops.begin(), d->stops.end(), index);
+  return it == d->stops.begin() ? 0 : *(it - 1);
+}
+size_t StopAtOrBefore(const EntryData* d, size_t index) {
+  auto it = std::upper_bound(d->stops.begin(), d->stops.end(), index);
+  return it == d->stops.begin() ? 0 : *(it - 1);
+}
+
+// Every change of the text comes through here, so that the stops always fit it.
+void Store(HWND hwnd, EntryData* d, std::string text) {
+  d->text = std::move(text);
+  d->stops = ClusterStops(d->text);
+  StoreWindowText(hwnd, d->text);
+}
 
 // The text as it is drawn: ES_UNREADABLE shows a star for each character.
 std::string Shown(HWND hwnd, const EntryData* d) {
@@ -82,12 +107,13 @@ size_t CharAt(HWND hwnd, const EntryData* d, LONG x) {
   size_t count = Count(d);
   if (x <= XOf(hwnd, d, font, d->first)) {
     // Left of the shown text: one character further left, so that dragging scrolls.
-    return d->first > 0 && x < TextArea(hwnd).xLeft ? d->first - 1 : d->first;
+    return d->first > 0 && x < TextArea(hwnd).xLeft ? StopBefore(d, d->first) : d->first;
   }
-  LONG previous = XOf(hwnd, d, font, d->first);
-  for (size_t i = d->first + 1; i <= count; ++i) {
+  size_t before = d->first;
+  LONG previous = XOf(hwnd, d, font, before);
+  for (size_t i = StopAfter(d, before); i > before && i <= count; before = i, i = StopAfter(d, i)) {
     LONG here = XOf(hwnd, d, font, i);
-    if (x < here) return (x - previous) * 2 < (here - previous) ? i - 1 : i;
+    if (x < here) return (x - previous) * 2 < (here - previous) ? before : i;
     previous = here;
   }
   return count;
@@ -100,47 +126,47 @@ void ScrollToCursor(HWND hwnd, EntryData* d) {
   LONG room = std::max<LONG>(1, area.xRight - area.xLeft - 1);
   std::string shown = Shown(hwnd, d);
   size_t count = Count(d);
-  d->first = std::min(d->first, count);
+  d->first = StopAtOrBefore(d, std::min(d->first, count));
   if (d->cursor < d->first) d->first = d->cursor;
   while (d->first < d->cursor && gfx::TextWidth(font, Slice(shown, d->first, d->cursor)) > room)
-    ++d->first;
-  while (d->first > 0 && gfx::TextWidth(font, Slice(shown, d->first - 1, count)) <= room)
-    --d->first;
+    d->first = StopAfter(d, d->first);
+  while (d->first > 0 && gfx::TextWidth(font, Slice(shown, StopBefore(d, d->first), count)) <= room)
+    d->first = StopBefore(d, d->first);
 }
 
 bool NotifyChange(HWND hwnd) { return Notify(hwnd, EN_CHANGE, MPFROMHWND(hwnd)); }
 
 // Puts a whole new text in (cut to the limit); the cursor goes to the start.
 bool SetText(HWND hwnd, EntryData* d, const std::string& text) {
-  std::string fitted = FirstChars(text, d->limit);
+  std::string fitted = FirstBytes(text, d->limit);
   bool differs = fitted != d->text;
-  d->text = fitted;
+  Store(hwnd, d, std::move(fitted));
   d->cursor = d->anchor = d->first = 0;
-  StoreWindowText(hwnd, d->text);
   Redraw(hwnd);
   if (!differs) return true;
   d->changed = true;
   return NotifyChange(hwnd);
 }
 
-// Replaces the selection with `insert` (as much of it as the limit lets in).
+// Replaces the selection with `insert`: as many of its whole characters as the limit lets in.
 bool ReplaceSelection(HWND hwnd, EntryData* d, const std::string& insert, bool overwrite = false) {
   size_t lo = SelLow(d), hi = SelHigh(d);
-  size_t count = Count(d);
-  if (overwrite && lo == hi && lo < count) hi = lo + 1;
-  size_t room = d->limit > count - (hi - lo) ? d->limit - (count - (hi - lo)) : 0;
-  size_t wanted = CharCount(insert);
-  std::string fitted = FirstChars(insert, room);
-  if (wanted > room) {
+  if (overwrite && lo == hi && lo < Count(d)) hi = StopAfter(d, lo);
+  size_t a = ByteOfChar(d->text, lo), b = ByteOfChar(d->text, hi);
+  size_t kept = d->text.size() - (b - a);
+  std::string fitted = FirstBytes(insert, d->limit > kept ? d->limit - kept : 0);
+  if (fitted.size() < insert.size()) {
     if (!Notify(hwnd, EN_OVERFLOW, MPFROMHWND(hwnd))) return false;
     WinAlarm(HWND_DESKTOP, 0);
   }
   if (fitted.empty() && lo == hi) return true;
-  size_t a = ByteOfChar(d->text, lo), b = ByteOfChar(d->text, hi);
-  d->text.replace(a, b - a, fitted);
-  d->cursor = d->anchor = lo + CharCount(fitted);
+  std::string text = d->text;
+  text.replace(a, b - a, fitted);
+  Store(hwnd, d, std::move(text));
+  // Where the insert joins the character after it, the cursor goes past what they make.
+  size_t end = lo + CharCount(fitted);
+  d->cursor = d->anchor = StopAtOrBefore(d, end) == end ? end : StopAfter(d, end);
   d->changed = true;
-  StoreWindowText(hwnd, d->text);
   ScrollToCursor(hwnd, d);
   Redraw(hwnd);
   return NotifyChange(hwnd);
@@ -243,26 +269,33 @@ MRESULT Paint(HWND hwnd) {
 
 bool IsWordChar(char32_t c) { return c > ' ' && c != '\\' && c != '/' && c != '.' && c != ','; }
 
+// Whether the whole character that begins at stop `k` belongs to a word: its base decides.
+bool IsWordAt(const EntryData* d, size_t k) {
+  size_t pos = ByteOfChar(d->text, d->stops[k]);
+  return IsWordChar(gfx::Utf8Next(d->text, pos));
+}
+
+// The stop number of a position that is a stop.
+size_t StopNumber(const EntryData* d, size_t index) {
+  return (size_t)(std::lower_bound(d->stops.begin(), d->stops.end(), index) - d->stops.begin());
+}
+
 size_t WordLeft(const EntryData* d, size_t from) {
-  std::u32string chars;
-  for (size_t pos = 0; pos < d->text.size();) chars.push_back(gfx::Utf8Next(d->text, pos));
-  size_t i = from;
-  while (i > 0 && !IsWordChar(chars[i - 1])) --i;
-  while (i > 0 && IsWordChar(chars[i - 1])) --i;
-  return i;
+  size_t k = StopNumber(d, StopAtOrBefore(d, from));
+  while (k > 0 && !IsWordAt(d, k - 1)) --k;
+  while (k > 0 && IsWordAt(d, k - 1)) --k;
+  return d->stops[k];
 }
 
 size_t WordRight(const EntryData* d, size_t from) {
-  std::u32string chars;
-  for (size_t pos = 0; pos < d->text.size();) chars.push_back(gfx::Utf8Next(d->text, pos));
-  size_t i = from;
-  while (i < chars.size() && IsWordChar(chars[i])) ++i;
-  while (i < chars.size() && !IsWordChar(chars[i])) ++i;
-  return i;
+  size_t k = StopNumber(d, StopAtOrBefore(d, from)), last = d->stops.size() - 1;
+  while (k < last && IsWordAt(d, k)) ++k;
+  while (k < last && !IsWordAt(d, k)) ++k;
+  return d->stops[k];
 }
 
 void MoveCursor(HWND hwnd, EntryData* d, size_t to, bool extend) {
-  d->cursor = std::min(to, Count(d));
+  d->cursor = StopAtOrBefore(d, to);
   if (!extend) d->anchor = d->cursor;
   ScrollToCursor(hwnd, d);
   Redraw(hwnd);
@@ -273,10 +306,10 @@ void DeleteOne(HWND hwnd, EntryData* d, bool before) {
   if (SelLow(d) == SelHigh(d)) {
     if (before) {
       if (d->cursor == 0) return;
-      d->anchor = d->cursor - 1;
+      d->anchor = StopBefore(d, d->cursor);
     } else {
       if (d->cursor >= Count(d)) return;
-      d->anchor = d->cursor + 1;
+      d->anchor = StopAfter(d, d->cursor);
     }
   }
   ReplaceSelection(hwnd, d, std::string());
@@ -291,13 +324,13 @@ bool VirtualKey(HWND hwnd, EntryData* d, USHORT vk, USHORT fs) {
       if (!shift && hasSel && !ctrl)
         MoveCursor(hwnd, d, SelLow(d), false);
       else
-        MoveCursor(hwnd, d, ctrl ? WordLeft(d, d->cursor) : (d->cursor ? d->cursor - 1 : 0), shift);
+        MoveCursor(hwnd, d, ctrl ? WordLeft(d, d->cursor) : StopBefore(d, d->cursor), shift);
       return true;
     case VK_RIGHT:
       if (!shift && hasSel && !ctrl)
         MoveCursor(hwnd, d, SelHigh(d), false);
       else
-        MoveCursor(hwnd, d, ctrl ? WordRight(d, d->cursor) : d->cursor + 1, shift);
+        MoveCursor(hwnd, d, ctrl ? WordRight(d, d->cursor) : StopAfter(d, d->cursor), shift);
       return true;
     case VK_HOME: MoveCursor(hwnd, d, 0, shift); return true;
     case VK_END: MoveCursor(hwnd, d, Count(d), shift); return true;
@@ -329,7 +362,7 @@ MRESULT Char(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
   if ((fs & KC_VIRTUALKEY) && !(fs & KC_ALT) && VirtualKey(hwnd, d, CHARMSG_VKEY(mp2), fs))
     return MRFROMLONG(TRUE);
   if ((fs & KC_CHAR) && !(fs & KC_ALT)) {
-    char32_t c = CHARMSG_CHR(mp2);
+    char32_t c = CHARMSG_CHAR32(mp2);
     if (fs & KC_CTRL) {
       switch (c) {
         case 'x':
@@ -385,7 +418,7 @@ MRESULT ButtonDown(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
 MRESULT DoubleClick(HWND hwnd, EntryData* d, MPARAM mp1) {
   size_t at = CharAt(hwnd, d, MouseX(mp1));
   size_t right = WordRight(d, at);
-  size_t left = WordLeft(d, std::min(at + 1, Count(d)));
+  size_t left = WordLeft(d, StopAfter(d, at));
   d->anchor = std::min(left, at);
   MoveCursor(hwnd, d, right, true);
   return MRFROMLONG(TRUE);
@@ -428,11 +461,10 @@ MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   if (data && data->cb >= sizeof(USHORT) * 2 && data->cchEditLimit) d->limit = data->cchEditLimit;
   auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
   std::string text = cs && cs->pszText ? std::string(cs->pszText) : StoredWindowText(hwnd);
-  d->text = FirstChars(text, d->limit);
-  StoreWindowText(hwnd, d->text);
+  Store(hwnd, d, FirstBytes(text, d->limit));
   if (data && data->cb >= sizeof(ENTRYFDATA)) {
-    d->anchor = std::min<size_t>(data->ichMinSel, Count(d));
-    d->cursor = std::min<size_t>(data->ichMaxSel, Count(d));
+    d->anchor = StopAtOrBefore(d, data->ichMinSel);
+    d->cursor = StopAtOrBefore(d, data->ichMaxSel);
   }
   return MRFROMLONG(FALSE);
 }
@@ -458,9 +490,8 @@ MRESULT SetWindowParams(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT SetSel(HWND hwnd, EntryData* d, MPARAM mp1) {
-  size_t count = Count(d);
-  d->anchor = std::min<size_t>(SHORT1FROMMP(mp1), count);
-  d->cursor = std::min<size_t>(SHORT2FROMMP(mp1), count);
+  d->anchor = StopAtOrBefore(d, SHORT1FROMMP(mp1));
+  d->cursor = StopAtOrBefore(d, SHORT2FROMMP(mp1));
   ScrollToCursor(hwnd, d);
   Redraw(hwnd);
   return MRFROMLONG(TRUE);
@@ -468,14 +499,11 @@ MRESULT SetSel(HWND hwnd, EntryData* d, MPARAM mp1) {
 
 MRESULT SetTextLimit(HWND hwnd, EntryData* d, MPARAM mp1) {
   d->limit = SHORT1FROMMP(mp1);
-  if (Count(d) > d->limit) {
-    std::string cut = FirstChars(d->text, d->limit);
-    size_t cursor = std::min(d->cursor, d->limit), anchor = std::min(d->anchor, d->limit);
-    d->text = cut;
-    d->cursor = cursor;
-    d->anchor = anchor;
+  if (d->text.size() > d->limit) {
+    Store(hwnd, d, FirstBytes(d->text, d->limit));
+    d->cursor = StopAtOrBefore(d, d->cursor);
+    d->anchor = StopAtOrBefore(d, d->anchor);
     d->changed = true;
-    StoreWindowText(hwnd, d->text);
     ScrollToCursor(hwnd, d);
     Redraw(hwnd);
     NotifyChange(hwnd);
@@ -491,7 +519,7 @@ MRESULT QueryChanged(EntryData* d) {
 
 MRESULT SetFirstChar(HWND hwnd, EntryData* d, MPARAM mp1) {
   if (SHORT1FROMMP(mp1) > Count(d)) return MRFROMLONG(FALSE);
-  d->first = SHORT1FROMMP(mp1);
+  d->first = StopAtOrBefore(d, SHORT1FROMMP(mp1));
   Redraw(hwnd);
   return MRFROMLONG(TRUE);
 }

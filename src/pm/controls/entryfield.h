@@ -1,9 +1,13 @@
 // WC_ENTRYFIELD: a one-line text field.
 //
-// The text is UTF-8; positions, selections and the text limit (EM_SETTEXTLIMIT, 32 characters
-// unless the control data or the program says otherwise) count characters. The limit applies to
-// everything that puts text in: typing, pasting, WinSetWindowText and the creation text are cut
-// to it, and lowering the limit cuts the text that is there. Changes of the text are written to
+// The text is UTF-8. Positions and selections count characters; the cursor, the selection and
+// deleting move by whole characters as a reader sees them (a base character with its combining
+// marks, an emoji sequence; ClusterStops), and a position set from outside falls back to the
+// start of the character it points into. The text limit (EM_SETTEXTLIMIT, 32 unless the control
+// data or the program says otherwise) counts bytes, as the program's buffers do, so that the whole
+// text always fits the buffer the limit was chosen for. The limit applies to everything that puts
+// text in: typing, pasting, WinSetWindowText and the creation text are cut to it, between whole
+// characters, and lowering the limit cuts the text that is there. Changes of the text are written to
 // the core's copy of the window text (StoreWindowText), so WinQueryWindowText and the automation
 // tree always see what is on the screen; each change sends EN_CHANGE to the owner (a text set to
 // what it already was is no change).

@@ -87,8 +87,20 @@ MRESULT OnSetWindowParams(HWND hwnd, PWNDPARAMS wp) {
   return MRFROMLONG(TRUE);
 }
 
+// Where a text cut to at most `bytes` bytes ends: before a UTF-8 sequence that the cut would
+// split, so that a buffer too small for the text never ends in half a character.
+size_t CutBetweenCharacters(const std::string& text, size_t bytes) {
+  if (bytes >= text.size()) return text.size();
+  size_t lead = bytes;
+  while (lead > 0 && bytes - lead < 3 && ((unsigned char)text[lead] & 0xC0) == 0x80) --lead;
+  size_t after = lead;
+  gfx::Utf8Next(text, after);
+  return after > bytes ? lead : bytes;
+}
+
 // WM_QUERYWINDOWPARAMS: answers the kept text's length (WPM_CCHTEXT) and the text itself
-// (WPM_TEXT: at most cchText bytes with the NUL; cchText becomes the length copied). TRUE.
+// (WPM_TEXT: at most cchText bytes with the NUL, never half a character; cchText becomes the
+// length copied). TRUE.
 MRESULT OnQueryWindowParams(HWND hwnd, PWNDPARAMS wp) {
   if (!wp) return MRFROMLONG(FALSE);
   std::string text = StoredWindowText(hwnd);
@@ -96,7 +108,7 @@ MRESULT OnQueryWindowParams(HWND hwnd, PWNDPARAMS wp) {
     if (!wp->pszText || wp->cchText == 0) {
       wp->cchText = 0;
     } else {
-      size_t n = std::min<size_t>(text.size(), wp->cchText - 1);
+      size_t n = CutBetweenCharacters(text, wp->cchText - 1);
       memcpy(wp->pszText, text.data(), n);
       wp->pszText[n] = 0;
       wp->cchText = (ULONG)n;

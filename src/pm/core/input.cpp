@@ -78,7 +78,8 @@ struct InputEvent {
   int delta = 0;
   USHORT flags = 0;
   UCHAR scancode = 0;
-  USHORT character = 0, vk = 0;
+  char32_t character = 0;
+  USHORT vk = 0;
 };
 
 // Guarded by the core lock: the events not yet routed, and the queue holding the one routed
@@ -176,7 +177,7 @@ class Router : public InputSink {
       }
     }
     Lock lk(Core().lock);
-    QueueKeyLocked(flags, (UCHAR)scancode, Bmp(character), (USHORT)vk);
+    QueueKeyLocked(flags, (UCHAR)scancode, character, (USHORT)vk);
     PumpLocked();
   }
 
@@ -185,7 +186,7 @@ class Router : public InputSink {
     size_t pos = 0;
     while (pos < utf8.size()) {
       char32_t ch = gfx::Utf8Next(utf8, pos);
-      QueueKeyLocked(KC_CHAR, 0, Bmp(ch), 0);
+      QueueKeyLocked(KC_CHAR, 0, ch, 0);
     }
     PumpLocked();
   }
@@ -288,10 +289,7 @@ class Router : public InputSink {
     }
   }
 
-  // Characters travel as their Unicode number; those beyond 16 bits as U+FFFD.
-  static USHORT Bmp(char32_t ch) { return ch > 0xFFFF ? 0xFFFD : (USHORT)ch; }
-
-  static void QueueKeyLocked(USHORT flags, UCHAR scancode, USHORT character, USHORT vk) {
+  static void QueueKeyLocked(USHORT flags, UCHAR scancode, char32_t character, USHORT vk) {
     InputEvent e;
     e.kind = InputEvent::Kind::Key;
     e.flags = flags;
@@ -394,7 +392,7 @@ class Router : public InputSink {
     if (!w) w = FindRealLocked(Core().active);
     if (!w || !IsEnabledLocked(w)) return;
     PostInputLocked(w, WM_CHAR, MPFROMSH2CH(e.flags, 1, e.scancode),
-                    MPFROM2SHORT(e.character, e.vk), false);
+                    MPFROMCHARVKEY(e.character, e.vk), false);
   }
 
   std::mutex keysLock_;

@@ -1,5 +1,7 @@
 // Entry fields: the text limit, editing keys, selection, the clipboard, read-only fields, keys
 // that belong to the owner, scrolling and the sunken margin.
+#include <cstring>
+
 #include "support/pm_fixture.h"
 
 namespace korvane::testing {
@@ -42,12 +44,57 @@ TEST_F(EntryFieldTest, DefaultLimitIs32CharactersForTypingSettingAndCreation) {
   EXPECT_EQ(Text(created), Repeat('c', 32));
 }
 
-TEST_F(EntryFieldTest, LimitCountsCharactersNotBytes) {
+// The program reads a field into a buffer of limit + 1 bytes: whatever is typed, pasted or set
+// must fit there whole, and a cut never leaves half a character or a mark without its base.
+// Typing comes one code point at a time, so a typed mark that no longer fits is refused alone.
+TEST_F(EntryFieldTest, LimitCountsBytesAndCutsOnlyBetweenWholeCharacters) {
+  Watchdog dog(20);
+  struct Case {
+    USHORT limit;
+    const char* text;
+    const char* kept;   // set or pasted at once
+    const char* typed;  // typed
+  };
+  const Case cases[] = {
+      {6, "äöüß", "äöü", "äöü"},  // two bytes each
+      {7, "日本語", "日本", "日本"},
+      {7, "a😀b😀", "a😀b", "a😀b"},
+      {4, "e\u0301e\u0301", "e\u0301", "e\u0301e"},  // e with a combining acute: three bytes
+      {2, "e\u0301", "", "e"},
+      {9, "\U0001F44D\U0001F3FD!", "\U0001F44D\U0001F3FD!", "\U0001F44D\U0001F3FD!"},
+      {7, "\U0001F44D\U0001F3FD!", "", "\U0001F44D!"},  // thumbs up with a skin tone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    HWND h = Field();
+    WinSendMsg(h, EM_SETTEXTLIMIT, MPFROMSHORT(c.limit), MPVOID);
+    Type(c.text);
+    EXPECT_EQ(Text(h), c.typed);
+    WinSetWindowText(h, c.text);
+    EXPECT_EQ(Text(h), c.kept);
+    WinSetWindowText(h, "");
+    korvane::pm::GetBackend()->SetClipboardText(c.text);
+    WinSendMsg(h, EM_PASTE, MPVOID, MPVOID);
+    EXPECT_EQ(Text(h), c.kept);
+    WinDestroyWindow(h);
+  }
+}
+
+// A buffer too small for the text gets the characters that fit it whole.
+TEST_F(EntryFieldTest, QueryIntoASmallBufferNeverEndsInHalfACharacter) {
   Watchdog dog(20);
   HWND h = Field();
-  WinSendMsg(h, EM_SETTEXTLIMIT, MPFROMSHORT(3), MPVOID);
-  Type("äöüß");
-  EXPECT_EQ(Text(h), "äöü");
+  WinSendMsg(h, EM_SETTEXTLIMIT, MPFROMSHORT(64), MPVOID);
+  WinSetWindowText(h, "a日本😀");  // 1 + 3 + 3 + 4 bytes
+  const std::pair<LONG, const char*> cases[] = {
+      {2, "a"}, {4, "a"}, {5, "a日"}, {7, "a日"}, {8, "a日本"}, {11, "a日本"}, {12, "a日本😀"}};
+  for (auto [size, expected] : cases) {
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    LONG length = WinQueryWindowText(h, size, buffer);
+    EXPECT_STREQ(buffer, expected) << "buffer of " << size;
+    EXPECT_EQ(length, (LONG)std::strlen(expected));
+  }
 }
 
 TEST_F(EntryFieldTest, RaisingAndLoweringTheLimit) {
@@ -152,6 +199,104 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              1}),
     [](const ::testing::TestParamInfo<Edit>& info) { return std::string(info.param.name); });
+
+// Whole characters: the cursor, the selection and deleting step over a base character with its
+// marks, an emoji with its modifier or joined parts, a flag, a Hangul syllable of jamo; a byte
+// that is no UTF-8 stands alone. Positions count code points.
+INSTANTIATE_TEST_SUITE_P(
+    WholeCharacters, EntryFieldEditTest,
+    ::testing::Values(
+        Edit{"RightOverACombiningAcute", "e\u0301x", {{VK_RIGHT, 0, 0}}, "", "e\u0301x", 2, 2},
+        Edit{"RightOverTwoMarks", "a\u0301\u0323b", {{VK_RIGHT, 0, 0}}, "", "a\u0301\u0323b", 3, 3},
+        Edit{"LeftOverTwoMarks",
+             "a\u0301\u0323",
+             {{VK_END, 0, 0}, {VK_LEFT, 0, 0}},
+             "",
+             "a\u0301\u0323",
+             0,
+             0},
+        Edit{"BackspaceTakesTheMarksWithTheBase",
+             "xe\u0301",
+             {{VK_END, 0, 0}, {VK_BACKSPACE, 0, 0}},
+             "",
+             "x",
+             1,
+             1},
+        Edit{"DeleteTakesTheMarksWithTheBase", "e\u0301x", {{VK_DELETE, 0, 0}}, "", "x", 0, 0},
+        Edit{"ShiftRightSelectsTheWholeCharacter",
+             "\u0928\u093Fx",  // Devanagari ni: a consonant and its vowel sign
+             {{VK_RIGHT, 0, KC_SHIFT}},
+             "",
+             "\u0928\u093Fx",
+             0,
+             2},
+        Edit{"EmojiWithSkinTone",
+             "\U0001F44D\U0001F3FD!",
+             {{VK_RIGHT, 0, 0}, {VK_BACKSPACE, 0, 0}},
+             "",
+             "!",
+             0,
+             0},
+        Edit{"FamilyJoinedByZeroWidthJoiners",
+             "\U0001F468\u200D\U0001F469\u200D\U0001F467x",
+             {{VK_RIGHT, 0, 0}},
+             "",
+             "\U0001F468\u200D\U0001F469\u200D\U0001F467x",
+             5,
+             5},
+        Edit{"FlagsArePairs",
+             "\U0001F1EF\U0001F1F5\U0001F1E9\U0001F1EA",
+             {{VK_RIGHT, 0, KC_SHIFT}},
+             "",
+             "\U0001F1EF\U0001F1F5\U0001F1E9\U0001F1EA",
+             0,
+             2},
+        Edit{"HangulJamoMakeOneSyllable",
+             "\u1100\u1161\u11A8",
+             {{VK_RIGHT, 0, 0}},
+             "",
+             "\u1100\u1161\u11A8",
+             3,
+             3},
+        Edit{"InvalidBytesStandAlone",
+             "a\xFF\x80"
+             "b",
+             {{VK_RIGHT, 0, 0}, {VK_RIGHT, 0, 0}, {VK_DELETE, 0, 0}},
+             "",
+             "a\xFF"
+             "b",
+             2,
+             2},
+        Edit{
+            "OverwriteReplacesTheWholeCharacter", "e\u0301x", {{VK_INSERT, 0, 0}}, "o", "ox", 1, 1},
+        Edit{"AMarkTypedJoinsTheCharacterBefore", "e", {{VK_END, 0, 0}}, "\u0301", "e\u0301", 2, 2},
+        Edit{"ABaseTypedBeforeALoneMarkTakesIt", "\u0301", {}, "e", "e\u0301", 2, 2},
+        Edit{"CtrlRightOverAWordWithMarks",
+             "cafe\u0301 bar",
+             {{VK_RIGHT, 0, KC_CTRL}},
+             "",
+             "cafe\u0301 bar",
+             6,
+             6},
+        Edit{"CtrlLeftOverAWordWithMarks",
+             "ab \u0928\u093F\u0928",
+             {{VK_END, 0, 0}, {VK_LEFT, 0, KC_CTRL}, {VK_BACKSPACE, 0, 0}},
+             "",
+             "ab\u0928\u093F\u0928",
+             2,
+             2}),
+    [](const ::testing::TestParamInfo<Edit>& info) { return std::string(info.param.name); });
+
+TEST_F(EntryFieldTest, PositionsSetFromOutsideFallBackToTheCharacterTheyPointInto) {
+  Watchdog dog(20);
+  HWND h = Field("ae\u0301\u0323b");  // a, e with two marks, b
+  WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(2, 3), MPVOID);
+  EXPECT_EQ(Sel(h), Range(1, 1));
+  WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(3, 5), MPVOID);
+  EXPECT_EQ(Sel(h), Range(1, 5));
+  Key(VK_DELETE);
+  EXPECT_EQ(Text(h), "a");
+}
 
 TEST_F(EntryFieldTest, ClipboardKeysAndMessages) {
   Watchdog dog(20);

@@ -180,10 +180,6 @@ std::string Utf8Of(char32_t c) {
   return out;
 }
 
-std::string FirstChars(std::string_view text, size_t chars) {
-  return std::string(text.substr(0, ByteOfChar(text, chars)));
-}
-
 std::vector<size_t> ClusterStops(std::string_view text) {
   std::vector<size_t> stops;
   utf8proc_int32_t state = 0;

@@ -120,8 +120,6 @@ char32_t FoldCase(char32_t c);
 size_t ByteOfChar(std::string_view text, size_t index);
 inline size_t CharCount(std::string_view text) { return gfx::Utf8Length(text); }
 std::string Utf8Of(char32_t c);
-// The first `chars` characters of a text.
-std::string FirstChars(std::string_view text, size_t chars);
 
 // Whole characters as a reader sees them: a base character with the marks that combine with it,
 // an emoji with its modifiers and joined parts, a pair of flag letters (Unicode's extended

@@ -37,6 +37,9 @@ class InputSink {
   // Characters that no single key press stands for (composed by an input method, or typed
   // through the automation channel's text request), UTF-8.
   virtual void Text(const std::string& utf8) = 0;
+  // What an input method is composing and has not yet given as Text: the whole composition
+  // (empty when it ended) and the cursor in it, in characters. It replaces the one before.
+  virtual void Composition(const std::string&, int) {}
   // The native window manager moved, resized, closed or (de)activated a top-level window.
   virtual void NativeGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) = 0;
   virtual void NativeClose(uint32_t hwnd) = 0;
@@ -69,6 +72,16 @@ enum class NativeRole {
   Main,    // a window of its own: managed, with a taskbar button
   Dialog,  // managed, kept above its owner (transient for it), no taskbar button of its own
   Popup,   // a menu or drop-down list: unmanaged, never given the focus, no taskbar button
+};
+
+// Where typed text goes, for the display's input method: the window that takes it and the box
+// of its cursor, in the coordinates of the top-level window it is in (origin lower left). The
+// input method shows its candidates next to that box.
+struct TextInputSpot {
+  uint32_t window = 0;
+  uint32_t topLevel = 0;
+  int32_t x = 0, y = 0, cx = 0, cy = 0;
+  bool operator==(const TextInputSpot&) const = default;
 };
 
 class Backend {
@@ -109,6 +122,14 @@ class Backend {
   virtual void Beep(unsigned frequency, unsigned durationMs) = 0;
   virtual void SetClipboardText(const std::string& utf8) = 0;
   virtual std::string ClipboardText() = 0;
+
+  // Typing text. While a window that takes typed text (an entry field) has the focus, it says
+  // where its cursor is, again whenever that moves; the display is then asked for text, input
+  // methods included. When it loses the focus it ends that, and keys come as keys alone, so that
+  // an input method never takes the keys meant for a list or a button. An end from a window
+  // that is no longer the one typed into changes nothing.
+  virtual void SetTextInput(const TextInputSpot&) {}
+  virtual void EndTextInput(uint32_t) {}
 };
 
 // Picks the backend: KORVANE_BACKEND=headless or sdl; without that setting sdl when a display

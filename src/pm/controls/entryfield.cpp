@@ -32,6 +32,7 @@ struct EntryData {
   bool changed = false;  // since the last EM_QUERYCHANGED
   bool focus = false;
   bool selecting = false;  // button 1 is down and drags the selection
+  TextInputSpot spot;      // where the display was last told the cursor is
 };
 
 EntryData* DataOf(HWND hwnd) { return WindowData<EntryData>(hwnd); }
@@ -210,6 +211,33 @@ bool Paste(HWND hwnd, EntryData* d) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Typing through the display: the display learns where the cursor is while the field has the
+// focus and takes typed text, so that an input method shows its candidates there.
+
+void ShowTextInputSpot(HWND hwnd, EntryData* d, const RECTL& caret) {
+  Backend* backend = GetBackend();
+  HWND topLevel = TopLevelOf(hwnd);
+  if (!backend || !topLevel) return;
+  POINTL corners[2] = {{caret.xLeft, caret.yBottom}, {caret.xRight, caret.yTop}};
+  WinMapWindowPoints(hwnd, topLevel, corners, 2);
+  TextInputSpot spot{hwnd,
+                     topLevel,
+                     corners[0].x,
+                     corners[0].y,
+                     corners[1].x - corners[0].x,
+                     corners[1].y - corners[0].y};
+  if (spot == d->spot) return;
+  d->spot = spot;
+  backend->SetTextInput(spot);
+}
+
+void EndTextInput(HWND hwnd, EntryData* d) {
+  if (d->spot.window == 0) return;
+  d->spot = TextInputSpot{};
+  if (Backend* backend = GetBackend()) backend->EndTextInput(hwnd);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Painting.
 
 MRESULT Paint(HWND hwnd) {
@@ -250,7 +278,9 @@ MRESULT Paint(HWND hwnd) {
   if (d->focus && enabled && !(d->readOnly && hi > lo)) {
     LONG xc = XOf(hwnd, d, font, d->cursor);
     LONG width = d->insert ? 1 : 2;
-    Fill(hps, RECTL{xc, low, xc + width, high}, fg);
+    RECTL caret{xc, low, xc + width, high};
+    Fill(hps, caret, fg);
+    if (!d->readOnly) ShowTextInputSpot(hwnd, d, caret);
   }
   if (margin) {
     // The rest of the edge, drawn last so that text scrolled past the ends never covers it.
@@ -444,6 +474,7 @@ MRESULT ButtonUp(HWND hwnd, EntryData* d) {
 MRESULT SetFocus(HWND hwnd, EntryData* d, MPARAM mp2) {
   d->focus = SHORT1FROMMP(mp2) != 0;
   if (!d->focus && d->selecting) ButtonUp(hwnd, d);
+  if (!d->focus) EndTextInput(hwnd, d);  // the next paint with the focus tells the display again
   Redraw(hwnd);
   Notify(hwnd, d->focus ? EN_SETFOCUS : EN_KILLFOCUS, MPFROMHWND(hwnd));
   return 0;
@@ -470,6 +501,7 @@ MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT Destroy(HWND hwnd) {
+  EndTextInput(hwnd, DataOf(hwnd));
   FreeWindowData<EntryData>(hwnd);
   return 0;
 }
@@ -524,9 +556,11 @@ MRESULT SetFirstChar(HWND hwnd, EntryData* d, MPARAM mp1) {
   return MRFROMLONG(TRUE);
 }
 
-MRESULT SetReadOnly(EntryData* d, MPARAM mp1) {
+MRESULT SetReadOnly(HWND hwnd, EntryData* d, MPARAM mp1) {
   bool old = d->readOnly;
   d->readOnly = SHORT1FROMMP(mp1) != 0;
+  if (d->readOnly) EndTextInput(hwnd, d);
+  Redraw(hwnd);
   return MRFROMLONG(old);
 }
 
@@ -577,7 +611,7 @@ MRESULT EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_QUERYFIRSTCHAR: return MRFROMSHORT(d->first);
     case EM_SETFIRSTCHAR: return SetFirstChar(hwnd, d, mp1);  // TRUE; FALSE past the end
     case EM_QUERYREADONLY: return MRFROMLONG(d->readOnly);
-    case EM_SETREADONLY: return SetReadOnly(d, mp1);            // answers the old state
+    case EM_SETREADONLY: return SetReadOnly(hwnd, d, mp1);      // answers the old state
     case EM_SETINSERTMODE: return SetInsertMode(hwnd, d, mp1);  // answers the old mode
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -48,8 +48,20 @@ class RecordingSink : public InputSink {
     Add("key " + std::to_string(vk) + " " + std::to_string(scancode) + " " +
         std::to_string((unsigned)character) + " " + (up ? "up" : "down") + " " +
         std::to_string(modifiers));
+    if (up || character < 0x20) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    typed_ += Utf8(character);
+    changed_.notify_all();
   }
-  void Text(const std::string& utf8) override { Add("text " + utf8); }
+  void Text(const std::string& utf8) override {
+    Add("text " + utf8);
+    std::lock_guard<std::mutex> lock(mutex_);
+    typed_ += utf8;
+    changed_.notify_all();
+  }
+  void Composition(const std::string& utf8, int cursor) override {
+    Add("composition " + std::to_string(cursor) + " " + utf8);
+  }
   void NativeGeometry(uint32_t hwnd, int32_t x, int32_t y, int32_t cx, int32_t cy) override {
     Add("geometry " + std::to_string(hwnd) + " " + std::to_string(x) + " " + std::to_string(y) +
         " " + std::to_string(cx) + " " + std::to_string(cy));
@@ -89,6 +101,14 @@ class RecordingSink : public InputSink {
   void Clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     lines_.clear();
+    typed_.clear();
+  }
+  // Waits (at most 20 s) until the characters of the key presses and texts since the last
+  // Clear hold `expected`; answers what they hold.
+  std::string WaitForTyped(const std::string& expected) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, 20s, [&] { return typed_.size() >= expected.size(); });
+    return typed_;
   }
 
  private:
@@ -97,9 +117,29 @@ class RecordingSink : public InputSink {
     lines_.push_back(std::move(line));
     changed_.notify_all();
   }
+  static std::string Utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+      out += (char)c;
+    } else if (c < 0x800) {
+      out += (char)(0xC0 | (c >> 6));
+      out += (char)(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += (char)(0xE0 | (c >> 12));
+      out += (char)(0x80 | ((c >> 6) & 0x3F));
+      out += (char)(0x80 | (c & 0x3F));
+    } else {
+      out += (char)(0xF0 | (c >> 18));
+      out += (char)(0x80 | ((c >> 12) & 0x3F));
+      out += (char)(0x80 | ((c >> 6) & 0x3F));
+      out += (char)(0x80 | (c & 0x3F));
+    }
+    return out;
+  }
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> lines_;
+  std::string typed_;
 };
 
 // The hit tester is a plain function; it answers Caption in the top 20 pixels and records
@@ -244,41 +284,63 @@ TEST_F(SdlBackendTest, MouseArrivesInDesktopCoordinates) {
   EXPECT_TRUE(sink_.WaitFor("wheel 1 399 200")) << sink_.All();
 }
 
+// Keys carry their characters alike whether a window takes text (SDL sends text events then)
+// or not (it sends none).
 TEST_F(SdlBackendTest, KeysCarryVirtualKeyScanCodeAndCharacter) {
   std::string window = ShowTestWindow(9, "kv-keys");
   ASSERT_FALSE(window.empty());
   ASSERT_EQ(Xdo({"mousemove", "200", "500"}).exitCode, 0);
   ASSERT_EQ(Xdo({"windowfocus", "--sync", window}).exitCode, 0);
-  struct Case {
-    const char* keys;
-    const char* down;
-    const char* up;
-  };
-  const std::string enter = std::to_string(VK_NEWLINE), tab = std::to_string(VK_TAB),
-                    backtab = std::to_string(VK_BACKTAB), esc = std::to_string(VK_ESC),
-                    f5 = std::to_string(VK_F5), left = std::to_string(VK_LEFT);
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Return", "key " + enter + " 28 13 down 0"},
-      {"Escape", "key " + esc + " 1 27 down 0"},
-      {"Tab", "key " + tab + " 15 9 down 0"},
-      {"shift+Tab", "key " + backtab + " 15 0 down " + std::to_string(KC_SHIFT)},
-      {"F5", "key " + f5 + " 63 0 down 0"},
-      {"Left", "key " + left + " 75 0 down 0"},
-      {"a", "key 0 30 97 down 0"},
-      {"shift+a", "key 0 30 65 down " + std::to_string(KC_SHIFT)},
-      {"ctrl+c", "key 0 46 99 down " + std::to_string(KC_CTRL)},
-      {"5", "key 0 6 53 down 0"},
-      {"space", "key " + std::to_string(VK_SPACE) + " 57 32 down 0"},
-  };
-  for (const auto& [keys, down] : cases) {
-    sink_.Clear();
-    ASSERT_EQ(Xdo({"key", keys}).exitCode, 0);
-    EXPECT_TRUE(sink_.WaitFor(down)) << keys << " gave:\n" << sink_.All();
-    // The release carries the same key; and the character came once, not again as text.
-    std::string up = down.substr(0, down.find(" down")) + " up";
-    EXPECT_TRUE(sink_.WaitFor(up)) << keys << " gave:\n" << sink_.All();
-    EXPECT_EQ(sink_.All().find("text "), std::string::npos) << keys << " gave:\n" << sink_.All();
+  for (bool textInput : {false, true}) {
+    SCOPED_TRACE(textInput ? "with text input" : "without text input");
+    if (textInput) backend_->SetTextInput(TextInputSpot{99, 9, 10, 10, 1, 12});
+    backend_->ClipboardText();  // waits until the display thread has done what it was told
+    struct Case {
+      const char* keys;
+      const char* down;
+      const char* up;
+    };
+    const std::string enter = std::to_string(VK_NEWLINE), tab = std::to_string(VK_TAB),
+                      backtab = std::to_string(VK_BACKTAB), esc = std::to_string(VK_ESC),
+                      f5 = std::to_string(VK_F5), left = std::to_string(VK_LEFT);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Return", "key " + enter + " 28 13 down 0"},
+        {"Escape", "key " + esc + " 1 27 down 0"},
+        {"Tab", "key " + tab + " 15 9 down 0"},
+        {"shift+Tab", "key " + backtab + " 15 0 down " + std::to_string(KC_SHIFT)},
+        {"F5", "key " + f5 + " 63 0 down 0"},
+        {"Left", "key " + left + " 75 0 down 0"},
+        {"a", "key 0 30 97 down 0"},
+        {"shift+a", "key 0 30 65 down " + std::to_string(KC_SHIFT)},
+        {"ctrl+c", "key 0 46 99 down " + std::to_string(KC_CTRL)},
+        {"5", "key 0 6 53 down 0"},
+        {"space", "key " + std::to_string(VK_SPACE) + " 57 32 down 0"},
+    };
+    for (const auto& [keys, down] : cases) {
+      sink_.Clear();
+      ASSERT_EQ(Xdo({"key", keys}).exitCode, 0);
+      EXPECT_TRUE(sink_.WaitFor(down)) << keys << " gave:\n" << sink_.All();
+      // The release carries the same key; and the character came once, not again as text.
+      std::string up = down.substr(0, down.find(" down")) + " up";
+      EXPECT_TRUE(sink_.WaitFor(up)) << keys << " gave:\n" << sink_.All();
+      EXPECT_EQ(sink_.All().find("text "), std::string::npos) << keys << " gave:\n" << sink_.All();
+    }
   }
+}
+
+// Text in several scripts, typed by xdotool into a window that takes text, arrives as typed:
+// through key presses that carry their character, or as text where no key stands for it.
+TEST_F(SdlBackendTest, TextInEveryScriptArrivesAsTyped) {
+  std::string window = ShowTestWindow(10, "kv-text");
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(Xdo({"mousemove", "200", "500"}).exitCode, 0);
+  ASSERT_EQ(Xdo({"windowfocus", "--sync", window}).exitCode, 0);
+  backend_->SetTextInput(TextInputSpot{99, 10, 10, 10, 1, 12});
+  backend_->ClipboardText();  // waits until the display thread has done what it was told
+  const std::string text = "Aé Жук λ 日本語 مرحبا שלום 😀";
+  sink_.Clear();
+  ASSERT_EQ(Xdo({"type", "--delay", "30", text}).exitCode, 0);
+  EXPECT_EQ(sink_.WaitForTyped(text), text) << sink_.All();
 }
 
 TEST_F(SdlBackendTest, WindowManagerMovesAreReportedOnce) {
@@ -497,6 +559,38 @@ TEST(SdlKeys, CharactersWithCtrlAndAlt) {
   EXPECT_EQ(ControlledCharacter(SDLK_F1, KC_CTRL), 0u);
   EXPECT_EQ(ControlledCharacter(SDLK_SPACE, KC_CTRL), 0u);
   EXPECT_EQ(SdlModifiers(KMOD_LSHIFT | KMOD_RCTRL), (unsigned)(KC_SHIFT | KC_CTRL));
+  EXPECT_EQ(SdlModifiers(KMOD_RALT | KMOD_NUM | KMOD_CAPS), (unsigned)KC_ALT);
+}
+
+// Without text events the layout's character of a key stands in for what it types.
+TEST(SdlKeys, CharactersOfTheLayoutWhenNoWindowTakesText) {
+  struct Case {
+    SDL_Keycode sym;
+    Uint16 mod;
+    char32_t character;
+  };
+  const Case cases[] = {
+      {SDLK_a, 0, U'a'},
+      {SDLK_a, KMOD_LSHIFT, U'A'},
+      {SDLK_a, KMOD_CAPS, U'A'},
+      {SDLK_a, KMOD_CAPS | KMOD_RSHIFT, U'a'},
+      {SDLK_5, 0, U'5'},
+      {SDLK_5, KMOD_LSHIFT, U'%'},
+      {SDLK_SPACE, 0, U' '},
+      {SDLK_SLASH, KMOD_LSHIFT, U'?'},
+      {0x436, 0, 0x436},
+      {0x436, KMOD_LSHIFT, 0x416},  // Cyrillic zhe
+      {0x3B1, KMOD_CAPS, 0x391},
+      {0xE9, KMOD_LSHIFT, 0xC9},  // alpha, e acute
+      {SDLK_KP_7, KMOD_NUM, U'7'},
+      {SDLK_KP_PLUS, 0, U'+'},
+      {SDLK_F1, 0, 0},
+      {SDLK_RETURN, 0, 0},
+      {SDLK_LEFT, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ((unsigned)LayoutCharacter(c.sym, c.mod), (unsigned)c.character)
+        << "key " << c.sym << " with " << c.mod;
   EXPECT_EQ(SdlModifiers(KMOD_RALT | KMOD_NUM | KMOD_CAPS), (unsigned)KC_ALT);
 }
 

@@ -2,6 +2,7 @@
 // that belong to the owner, scrolling and the sunken margin.
 #include <cstring>
 
+#include "pm/backend/headless/headless.h"
 #include "support/pm_fixture.h"
 
 namespace korvane::testing {
@@ -296,6 +297,44 @@ TEST_F(EntryFieldTest, PositionsSetFromOutsideFallBackToTheCharacterTheyPointInt
   EXPECT_EQ(Sel(h), Range(1, 5));
   Key(VK_DELETE);
   EXPECT_EQ(Text(h), "a");
+}
+
+// The display takes typed text, input methods included, only while an editable field has the
+// focus, and hears where its cursor is, in the top-level window's coordinates.
+TEST_F(EntryFieldTest, TheDisplayTakesTextWhileAnEditableFieldHasTheFocus) {
+  Watchdog dog(20);
+  auto* headless = dynamic_cast<korvane::pm::HeadlessBackend*>(korvane::pm::GetBackend());
+  ASSERT_NE(headless, nullptr);
+  HWND h = Field("abc");
+  HWND other = Field("xyz");
+  HWND fixed = Field("ro", ES_MARGIN | ES_READONLY);
+  WinSetFocus(HWND_DESKTOP, h);
+  Key(VK_END);
+  Drain();
+  korvane::pm::TextInputSpot spot = headless->TextInput();
+  EXPECT_EQ(spot.window, h);
+  EXPECT_EQ(spot.topLevel, korvane::pm::TopLevelOf(h));
+  POINTL field{0, 0};
+  WinMapWindowPoints(h, spot.topLevel, &field, 1);
+  LONG caretX = field.x + 2 + gfx::TextWidth(gfx::DefaultFont(), "abc");
+  EXPECT_NEAR(spot.x, caretX, 2);
+  EXPECT_GT(spot.y, field.y);
+  EXPECT_LT(spot.y + spot.cy, field.y + 20);
+  Key(VK_HOME);
+  Drain();
+  EXPECT_LT(headless->TextInput().x, spot.x);  // it follows the cursor
+
+  WinSetFocus(HWND_DESKTOP, other);
+  Drain();
+  EXPECT_EQ(headless->TextInput().window, other);
+  WinSetFocus(HWND_DESKTOP, fixed);
+  Drain();
+  EXPECT_EQ(headless->TextInput().window, 0u);  // a read-only field takes no text
+  WinSetFocus(HWND_DESKTOP, other);
+  Drain();
+  WinDestroyWindow(other);
+  Drain();
+  EXPECT_EQ(headless->TextInput().window, 0u);
 }
 
 TEST_F(EntryFieldTest, ClipboardKeysAndMessages) {

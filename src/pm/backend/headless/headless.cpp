@@ -158,6 +158,21 @@ std::string HeadlessBackend::ClipboardText() {
   return clipboard_;
 }
 
+void HeadlessBackend::SetTextInput(const TextInputSpot& spot) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  textInput_ = spot;
+}
+
+void HeadlessBackend::EndTextInput(uint32_t window) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (textInput_.window == window) textInput_ = TextInputSpot{};
+}
+
+TextInputSpot HeadlessBackend::TextInput() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return textInput_;
+}
+
 bool HeadlessBackend::QueryTopLevel(uint32_t hwnd, TopLevel* out) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = windows_.find(hwnd);

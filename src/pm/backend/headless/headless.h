@@ -54,6 +54,8 @@ class HeadlessBackend : public Backend {
   void Beep(unsigned frequency, unsigned durationMs) override;
   void SetClipboardText(const std::string& utf8) override;
   std::string ClipboardText() override;
+  void SetTextInput(const TextInputSpot& spot) override;
+  void EndTextInput(uint32_t window) override;
 
   // Looking at the virtual screen. Each answers a copy taken under the lock.
   bool QueryTopLevel(uint32_t hwnd, TopLevel* out) const;
@@ -62,6 +64,8 @@ class HeadlessBackend : public Backend {
   unsigned BeepCount() const;
   InputSink* Sink() const;
   HitTester Tester() const;
+  // Where text is typed: window 0 while no window takes text.
+  TextInputSpot TextInput() const;
 
  private:
   const int32_t width_;
@@ -74,6 +78,7 @@ class HeadlessBackend : public Backend {
   int cursor_;
   unsigned beeps_ = 0;
   std::string clipboard_;
+  TextInputSpot textInput_;
 };
 
 }  // namespace korvane::pm

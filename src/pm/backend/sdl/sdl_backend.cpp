@@ -215,6 +215,8 @@ class SdlBackend final : public Backend {
   void Beep(unsigned frequency, unsigned durationMs) override;
   void SetClipboardText(const std::string& utf8) override;
   std::string ClipboardText() override;
+  void SetTextInput(const TextInputSpot& spot) override;
+  void EndTextInput(uint32_t window) override;
 
  private:
   // One top-level window; lives on the display thread.
@@ -306,6 +308,7 @@ class SdlBackend final : public Backend {
   // What each held key reported when it went down; its release reports the same, whatever
   // the shift keys did in between (Shift+Tab released after Shift is still BackTab).
   std::map<SDL_Scancode, std::pair<unsigned, char32_t>> pressedKeys_;
+  uint32_t textInputWindow_ = 0;  // the window typed text goes to, 0 while none takes text
   SDL_AudioDeviceID audio_ = 0;
   bool audioTried_ = false;
   int audioRate_ = 22050;
@@ -411,7 +414,8 @@ bool SdlBackend::InitVideo(std::string* why) {
   }
   if (SDL_Cursor* cursor = MakeDragCursor(true)) cursors_[SPTR_DRAGCOPY] = cursor;
   if (SDL_Cursor* cursor = MakeDragCursor(false)) cursors_[SPTR_DRAGMOVE] = cursor;
-  SDL_StartTextInput();
+  // SDL starts with text input on; it is on only while an entry field has the focus.
+  SDL_StopTextInput();
   return true;
 }
 
@@ -814,6 +818,27 @@ std::string SdlBackend::ClipboardText() {
   return clipboard_;
 }
 
+// The input method's box is in the native window's pixels, y down.
+void SdlBackend::SetTextInput(const TextInputSpot& spot) {
+  Post([this, spot] {
+    textInputWindow_ = spot.window;
+    if (Native* native = Find(spot.topLevel)) {
+      SDL_Rect box{spot.x * scale_, (native->cy - spot.y - spot.cy) * scale_, spot.cx * scale_,
+                   spot.cy * scale_};
+      SDL_SetTextInputRect(&box);
+    }
+    if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+  });
+}
+
+void SdlBackend::EndTextInput(uint32_t window) {
+  Post([this, window] {
+    if (window == 0 || window != textInputWindow_) return;
+    textInputWindow_ = 0;
+    SDL_StopTextInput();
+  });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Native events to input.
 
@@ -894,6 +919,9 @@ void SdlBackend::HandleEvent(SDL_Event& event) {
       // Text no key press took for its own: composed by an input method.
       if (sink != nullptr && event.text.text[0] != '\0') sink->Text(event.text.text);
       break;
+    case SDL_TEXTEDITING:
+      if (sink != nullptr) sink->Composition(event.edit.text, event.edit.start);
+      break;
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
     case SDL_QUIT:
       // SDL's Wayland driver says so when the compositor's connection broke; nothing else here
@@ -940,6 +968,9 @@ void SdlBackend::HandleKey(const SDL_KeyboardEvent& event) {
     }
   } else if (key.printable && (modifiers & (KC_CTRL | KC_ALT)) != 0) {
     character = ControlledCharacter(event.keysym.sym, modifiers);
+  } else if (!SDL_IsTextInputActive() && (key.printable || (key.vk == 0 && key.scancode == 0))) {
+    // No window takes text, so SDL sends none: the layout's character of the key stands in.
+    character = LayoutCharacter(event.keysym.sym, event.keysym.mod);
   } else if (key.printable) {
     character = 0;  // the text, if any, comes by itself
   }

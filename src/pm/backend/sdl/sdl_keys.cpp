@@ -1,5 +1,7 @@
 #include "pm/backend/sdl/sdl_keys.h"
 
+#include <utf8proc.h>
+
 #include "pm/backend/keys.h"
 #include "pm/pmdef.h"
 
@@ -157,6 +159,26 @@ char32_t ControlledCharacter(SDL_Keycode sym, unsigned modifiers) {
     return shifted != 0 ? (char32_t)shifted : (char32_t)sym;
   }
   return (char32_t)sym;
+}
+
+char32_t LayoutCharacter(SDL_Keycode sym, Uint16 mod) {
+  switch (sym) {
+    case SDLK_KP_DIVIDE: return U'/';
+    case SDLK_KP_MULTIPLY: return U'*';
+    case SDLK_KP_MINUS: return U'-';
+    case SDLK_KP_PLUS: return U'+';
+    case SDLK_KP_PERIOD: return U'.';
+    case SDLK_KP_0: return U'0';
+    default: break;
+  }
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return (char32_t)(U'1' + (sym - SDLK_KP_1));
+  if (sym < 0x20 || sym == 0x7F || (sym & SDLK_SCANCODE_MASK) != 0 || sym > 0x10FFFF) return 0;
+  bool shift = (mod & KMOD_SHIFT) != 0;
+  bool upper = shift != ((mod & KMOD_CAPS) != 0);
+  if (sym == ' ') return U' ';
+  if (sym < 0x80 && !(sym >= 'a' && sym <= 'z'))
+    return ControlledCharacter(sym, shift ? KC_SHIFT : 0);
+  return upper ? (char32_t)utf8proc_toupper((utf8proc_int32_t)sym) : (char32_t)sym;
 }
 
 }  // namespace korvane::pm

@@ -24,4 +24,10 @@ unsigned SdlModifiers(Uint16 mod);
 // the layout's character for the key (lower case unless Shift is held), 0 if none.
 char32_t ControlledCharacter(SDL_Keycode sym, unsigned modifiers);
 
+// The character a key makes while no window takes text, when SDL sends no text at all: the
+// layout's character for the key, in upper case with Shift or Caps Lock (not both), the US
+// keyboard's shifted character standing in for the layout's; the keypad's characters. 0 for
+// keys that make none.
+char32_t LayoutCharacter(SDL_Keycode sym, Uint16 mod);
+
 }  // namespace korvane::pm

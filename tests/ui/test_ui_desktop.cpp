@@ -589,6 +589,69 @@ TEST_F(Desk, ShrinkingBelowTheMinimumAndEnlargingLeaveAWholeFrame) {
 }
 
 // With no window manager to keep the minimum, the program grows the frame back itself.
+// A click into a path box followed at once by keys, a hundred times over with no wait between
+// them, the two path boxes in turn (so that no two clicks make a double click): every key lands
+// in the box clicked just before it, however far the program trails the input.
+TEST_F(Desk, KeysTypedRightAfterAClickLandInTheClickedPathBox) {
+  ASSERT_TRUE(w_.Refresh());
+  auto left = w_.Child(kLeftPath), right = w_.Child(kRightPath);
+  ASSERT_TRUE(left && right);
+  std::string leftText = w_.Text(kLeftPath), rightText = w_.Text(kRightPath);
+  std::vector<std::string> argv = {"xdotool"};
+  for (int round = 0; round < 100; ++round) {
+    const bool toLeft = round % 2 == 0;
+    const WindowEntry& box = toLeft ? *left : *right;
+    // Near the box's right end, past its text, so that the cursor goes to the end.
+    const int x = box.dx + box.cx - 3, y = screenHeight_ - (box.dy + box.cy / 2);
+    std::string first, second;
+    if (toLeft) {
+      first = std::string(1, (char)('a' + (round / 2) % 26));
+      second = std::string(1, (char)('a' + (round / 2 + 13) % 26));
+      leftText += first + second;
+    } else {
+      first = std::to_string((round / 2) % 10);
+      second = std::to_string((round / 2 + 5) % 10);
+      rightText += first + second;
+    }
+    argv.insert(argv.end(), {"mousemove", std::to_string(x), std::to_string(y), "click", "1", "key",
+                             "--delay", "0", first, second});
+  }
+  ToolResult typed = RunTool(argv, x_.Display(), Millis(60000));
+  ASSERT_TRUE(typed.finished && typed.exitCode == 0) << typed.output;
+  w_.ui().WaitUntil(
+      [&] {
+        return w_.Text(kLeftPath).size() >= leftText.size() &&
+               w_.Text(kRightPath).size() >= rightText.size();
+      },
+      Millis(20000));
+  EXPECT_EQ(w_.Text(kLeftPath), leftText);
+  EXPECT_EQ(w_.Text(kRightPath), rightText);
+}
+
+// A path in several scripts typed by xdotool reaches the path box as typed, and the program
+// reads the directory it names.
+TEST_F(Desk, APathTypedInEveryScriptReachesTheBoxAndIsRead) {
+  const std::string name = "Жук λ 日本語 مرحبا שלום 😀 é";
+  const std::filesystem::path dir = std::filesystem::path(w_.c) / "left" / name;
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  std::ofstream(dir / "inside.txt") << "x";
+  ASSERT_TRUE(w_.Refresh());
+  auto box = w_.Child(kLeftPath);
+  ASSERT_TRUE(box);
+  const int x = box->dx + box->cx - 3, y = screenHeight_ - (box->dy + box->cy / 2);
+  ASSERT_TRUE(Keys({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}));
+  ASSERT_TRUE(w_.ui().WaitIdle());
+  for (size_t i = 0, n = w_.Text(kLeftPath).size(); i < n; ++i)
+    ASSERT_TRUE(Keys({"key", "BackSpace"}));
+  const std::string path = "C:\\left\\" + name;
+  ASSERT_TRUE(Keys({"type", "--delay", "20", path}));
+  w_.ui().WaitUntil([&] { return w_.Text(kLeftPath) == path; }, Millis(10000));
+  EXPECT_EQ(w_.Text(kLeftPath), path);
+  ASSERT_TRUE(Keys({"key", "Return"}));
+  w_.ui().WaitUntil([&] { return w_.RowOf(kLeftList, "inside.txt") >= 0; }, Millis(10000));
+  EXPECT_GE(w_.RowOf(kLeftList, "inside.txt"), 0);
+}
+
 class DeskWithoutManager : public Desk {
  protected:
   bool WithManager() override { return false; }

@@ -5,6 +5,7 @@
 // where it found them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include <signal.h>
@@ -346,6 +347,21 @@ TEST_F(MainWindowTest, EnterInAndOutOfThePathBoxes) {
   EXPECT_EQ(w().Active(kLeftList), 1);
   EXPECT_EQ(w().Active(kRightList), 0);
   ResetPanels();
+}
+
+// Text in several scripts, typed through the channel's text request, reaches the path box as
+// it was typed (combining marks and characters beyond 16 bits included), and the program reads
+// the directory it names.
+TEST_F(MainWindowTest, APathTypedInEveryScriptReachesTheBoxAndIsRead) {
+  const std::string name = "Жук λ 日本語 مرحبا שלום 😀 cafe\u0301";
+  const fs::path dir = fs::path(w().c) / "left" / name;
+  ASSERT_TRUE(fs::create_directory(dir));
+  std::ofstream(dir / "inside.txt") << "x";
+  ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left\\" + name)) << ui().LastError();
+  EXPECT_EQ(w().Text(kLeftPath), "C:\\left\\" + name);
+  EXPECT_GE(w().RowOf(kLeftList, "inside.txt"), 0);
+  ResetPanels();
+  fs::remove_all(dir);
 }
 
 // The selected counters follow clicks, drags and the wildcard commands.

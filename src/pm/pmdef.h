@@ -245,6 +245,10 @@ typedef WNDPARAMS* PWNDPARAMS;
 // VK_*). A window that does not handle WM_CHAR passes it to its owner (WinDefWindowProc does this).
 #define WM_CHAR 0x0050
 #define WM_VIOCHAR 0x0051
+// What an input method is composing, sent to the focus window (our own): mp1 the UTF-8 text,
+// valid during the message (empty when the composition ended), mp2 the cursor in it, in
+// characters. The composed text itself comes as WM_CHAR once the input method gives it. 0.
+#define WM_COMPOSITION 0x0052
 
 #define WM_SEM1 0x0060
 #define WM_SEM2 0x0061

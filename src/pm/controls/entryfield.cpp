@@ -33,6 +33,9 @@ struct EntryData {
   bool focus = false;
   bool selecting = false;  // button 1 is down and drags the selection
   TextInputSpot spot;      // where the display was last told the cursor is
+  // What an input method is composing, shown at the cursor until it gives the text.
+  std::string composition;
+  size_t compositionCursor = 0;
 };
 
 EntryData* DataOf(HWND hwnd) { return WindowData<EntryData>(hwnd); }
@@ -240,6 +243,17 @@ void EndTextInput(HWND hwnd, EntryData* d) {
 // ---------------------------------------------------------------------------------------------
 // Painting.
 
+// The composition stands over the text after the cursor, underlined, with a caret of its own.
+void PaintComposition(HPS hps, const EntryData* d, const gfx::Font* font, const RECTL& caret,
+                      LONG baseline, LONG bg, LONG fg) {
+  LONG width = gfx::TextWidth(font, d->composition);
+  Fill(hps, RECTL{caret.xLeft, caret.yBottom, caret.xLeft + width + 1, caret.yTop}, bg);
+  gfx::DrawText(hps, font, caret.xLeft, baseline, d->composition, (gfx::Rgb)fg);
+  Fill(hps, RECTL{caret.xLeft, caret.yBottom, caret.xLeft + width, caret.yBottom + 1}, fg);
+  LONG xc = caret.xLeft + gfx::TextWidth(font, Slice(d->composition, 0, d->compositionCursor));
+  Fill(hps, RECTL{xc, caret.yBottom, xc + 1, caret.yTop}, fg);
+}
+
 MRESULT Paint(HWND hwnd) {
   EntryData* d = DataOf(hwnd);
   HPS hps = BeginPaint(hwnd, nullptr);
@@ -279,7 +293,10 @@ MRESULT Paint(HWND hwnd) {
     LONG xc = XOf(hwnd, d, font, d->cursor);
     LONG width = d->insert ? 1 : 2;
     RECTL caret{xc, low, xc + width, high};
-    Fill(hps, caret, fg);
+    if (!d->composition.empty() && !d->readOnly)
+      PaintComposition(hps, d, font, caret, baseline, bg, fg);
+    else
+      Fill(hps, caret, fg);
     if (!d->readOnly) ShowTextInputSpot(hwnd, d, caret);
   }
   if (margin) {
@@ -474,7 +491,10 @@ MRESULT ButtonUp(HWND hwnd, EntryData* d) {
 MRESULT SetFocus(HWND hwnd, EntryData* d, MPARAM mp2) {
   d->focus = SHORT1FROMMP(mp2) != 0;
   if (!d->focus && d->selecting) ButtonUp(hwnd, d);
-  if (!d->focus) EndTextInput(hwnd, d);  // the next paint with the focus tells the display again
+  if (!d->focus) {
+    EndTextInput(hwnd, d);  // the next paint with the focus tells the display again
+    d->composition.clear();
+  }
   Redraw(hwnd);
   Notify(hwnd, d->focus ? EN_SETFOCUS : EN_KILLFOCUS, MPFROMHWND(hwnd));
   return 0;
@@ -527,6 +547,14 @@ MRESULT SetSel(HWND hwnd, EntryData* d, MPARAM mp1) {
   ScrollToCursor(hwnd, d);
   Redraw(hwnd);
   return MRFROMLONG(TRUE);
+}
+
+MRESULT Composition(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
+  const char* text = static_cast<const char*>(PVOIDFROMMP(mp1));
+  d->composition = text ? text : "";
+  d->compositionCursor = std::min<size_t>((size_t)LONGFROMMP(mp2), CharCount(d->composition));
+  Redraw(hwnd);
+  return 0;
 }
 
 MRESULT SetTextLimit(HWND hwnd, EntryData* d, MPARAM mp1) {
@@ -592,6 +620,7 @@ MRESULT EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1UP: return ButtonUp(hwnd, d);
     case WM_MOUSEMOVE: return MouseMove(hwnd, d, mp1);
     case WM_SETFOCUS: return SetFocus(hwnd, d, mp2);
+    case WM_COMPOSITION: return Composition(hwnd, d, mp1, mp2);
     case WM_SETWINDOWPARAMS: return SetWindowParams(hwnd, d, mp1, mp2);
     case WM_SIZE:
       ScrollToCursor(hwnd, d);

@@ -14,7 +14,9 @@
 //
 // Keys: characters, Left/Right (Ctrl: by words), Home/End, all with Shift to select;
 // Backspace, Delete, Insert (insert/overwrite); Ctrl+X/C/V, Shift+Del, Ctrl+Ins, Shift+Ins for
-// the clipboard. Every other key (Enter, Tab, Esc, Up, Down, F-keys, Alt+...) and every key
+// the clipboard. While the field has the focus and may be edited, the display takes typed text
+// (input methods too) and hears where the cursor is (Backend::SetTextInput); what an input
+// method is composing (WM_COMPOSITION) shows at the cursor, underlined. Every other key (Enter, Tab, Esc, Up, Down, F-keys, Alt+...) and every key
 // release goes to the owner through WinDefWindowProc. The caret does not blink.
 // ES_MARGIN draws a sunken edge inside the window with one pixel of margin; the text always
 // scrolls to keep the cursor in view (ES_AUTOSCROLL or not).

@@ -191,6 +191,17 @@ class Router : public InputSink {
     PumpLocked();
   }
 
+  // A composition only changes what the focus window shows; it waits for no click.
+  void Composition(const std::string& utf8, int cursor) override {
+    Lock lk(Core().lock);
+    Window* w = FindRealLocked(Core().focus);
+    if (!w) return;
+    HWND hwnd = w->hwnd;
+    RunLaterLocked(w->queue, [hwnd, utf8, cursor] {
+      WinSendMsg(hwnd, WM_COMPOSITION, (MPARAM)utf8.c_str(), MPFROMLONG(cursor));
+    });
+  }
+
   // Routes waiting events until one of them has been posted to a window.
   void PumpLocked() {
     auto& events = SystemInput();

@@ -337,6 +337,33 @@ TEST_F(EntryFieldTest, TheDisplayTakesTextWhileAnEditableFieldHasTheFocus) {
   EXPECT_EQ(headless->TextInput().window, 0u);
 }
 
+// What an input method composes shows at the cursor, underlined, and is no part of the text
+// until the input method gives it.
+TEST_F(EntryFieldTest, AnInputMethodsCompositionShowsAtTheCursorUntilItGivesTheText) {
+  Watchdog dog(20);
+  HWND h = Field("ab");
+  Key(VK_END);
+  const LONG after = 2 + gfx::TextWidth(gfx::DefaultFont(), "ab") + 2;
+  auto darkAfterText = [&] {
+    gfx::Surface shot = Shot(h);
+    int dark = 0;
+    for (LONG y = 3; y < 17; ++y)
+      for (LONG x = after; x < 190; ++x) dark += (shot.Pixel(x, y) & 0xFF) < 0x80;
+    return dark;
+  };
+  const int before = darkAfterText();
+  korvane::pm::InputSink* sink = korvane::pm::GetInputSink();
+  sink->Composition("xyz", 3);
+  Drain();
+  EXPECT_GT(darkAfterText(), before + 10);
+  EXPECT_EQ(Text(h), "ab");
+  sink->Composition("", 0);
+  Drain();
+  EXPECT_EQ(darkAfterText(), before);
+  Type("日本");
+  EXPECT_EQ(Text(h), "ab日本");
+}
+
 TEST_F(EntryFieldTest, ClipboardKeysAndMessages) {
   Watchdog dog(20);
   HWND h = Field("hello world");

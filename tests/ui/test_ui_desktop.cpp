@@ -652,6 +652,32 @@ TEST_F(Desk, APathTypedInEveryScriptReachesTheBoxAndIsRead) {
   EXPECT_GE(w_.RowOf(kLeftList, "inside.txt"), 0);
 }
 
+// Text copied from one path box and pasted into the other travels through the display's
+// clipboard whole, in every script.
+TEST_F(Desk, CopiedTextPastesIntoTheOtherPathBoxThroughTheDisplaysClipboard) {
+  const std::string text = "Жук 日本語 مرحبا 😀 cafe\u0301";
+  ASSERT_TRUE(w_.Refresh());
+  auto left = w_.Child(kLeftPath), right = w_.Child(kRightPath);
+  ASSERT_TRUE(left && right);
+  ASSERT_TRUE(w_.ui().Mouse(left->hwnd, left->cx / 2, left->cy / 2, "click1"));
+  ASSERT_TRUE(w_.Press("End"));
+  for (size_t i = 0, n = w_.Text(kLeftPath).size(); i < n; ++i)
+    ASSERT_TRUE(w_.ui().Key("Backspace"));
+  ASSERT_TRUE(w_.Type(text));
+  ASSERT_EQ(w_.Text(kLeftPath), text);
+  const std::string rightText = w_.Text(kRightPath);
+  const int x = right->dx + right->cx - 3, y = screenHeight_ - (right->dy + right->cy / 2);
+  ASSERT_TRUE(Keys({"key", "Home", "shift+End", "ctrl+c", "mousemove", std::to_string(x),
+                    std::to_string(y), "click", "1", "key", "ctrl+v"}));
+  w_.ui().WaitUntil([&] { return w_.Text(kRightPath) == rightText + text; }, Millis(10000));
+  EXPECT_EQ(w_.Text(kRightPath), rightText + text);
+  // And back with Ctrl+Insert and Shift+Insert.
+  ASSERT_TRUE(Keys({"key", "shift+Home", "ctrl+Insert", "End", "shift+Insert"}));
+  w_.ui().WaitUntil([&] { return w_.Text(kRightPath).size() > (rightText + text).size(); },
+                    Millis(10000));
+  EXPECT_EQ(w_.Text(kRightPath), rightText + text + rightText + text);
+}
+
 class DeskWithoutManager : public Desk {
  protected:
   bool WithManager() override { return false; }

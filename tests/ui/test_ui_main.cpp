@@ -360,6 +360,8 @@ TEST_F(MainWindowTest, APathTypedInEveryScriptReachesTheBoxAndIsRead) {
   ASSERT_TRUE(w().EnterPath(kLeftPath, "C:\\left\\" + name)) << ui().LastError();
   EXPECT_EQ(w().Text(kLeftPath), "C:\\left\\" + name);
   EXPECT_GE(w().RowOf(kLeftList, "inside.txt"), 0);
+  if (std::string shot = ScreenshotPath("korvane-path-in-scripts.png"); !shot.empty())
+    ui().Screenshot(shot, w().frame.hwnd);
   ResetPanels();
   fs::remove_all(dir);
 }

@@ -339,8 +339,18 @@ TEST_F(SdlBackendTest, TextInEveryScriptArrivesAsTyped) {
   backend_->ClipboardText();  // waits until the display thread has done what it was told
   const std::string text = "Aé Жук λ 日本語 مرحبا שלום 😀";
   sink_.Clear();
-  ASSERT_EQ(Xdo({"type", "--delay", "30", text}).exitCode, 0);
-  EXPECT_EQ(sink_.WaitForTyped(text), text) << sink_.All();
+  // One character at a time: xdotool types a character its keymap lacks by binding it to a
+  // spare key for a moment, and a program that reads the key after the next binding would see
+  // the wrong character, which no real keyboard does.
+  std::string sent;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t next = pos + 1;
+    while (next < text.size() && ((unsigned char)text[next] & 0xC0) == 0x80) ++next;
+    sent += text.substr(pos, next - pos);
+    ASSERT_EQ(Xdo({"type", text.substr(pos, next - pos)}).exitCode, 0);
+    ASSERT_EQ(sink_.WaitForTyped(sent), sent) << sink_.All();
+    pos = next;
+  }
 }
 
 TEST_F(SdlBackendTest, WindowManagerMovesAreReportedOnce) {

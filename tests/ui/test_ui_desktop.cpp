@@ -16,6 +16,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/ui/xkeys.h"
+
 namespace {
 
 using namespace korvane::uitest;
@@ -137,36 +139,7 @@ class XConnection {
     if (data != nullptr) XFree(data);
     return found;
   }
-  // Gives each character of a UTF-8 text that the keymap lacks a key of its own, on keycodes
-  // that have none, so that xdotool types it as a real keyboard would. (Otherwise xdotool binds
-  // such a character to a spare key only for the moment of its press, and a program that reads
-  // the key after the binding is gone sees nothing.)
-  void BindCharacters(const std::string& utf8) {
-    int low = 0, high = 0;
-    XDisplayKeycodes(display_, &low, &high);
-    int perCode = 0;
-    KeySym* map = XGetKeyboardMapping(display_, (KeyCode)low, high - low + 1, &perCode);
-    std::vector<int> free;
-    for (int code = high; code >= low; --code) {
-      bool empty = true;
-      for (int i = 0; i < perCode; ++i) empty &= map[(code - low) * perCode + i] == NoSymbol;
-      if (empty) free.push_back(code);
-    }
-    XFree(map);
-    size_t used = 0;
-    for (size_t pos = 0; pos < utf8.size();) {
-      unsigned char lead = (unsigned char)utf8[pos];
-      int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-      for (int i = 1; i < length; ++i) c = (c << 6) | ((unsigned char)utf8[pos + i] & 0x3F);
-      pos += (size_t)length;
-      if (c < 0x80 || used >= free.size()) continue;
-      KeySym symbol = c < 0x100 ? c : 0x1000000 | c;  // Latin-1 keysyms are the characters
-      if (XKeysymToKeycode(display_, symbol) != 0) continue;
-      XChangeKeyboardMapping(display_, free[used++], 1, &symbol, 1);
-      XSync(display_, False);
-    }
-  }
+  void BindCharacters(const std::string& utf8) { korvane::uitest::BindCharacters(display_, utf8); }
   // The smallest size a window asks the window manager for (0 x 0 when it asks none).
   std::pair<int, int> MinimumSize(::Window window) {
     XSizeHints hints{};

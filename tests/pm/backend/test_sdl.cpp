@@ -24,6 +24,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/ui/xkeys.h"
+
 namespace korvane::pm {
 namespace {
 
@@ -338,6 +340,10 @@ TEST_F(SdlBackendTest, TextInEveryScriptArrivesAsTyped) {
   backend_->SetTextInput(TextInputSpot{99, 10, 10, 10, 1, 12});
   backend_->ClipboardText();  // waits until the display thread has done what it was told
   const std::string text = "Aé Жук λ 日本語 مرحبا שלום 😀";
+  Display* display = XOpenDisplay(server_->Display().c_str());
+  ASSERT_NE(display, nullptr);
+  uitest::BindCharacters(display, text);
+  XCloseDisplay(display);
   sink_.Clear();
   // One character at a time: xdotool types a character its keymap lacks by binding it to a
   // spare key for a moment, and a program that reads the key after the next binding would see

@@ -137,8 +137,9 @@ TEST_F(LaunchTest, EveryNameIsOneArgumentWithItsBytes) {
     const std::vector<std::string> words = Words(parameters);
     ASSERT_EQ(words.size(), 2u);
     EXPECT_EQ(words[0], word);
-    if (name.find_first_of("\\:") == std::string::npos)
+    if (name.find_first_of("\\:") == std::string::npos) {
       EXPECT_EQ(words[1], "C:\\left dir\\" + name);
+    }
     EXPECT_EQ(korvane::platform::HostArgument(words[1]), kDrive + "/left dir/" + name);
   }
   fs::remove_all(kDrive + "/left dir");

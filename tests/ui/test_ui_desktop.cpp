@@ -842,7 +842,9 @@ TEST_F(DeskWithFilesToDrag, TheRightButtonDragsFilesOntoTheOtherPanel) {
       EXPECT_TRUE(PointerBecomes(k.pointer)) << k.name;
     }
     ASSERT_TRUE(Keys({"mouseup", "3"})) << k.name;
-    if (k.shift) ASSERT_TRUE(Keys({"keyup", "shift"}));
+    if (k.shift) {
+      ASSERT_TRUE(Keys({"keyup", "shift"}));
+    }
     EXPECT_TRUE(w_.ui().WaitUntil([&] { return std::filesystem::exists(c + "/right/" + k.name); },
                                   Millis(10000)))
         << k.name;

@@ -133,6 +133,14 @@ void CloseFontconfig() {
   fs.fontconfigClosed = true;
 }
 
+void StartFontconfig(FontSystem& fs) {
+  if (fs.fontconfigReady || fs.fontconfigClosed) return;
+  fs.fontconfigReady = FcInit() == FcTrue;
+  // fontconfig keeps a little memory that only FcFini returns; without it every leak checker
+  // run of a program that drew text would report it.
+  if (fs.fontconfigReady) std::atexit(CloseFontconfig);
+}
+
 // The file of a family and style, asked of fontconfig once and remembered. `slanted` says
 // whether the file itself is italic or oblique, so that a missing italic can be slanted here.
 std::string FindFile(FontSystem& fs, const std::string& family, bool bold, bool italic,
@@ -145,12 +153,7 @@ std::string FindFile(FontSystem& fs, const std::string& family, bool bold, bool 
   }
   std::string path;
   slanted = false;
-  if (!fs.fontconfigReady && !fs.fontconfigClosed) {
-    fs.fontconfigReady = FcInit() == FcTrue;
-    // fontconfig keeps a little memory that only FcFini returns; without it every leak checker
-    // run of a program that drew text would report it.
-    if (fs.fontconfigReady) std::atexit(CloseFontconfig);
-  }
+  StartFontconfig(fs);
   if (fs.fontconfigReady) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family.c_str());
@@ -608,6 +611,15 @@ const Font* DefaultFont() {
 void WarmUpFonts() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // fontconfig and FreeType read the environment while they start, and a read of it beside
+    // a change of it on another thread can crash; so they start here, on the thread that
+    // starts the window system, and the warm-up thread only finds and loads faces.
+    {
+      FontSystem& fs = System();
+      std::lock_guard<std::mutex> lock(fs.mutex);
+      StartFontconfig(fs);
+      StartFreeType(fs);
+    }
     std::thread([] {
       for (const char* name : {"8.Helv", "10.System VIO", "8.Helv.Bold", "10.Helv"})
         FindFontExact(name);

@@ -236,10 +236,7 @@ class LaunchUiTest : public ::testing::Test {
   bool WaitForRuns(size_t count) {
     return ui().WaitUntil([&] { return Runs().size() >= count; }, Millis(20000)) && ui().WaitIdle();
   }
-  bool ClientEnabled() {
-    auto client = ui().Find([&](const WindowEntry& e) { return e.hwnd == w().client.hwnd; });
-    return client && client->enabled;
-  }
+  bool ClientEnabled() { return w().ClientEnabled(); }
   // Reads the left panel's directory again and selects the names given.
   void Select(const std::vector<std::string>& names, uint32_t list = kLeftList) {
     ASSERT_TRUE(w().EnterPath(list == kLeftList ? kLeftPath : kRightPath,

@@ -981,6 +981,19 @@ TEST(MainWindowExit, TheSocketIsGoneAfterEveryWayOut) {
   }
 }
 
+// Exit from the menu while busy (without waiting for quiet, which a busy program is not) and
+// Yes to the question it asks.
+bool ExitAndAnswerYesToTheBusyQuestion(MainWindow& w) {
+  constexpr uint32_t kBusyQuestion = 99, kYes = 6;
+  if (!w.MenuCommand("~Korvane", "E~xit", false)) return false;
+  auto question = w.ui().WaitForWindow(
+      [](const WindowEntry& e) { return e.id == kBusyQuestion && e.parent == 1 && e.visible; });
+  if (!question) return w.Fail("no busy question");
+  auto yes = w.ui().FindDescendant(question->hwnd, kYes);
+  if (!yes) return w.Fail("no Yes in the busy question");
+  return w.ui().ClickCentre(*yes);
+}
+
 // Yes to the busy question in the middle of a copy of many files ends the program after the
 // file it is on, far sooner than the shutdown's 15-second limit, and the socket goes with it.
 // The copy must outlast the menu's round: small files go by at thousands a second.
@@ -993,19 +1006,13 @@ TEST(MainWindowExit, ExitWhileBusyEndsAfterTheCurrentFile) {
                           WriteFile(c + "/left/f" + std::to_string(10000 + i), "some text");
                       }))
       << w.error << w.program.Log();
-  constexpr uint32_t kCopy = 20, kAll = 28, kBusyQuestion = 99, kYes = 6;
+  constexpr uint32_t kCopy = 20, kAll = 28;
   ASSERT_TRUE(w.ClickChild(kAll));
   ASSERT_TRUE(w.ui().Mouse(w.Hwnd(kCopy), 5, 5, "click1"));
   ASSERT_TRUE(w.ui().WaitForWindow([](const WindowEntry& e) {
     return e.id == 300 && e.parent == 1 && e.visible;
   })) << "the progress dialog";
-  ASSERT_TRUE(w.MenuCommand("~Korvane", "E~xit", false)) << w.error;
-  auto question = w.ui().WaitForWindow(
-      [](const WindowEntry& e) { return e.id == kBusyQuestion && e.parent == 1 && e.visible; });
-  ASSERT_TRUE(question) << "the busy question";
-  auto yes = w.ui().FindDescendant(question->hwnd, kYes);
-  ASSERT_TRUE(yes);
-  ASSERT_TRUE(w.ui().ClickCentre(*yes));
+  ASSERT_TRUE(ExitAndAnswerYesToTheBusyQuestion(w)) << w.error;
   // The limit is generous for a loaded machine; a shutdown that serves the worker's sends one
   // by one with a sleep between them took the whole 15 seconds here.
   EXPECT_TRUE(w.program.WaitExit(std::chrono::seconds(8))) << "still running";
@@ -1028,21 +1035,12 @@ TEST(MainWindowExit, ExitWhileWaitingForAProgram) {
       "UserFunc.0.Ext=\nUserFunc.0.ReqSelection=0\nUserFunc.0.AlwaysAsync=1\nButton.19.Type="
       "2\nButton.19.Index=0\n";
   ASSERT_TRUE(w.Start(settings)) << w.error << w.program.Log();
-  constexpr uint32_t kNap = 39, kBusyQuestion = 99, kYes = 6;  // function button 19
+  constexpr uint32_t kNap = 39;  // function button 19
   ASSERT_TRUE(w.ui().Mouse(w.Hwnd(kNap), 5, 5, "click1"));
-  const auto clientEnabled = [&] {
-    auto client = w.ui().Find([&](const WindowEntry& e) { return e.hwnd == w.client.hwnd; });
-    return client && client->enabled;
-  };
-  ASSERT_TRUE(w.ui().WaitUntil([&] { return !clientEnabled(); }, std::chrono::milliseconds(10000)))
+  ASSERT_TRUE(
+      w.ui().WaitUntil([&] { return !w.ClientEnabled(); }, std::chrono::milliseconds(10000)))
       << "busy while the program runs";
-  ASSERT_TRUE(w.MenuCommand("~Korvane", "E~xit", false)) << w.error;
-  auto question = w.ui().WaitForWindow(
-      [](const WindowEntry& e) { return e.id == kBusyQuestion && e.parent == 1 && e.visible; });
-  ASSERT_TRUE(question) << "the busy question";
-  auto yes = w.ui().FindDescendant(question->hwnd, kYes);
-  ASSERT_TRUE(yes);
-  ASSERT_TRUE(w.ui().ClickCentre(*yes));
+  ASSERT_TRUE(ExitAndAnswerYesToTheBusyQuestion(w)) << w.error;
   EXPECT_TRUE(w.program.WaitExit(std::chrono::seconds(8))) << "still running";
   EXPECT_FALSE(fs::exists(w.program.SocketPath()));
 }

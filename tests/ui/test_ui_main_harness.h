@@ -228,6 +228,12 @@ class MainWindow {
     return ClickMenuItem(popup->hwnd, itemText, waitIdle);
   }
 
+  // Whether the main client takes input (it is disabled while the program is busy).
+  bool ClientEnabled() {
+    auto found = ui().Find([&](const WindowEntry& e) { return e.hwnd == client.hwnd; });
+    return found && found->enabled;
+  }
+
   // A visible top-level window with this id (a dialog, a message box).
   std::optional<WindowEntry> TopLevel(uint32_t id) {
     return ui().Find(

@@ -107,6 +107,9 @@ struct Queue {
   // message, or a message posted by a thread with a queue of its own), and when this
   // thread last presented what it drew.
   Clock::time_point otherThreadWork{};
+  // The queues of other threads that handed this one work and have not waited for messages
+  // of their own since: while one of them is at work, more is likely to come.
+  std::vector<Queue*> busyHelpers;
   // A frame: every invalid window painted once, then what was drawn presented in one go.
   Clock::time_point lastFrame{};  // when the last frame began
   bool frameOpen = false;
@@ -183,7 +186,11 @@ void PaintNowLocked(Lock& lk, Window* root);
 // it had to let go of the lock to do so (then anything may have arrived meanwhile).
 bool PresentDirty(Lock& lk, Queue* q, bool force = false);
 // Paint pacing (kPaintInterval, internal.h). Another thread handed q work just now.
-void NoteOtherThreadWorkLocked(Queue* q);
+// from: the queue of the thread that handed the work, when it has one.
+void NoteOtherThreadWorkLocked(Queue* q, Queue* from = nullptr);
+// The thread of q waits for messages now, or has ended: the queues it handed work to need
+// not wait for more of it before they paint.
+void HelperIdleLocked(Queue* q);
 // Whether q may begin a frame now: other threads have been quiet for a moment, or the last
 // frame began a paint interval ago.
 bool PaintDueLocked(const Queue* q, Clock::time_point now);

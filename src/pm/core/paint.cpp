@@ -205,7 +205,26 @@ void PaintNowLocked(Lock& lk, Window* root) {
   }
 }
 
-void NoteOtherThreadWorkLocked(Queue* q) { q->otherThreadWork = Clock::now(); }
+void NoteOtherThreadWorkLocked(Queue* q, Queue* from) {
+  q->otherThreadWork = Clock::now();
+  if (from != nullptr && from != q &&
+      std::find(q->busyHelpers.begin(), q->busyHelpers.end(), from) == q->busyHelpers.end())
+    q->busyHelpers.push_back(from);
+}
+
+// A thread that hands work over in batches pauses between them; the pause is no sign that it
+// is done. It is done when it waits for messages of its own: then what it left is painted at
+// once, without waiting for the quiet to last.
+void HelperIdleLocked(Queue* helper) {
+  for (Queue* q : Core().queues) {
+    auto it = std::find(q->busyHelpers.begin(), q->busyHelpers.end(), helper);
+    if (it == q->busyHelpers.end()) continue;
+    q->busyHelpers.erase(it);
+    if (!q->busyHelpers.empty()) continue;
+    q->otherThreadWork = Clock::time_point{};
+    if (q->waiting) q->cv.notify_all();
+  }
+}
 
 bool PaintDueLocked(const Queue* q, Clock::time_point now) {
   return now - q->otherThreadWork >= kQuietAfterOtherThreads ||

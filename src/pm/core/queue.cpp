@@ -62,6 +62,7 @@ void FinishSentLocked(SentMessage* sm, MRESULT result) {
 // Fails every message still waiting in a dying queue.
 void KillQueueLocked(Queue* q) {
   q->alive = false;
+  HelperIdleLocked(q);
   while (!q->sent.empty()) {
     SentMessage* sm = q->sent.front();
     q->sent.pop_front();
@@ -120,7 +121,8 @@ void WakeLocked(Queue* q) { q->cv.notify_all(); }
 
 bool PostLocked(Queue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!q || !q->alive) return false;
-  if (Queue* from = CurrentQueue(); from != nullptr && from != q) NoteOtherThreadWorkLocked(q);
+  if (Queue* from = CurrentQueue(); from != nullptr && from != q)
+    NoteOtherThreadWorkLocked(q, from);
   QMSG m{};
   m.hwnd = hwnd;
   m.msg = msg;
@@ -177,6 +179,7 @@ bool DeliverAndWaitLocked(Lock& lk, Queue* q, SentMessage* sm) {
   }
   std::condition_variable local;
   sm->wake = me ? &me->cv : &local;
+  NoteOtherThreadWorkLocked(q, me);
   q->sent.push_back(sm);
   WakeLocked(q);
   if (me) me->sendDepth++;
@@ -348,6 +351,7 @@ void WaitLocked(Lock& lk, Queue* me) {
   // A paint or a present held back by the pacing is waited for like a timer.
   if ((me->invalidWindows > 0 || HasDirtyLocked(me)) && !PaintDueLocked(me, Clock::now()))
     next = std::min(next, PaintDeadlineLocked(me));
+  HelperIdleLocked(me);
   if (next == Clock::time_point::max())
     me->cv.wait(lk);
   else

@@ -86,6 +86,20 @@ void AddToPanelLater(HWND list, int panelIndex, const std::string& name) {
   ChangePanels([list, panelIndex, name] { AddToPanel(list, panelIndex, name); });
 }
 
+// A file copied into directory, as the copy says it made it, so the main thread need not look
+// for it again; by its name where the copy could not say, or where the panel no longer shows
+// that directory.
+void AddCopyToPanelLater(HWND list, int panelIndex, PCSZ directory, const std::string& name,
+                         const FILEFINDBUF3& made) {
+  if (made.cchName == 0) return AddToPanelLater(list, panelIndex, name);
+  ChangePanels([list, panelIndex, shown = std::string(directory), name, made] {
+    if (shown != panels[panelIndex].path)
+      AddToPanel(list, panelIndex, name);
+    else if (AddItemAsFound(list, made) < 0)
+      panels[panelIndex].widthChanged = 1;
+  });
+}
+
 // After each entry of several: the free space of the panels the entry changed, at most once a
 // redraw interval; the request's end shows both in any case.
 void ShowSpaceAfterEntry(OperationContext& context, int firstPanel, int secondPanel = -1) {
@@ -96,10 +110,11 @@ void ShowSpaceAfterEntry(OperationContext& context, int firstPanel, int secondPa
   });
 }
 
-// Copies a file and answers for its existing target as the overwrite rules say.
+// Copies a file and answers for its existing target as the overwrite rules say; made tells
+// what the copy is.
 void CopyOneFile(OperationContext& context, const std::string& source, const std::string& target,
-                 PCSZ shownFirst, const std::string& shownTarget) {
-  APIRET rc = CopyFileOver(source, target, overwriteAll != 0);
+                 PCSZ shownFirst, const std::string& shownTarget, FILEFINDBUF3& made) {
+  APIRET rc = CopyFileOver(source, target, overwriteAll != 0, made);
   AskUntilDone(rc, shownFirst, shownTarget.c_str(), CopyKind(context),
                [&](APIRET failed, LONG answer) {
                  if (failed == ERROR_ACCESS_DENIED) context.forceOverwrite = 1;
@@ -107,7 +122,7 @@ void CopyOneFile(OperationContext& context, const std::string& source, const std
                    overwriteAll = 1;
                    context.forceOverwrite = 1;
                  }
-                 return CopyFileOver(source, target, context.forceOverwrite != 0);
+                 return CopyFileOver(source, target, context.forceOverwrite != 0, made);
                });
 }
 
@@ -155,10 +170,11 @@ void CopyFileStep(OperationContext& context) {
     moved.name = context.name;
     moved.valid = QueryEntryStamp(EntryPath(context.name).c_str(), moved.stamp) == NO_ERROR;
   }
+  FILEFINDBUF3 made;
   CopyOneFile(context, EntryPath(context.name), EntryPath(context.targetPath, newName),
-              context.name, shownTarget);
+              context.name, shownTarget, made);
   if (skipEntry) return;
-  AddToPanelLater(context.targetList, context.targetIndex, newName);
+  AddCopyToPanelLater(context.targetList, context.targetIndex, context.targetPath, newName, made);
   ShowSpaceAfterEntry(context, context.targetIndex);
 }
 
@@ -171,7 +187,8 @@ void CloneStep(OperationContext& context) {
   }
   const std::string text = std::string("Cloning ") + context.name + " >> " + newName + "..";
   SetInfoLine(text.c_str());
-  CopyOneFile(context, EntryPath(context.name), EntryPath(newName), context.name, newName);
+  FILEFINDBUF3 made;
+  CopyOneFile(context, EntryPath(context.name), EntryPath(newName), context.name, newName, made);
   if (skipEntry) return;
   // The clone's new line pushes the cloned entry one line down when it sorts before it.
   // The panel is read and changed on the main thread, which owns it.

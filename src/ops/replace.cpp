@@ -20,9 +20,13 @@ std::string NextFreeName() {
 
 }  // namespace
 
-APIRET CopyFileOver(const std::string& source, const std::string& target, bool replace) {
+APIRET CopyFileOver(const std::string& source, const std::string& target, bool replace,
+                    FILEFINDBUF3& made) {
   const ULONG flags = DCPY_FAILEAS | (replace ? DCPY_EXISTING : 0);
-  APIRET rc = DosCopy(source.c_str(), target.c_str(), flags);
+  auto copy = [&] {
+    return korvane::platform::CopyTellingWhatWasMade(source.c_str(), target.c_str(), flags, made);
+  };
+  APIRET rc = copy();
   if (rc != ERROR_ACCESS_DENIED || !replace) return rc;
   // A read-only target refuses the copy: it loses its attributes for this copy only.
   FILESTATUS3 old;
@@ -32,7 +36,7 @@ APIRET CopyFileOver(const std::string& source, const std::string& target, bool r
   FILESTATUS3 cleared = old;
   cleared.attrFile = 0;
   if (SetPathStatus(target.c_str(), cleared) != NO_ERROR) return rc;
-  rc = DosCopy(source.c_str(), target.c_str(), flags);
+  rc = copy();
   if (rc != NO_ERROR) SetPathStatus(target.c_str(), old);
   return rc;
 }

@@ -11,8 +11,10 @@ constexpr LONG kIntoItself = 98;
 
 // Copies source to target; with replace an existing target is overwritten, a read-only one
 // too (its attributes are given back when the copy fails). The old target stays whole until
-// the new one is complete.
-APIRET CopyFileOver(const std::string& source, const std::string& target, bool replace);
+// the new one is complete. made tells what the copy of a file is, as a search would find it
+// (made.cchName is 0 when it cannot tell).
+APIRET CopyFileOver(const std::string& source, const std::string& target, bool replace,
+                    FILEFINDBUF3& made);
 
 // Moves source (a service path) to name in the directory targetDirectory. An existing target
 // of the same kind (file or directory) is replaced without ever being missing before its

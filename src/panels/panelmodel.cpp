@@ -411,25 +411,13 @@ void sort(HWND list) {
   if (panel.capacity == 0) panel.capacity = 1;
 }
 
-LONG AddItem(HWND list, PSZ name, int known) {
-  if (!OnMainThread()) {
-    LONG answer = 0;
-    RunOnMainThread([&] { answer = AddItem(list, name, known); });
-    return answer;
-  }
-  HandlePostedSelections(list);
-  if (name == nullptr || *Unmarked(name) == '\0') return -1;
-  Panel& panel = panels[PanelIndexOf(list)];
-  PCSZ bare = Unmarked(name);
-  LONG count = panel.stats.dirs + panel.stats.files;
+namespace {
 
-  // Only an entry of the panel's own directory can be added: a name with a path in it, or
-  // one that a reading skips ("..", the housekeeping files), would put an entry of another
-  // directory into this one. A name that is not on the disk (callers add only what they have
-  // just made) changes nothing either; both answer -1.
-  if (std::strpbrk(bare, "\\/") != nullptr || IsHidden(bare)) return -1;
-  FILEFINDBUF3 found;
-  if (!LookUp(panel, bare, found) || IsHidden(found.achName)) return -1;
+// Adds or refreshes the entry asked for as bare, as found on the disk, and its row; name (or
+// nullptr) gets its stored spelling.
+LONG AddFound(HWND list, Panel& panel, PCSZ bare, const FILEFINDBUF3& found, int known, PSZ name) {
+  if (IsHidden(found.achName)) return -1;
+  LONG count = panel.stats.dirs + panel.stats.files;
   bool directory = found.attrFile & FILE_DIRECTORY;
   std::string stored = StoredName(found.achName, directory);
 
@@ -483,7 +471,7 @@ LONG AddItem(HWND list, PSZ name, int known) {
     else
       ++panel.stats.files;
   }
-  ReturnName(name, stored);
+  if (name != nullptr) ReturnName(name, stored);
   panel.capacity = capacity;
   panel.stats.totalBytes += sizeChange;
 
@@ -496,6 +484,43 @@ LONG AddItem(HWND list, PSZ name, int known) {
   if (oldRow < 0) return MakeItemLine(list, index, 1);
   WinSendMsg(list, DWM_DELETEITEM, MPFROMROW(oldRow), MPVOID);
   return MakeItemLine(list, index, 0);
+}
+
+// Only an entry of the panel's own directory can be added: a name with a path in it, or one
+// that a reading skips ("..", the housekeeping files), would put an entry of another directory
+// into this one.
+bool AddableName(PCSZ bare) {
+  return *bare != '\0' && std::strpbrk(bare, "\\/") == nullptr && !IsHidden(bare);
+}
+
+}  // namespace
+
+LONG AddItem(HWND list, PSZ name, int known) {
+  if (!OnMainThread()) {
+    LONG answer = 0;
+    RunOnMainThread([&] { answer = AddItem(list, name, known); });
+    return answer;
+  }
+  HandlePostedSelections(list);
+  if (name == nullptr || !AddableName(Unmarked(name))) return -1;
+  Panel& panel = panels[PanelIndexOf(list)];
+  PCSZ bare = Unmarked(name);
+  // A name that is not on the disk (callers add only what they have just made) changes
+  // nothing; it answers -1.
+  FILEFINDBUF3 found;
+  if (!LookUp(panel, bare, found)) return -1;
+  return AddFound(list, panel, bare, found, known, name);
+}
+
+LONG AddItemAsFound(HWND list, const FILEFINDBUF3& found) {
+  if (!OnMainThread()) {
+    LONG answer = 0;
+    RunOnMainThread([&] { answer = AddItemAsFound(list, found); });
+    return answer;
+  }
+  HandlePostedSelections(list);
+  if (!AddableName(found.achName)) return -1;
+  return AddFound(list, panels[PanelIndexOf(list)], found.achName, found, 0, nullptr);
 }
 
 LONG RenameItem(HWND list, LONG index, PSZ newName) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "platform/dos.h"
 #include "programstate/panel.h"
 #include "resources/windowids.h"
 
@@ -63,6 +64,10 @@ LONG FindItem(PCSZ name, const PanelEntryStore& entries, LONG count);
 // replaces its row. name (a buffer of CCHMAXNAME) comes back as the disk spells it, marked for a
 // directory. Answers the row, or -1.
 LONG AddItem(HWND list, PSZ name, int known);
+// The same for an entry just made whose search result the caller has (a copy tells what it
+// made), without looking it up again: found must be what a search of the panel's directory
+// finds now.
+LONG AddItemAsFound(HWND list, const FILEFINDBUF3& found);
 // Renames entry index, moves it to its sorted place and gives it a new unselected row there.
 // Answers the new index, or -1 for an index or name that cannot be used.
 LONG RenameItem(HWND list, LONG index, PSZ newName);

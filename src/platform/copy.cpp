@@ -2,6 +2,7 @@
 // name only when it is whole, so a failed, full or interrupted copy leaves the old target as it
 // was and nothing half-written behind.
 #include "platform/dosinternal.h"
+#include "platform/listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -336,7 +337,9 @@ APIRET CopyFileData(int source, int target, const struct stat& status) {
   return NO_ERROR;
 }
 
-APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures, dev_t device) {
+APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures, dev_t device,
+                              ULONG* carried) {
+  if (carried != nullptr) *carried = 0;
   if (cannotListAttributes.Has(device)) return NO_ERROR;
   ssize_t length = flistxattr(source, nullptr, 0);
   if (length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) cannotListAttributes.Add(device);
@@ -352,9 +355,11 @@ APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures, dev_t
     value.resize(static_cast<size_t>(size) + 1);
     size = fgetxattr(source, name, value.data(), value.size());
     if (size < 0) continue;
-    if (fsetxattr(target, name, value.data(), static_cast<size_t>(size), 0) != 0 &&
-        IsUserAttribute(name) && !ignoreFailures)
-      return ERROR_EAS_NOT_SUPPORTED;
+    if (fsetxattr(target, name, value.data(), static_cast<size_t>(size), 0) != 0) {
+      if (IsUserAttribute(name) && !ignoreFailures) return ERROR_EAS_NOT_SUPPORTED;
+    } else if (carried != nullptr) {
+      *carried |= StoredAttributesOf(name, value.data(), static_cast<size_t>(size));
+    }
   }
   return NO_ERROR;
 }
@@ -531,10 +536,27 @@ bool ProcFdUsable() {
   return usable;
 }
 
+// What a search finds for a regular file written as the status says (its own, taken after its
+// last change), named name, with the stored attributes it was given.
+void DescribeCopy(const struct stat& status, const std::string& name, ULONG stored,
+                  FILEFINDBUF3& made) {
+  internal::ListedEntry facts;
+  facts.present = true;
+  facts.size = static_cast<ULONGLONG>(status.st_size);
+  facts.blocks = static_cast<ULONGLONG>(status.st_blocks);
+  facts.modified = static_cast<long long>(status.st_mtime);
+  facts.accessed = static_cast<long long>(status.st_atime);
+  facts.attributes = stored;
+  if (!(status.st_mode & S_IWUSR)) facts.attributes |= FILE_READONLY;
+  if (name.size() > 1 && name[0] == '.') facts.attributes |= FILE_HIDDEN;
+  internal::FillFound(facts, name, made);
+}
+
 // Writes a regular file's copy beside the target and gives it the target's name. Source and
-// target are reached through their directories' descriptors where they have them.
+// target are reached through their directories' descriptors where they have them. made, when
+// given, is filled with what a search now finds for the copy.
 APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::ResolvedPath& target,
-                       bool replacing, bool ignoreAttributeFailures) {
+                       bool replacing, bool ignoreAttributeFailures, FILEFINDBUF3* made) {
   int in = openat(source.at, source.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return Failure(errno);
   // What was looked at is what is copied; a file put in its place before the open is found
@@ -566,12 +588,18 @@ APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::Res
   }
   bool named = !unnamed;
   APIRET rc = internal::CopyFileData(in, out, status);
+  ULONG stored = 0;
   if (rc == NO_ERROR)
-    rc = internal::CopyExtendedAttributes(in, out, ignoreAttributeFailures, status.st_dev);
+    rc = internal::CopyExtendedAttributes(in, out, ignoreAttributeFailures, status.st_dev,
+                                          made != nullptr ? &stored : nullptr);
   bool modeSet = unnamed && finalMode;
   if (rc == NO_ERROR && !modeSet && fchmod(out, mode) != 0) rc = Failure(errno);
   struct timespec times[2] = {status.st_atim, status.st_mtim};
   if (rc == NO_ERROR && futimens(out, times) != 0) rc = Failure(errno);
+  // The copy as it now stands, for the caller's list: nothing below changes it.
+  struct stat copied;
+  const bool described = rc == NO_ERROR && made != nullptr && fstat(out, &copied) == 0 &&
+                         target.name.size() < CCHMAXNAME;
   // The old target is only given up for data that is on the disk.
   if (rc == NO_ERROR && replacing && fdatasync(out) != 0) rc = Failure(errno);
   if (rc == NO_ERROR) {
@@ -615,6 +643,7 @@ APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::Res
   if (close(out) != 0 && rc == NO_ERROR) rc = Failure(errno);
   if (named) unlink(temporary.c_str());
   if (rc == NO_ERROR) internal::NoteEntryAdded(target.parentHost, target.name);
+  if (rc == NO_ERROR && described) DescribeCopy(copied, target.name, stored, *made);
   return rc;
 }
 
@@ -624,7 +653,9 @@ APIRET CopyRegularFile(const internal::ResolvedPath& source, const internal::Res
 
 using namespace korvane::platform;
 
-APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
+namespace {
+
+APIRET Copy(PCSZ source, PCSZ target, ULONG options, FILEFINDBUF3* made) {
   if (options & ~static_cast<ULONG>(DCPY_EXISTING | DCPY_FAILEAS)) return ERROR_INVALID_PARAMETER;
   internal::ResolvedPath from, to;
   APIRET rc = internal::ResolvePath(source, from);
@@ -654,7 +685,7 @@ APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
   }
 
   if (S_ISREG(from.status.st_mode))
-    return CopyRegularFile(from, to, replacing, ignoreAttributeFailures);
+    return CopyRegularFile(from, to, replacing, ignoreAttributeFailures, made);
 
   if (S_ISDIR(from.status.st_mode)) {
     if (replacing) return ERROR_ACCESS_DENIED;
@@ -680,4 +711,17 @@ APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
   else
     internal::NoteEntryAdded(to.parentHost, to.name);
   return rc;
+}
+
+}  // namespace
+
+APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
+  return Copy(source, target, options, nullptr);
+}
+
+APIRET korvane::platform::CopyTellingWhatWasMade(PCSZ source, PCSZ target, ULONG options,
+                                                 FILEFINDBUF3& made) {
+  made.cchName = 0;
+  made.achName[0] = '\0';
+  return Copy(source, target, options, &made);
 }

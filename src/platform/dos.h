@@ -384,6 +384,12 @@ std::string ProgramPathAsDrivePath();
 std::string LiteralName(const std::string& name);
 std::string LiteralPath(const std::string& directory, const std::string& name);
 
+// DosCopy that also says what the copy of a regular file is: made is filled as a search of
+// the target's directory would now find it (under the target's name). For anything else
+// copied (a link, a directory tree, a special file), or on a failure, made.cchName is 0.
+// A caller that shows the copy in a list needs no search of its own then.
+APIRET CopyTellingWhatWasMade(PCSZ source, PCSZ target, ULONG options, FILEFINDBUF3& made);
+
 // Moves like DosMove, but an existing target is replaced (the answer Yes to the overwrite
 // question). A file replaces a file in one rename where both are on one file system, so the
 // target is never missing; otherwise (a directory, or a target of the other kind) the old

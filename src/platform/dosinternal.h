@@ -136,6 +136,9 @@ APIRET ReadEntryFromStat(const std::string& host, const std::string& name, const
 
 // The stored attributes (hidden, system, archived) of user.DOSATTRIB; 0 where there are none.
 ULONG ReadStoredAttributes(const std::string& host);
+// The same from the extended attribute named name with the value of length bytes: 0 for any
+// other attribute.
+ULONG StoredAttributesOf(const char* name, const char* value, size_t length);
 // Writes them (removes the attribute for 0). Answers 0 or an errno; ENOTSUP is 0.
 int WriteStoredAttributes(const std::string& host, ULONG attributes);
 
@@ -182,7 +185,9 @@ bool FinalModeAtCreation(mode_t mode);
 
 // device is the source's file system: one that cannot list attributes at all is not asked
 // again for its other files.
-APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures, dev_t device);
+// carried, when given, gets the stored attributes the target was given.
+APIRET CopyExtendedAttributes(int source, int target, bool ignoreFailures, dev_t device,
+                              ULONG* carried = nullptr);
 
 // The source entries a tree copy took, by identity (device, inode), with the status they had
 // when they were copied.

@@ -104,9 +104,17 @@ ULONG ReadStoredAttributes(const std::string& host) {
   char value[32];
   ssize_t length = lgetxattr(host.c_str(), kAttributeName, value, sizeof value - 1);
   if (length <= 0) return 0;
-  value[length] = 0;
-  if (std::strncmp(value, "0x", 2) != 0) return 0;
-  return static_cast<ULONG>(std::strtoul(value + 2, nullptr, 16)) & kStoredBits;
+  return StoredAttributesOf(kAttributeName, value, static_cast<size_t>(length));
+}
+
+ULONG StoredAttributesOf(const char* name, const char* value, size_t length) {
+  if (std::strcmp(name, kAttributeName) != 0) return 0;
+  char text[32];
+  if (length == 0 || length >= sizeof text) return 0;
+  std::memcpy(text, value, length);
+  text[length] = 0;
+  if (std::strncmp(text, "0x", 2) != 0) return 0;
+  return static_cast<ULONG>(std::strtoul(text + 2, nullptr, 16)) & kStoredBits;
 }
 
 int WriteStoredAttributes(const std::string& host, ULONG attributes) {

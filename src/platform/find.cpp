@@ -133,6 +133,33 @@ bool FactsOf(const Search& search, size_t index, internal::ListedEntry& facts) {
   return true;
 }
 
+}  // namespace
+
+void internal::FillFound(const internal::ListedEntry& facts, const std::string& name,
+                         FILEFINDBUF3& entry) {
+  std::memset(&entry, 0, offsetof(FILEFINDBUF3, achName));
+  // Creation is shown as the last write; an access time equal to it needs no conversion of
+  // its own.
+  PackTime(facts.modified, entry.fdateLastWrite, entry.ftimeLastWrite);
+  entry.fdateCreation = entry.fdateLastWrite;
+  entry.ftimeCreation = entry.ftimeLastWrite;
+  if (facts.accessed == facts.modified) {
+    entry.fdateLastAccess = entry.fdateLastWrite;
+    entry.ftimeLastAccess = entry.ftimeLastWrite;
+  } else {
+    PackTime(facts.accessed, entry.fdateLastAccess, entry.ftimeLastAccess);
+  }
+  bool directory = facts.attributes & FILE_DIRECTORY;
+  entry.cbFile = directory ? 0 : facts.size;
+  entry.cbFileAlloc = directory ? 0 : facts.blocks * 512;
+  entry.attrFile = facts.attributes;
+  entry.fLink = facts.isLink ? 1 : 0;
+  entry.cchName = static_cast<UCHAR>(name.size());
+  std::memcpy(entry.achName, name.c_str(), name.size() + 1);
+}
+
+namespace {
+
 // Fills the caller's buffer with the next entry that passes the mask.
 APIRET Next(Search& search, PVOID result, ULONG resultLength) {
   while (search.next < search.names.size()) {
@@ -146,26 +173,7 @@ APIRET Next(Search& search, PVOID result, ULONG resultLength) {
       --search.next;
       return ERROR_BUFFER_OVERFLOW;
     }
-    FILEFINDBUF3& entry = *static_cast<FILEFINDBUF3*>(result);
-    std::memset(&entry, 0, offsetof(FILEFINDBUF3, achName));
-    // Creation is shown as the last write; an access time equal to it needs no conversion of
-    // its own.
-    PackTime(facts.modified, entry.fdateLastWrite, entry.ftimeLastWrite);
-    entry.fdateCreation = entry.fdateLastWrite;
-    entry.ftimeCreation = entry.ftimeLastWrite;
-    if (facts.accessed == facts.modified) {
-      entry.fdateLastAccess = entry.fdateLastWrite;
-      entry.ftimeLastAccess = entry.ftimeLastWrite;
-    } else {
-      PackTime(facts.accessed, entry.fdateLastAccess, entry.ftimeLastAccess);
-    }
-    bool directory = facts.attributes & FILE_DIRECTORY;
-    entry.cbFile = directory ? 0 : facts.size;
-    entry.cbFileAlloc = directory ? 0 : facts.blocks * 512;
-    entry.attrFile = facts.attributes;
-    entry.fLink = facts.isLink ? 1 : 0;
-    entry.cchName = static_cast<UCHAR>(name.size());
-    std::memcpy(entry.achName, name.c_str(), name.size() + 1);
+    internal::FillFound(facts, name, *static_cast<FILEFINDBUF3*>(result));
     return NO_ERROR;
   }
   return ERROR_NO_MORE_FILES;

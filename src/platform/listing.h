@@ -20,6 +20,9 @@ struct ListedEntry {
   bool present = false;  // false: the entry vanished between reading the names and asking
 };
 
+// Fills entry as a search finds an entry named name (shorter than CCHMAXNAME) with facts.
+void FillFound(const ListedEntry& facts, const std::string& name, FILEFINDBUF3& entry);
+
 // Fills entries (one per name, same order) for the names of the open directory dirFd, whose
 // host path is directory. False when the directory cannot be asked or memory ran out.
 bool FetchListing(int dirFd, const std::string& directory, const std::vector<std::string>& names,

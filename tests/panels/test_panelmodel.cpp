@@ -382,6 +382,41 @@ TEST_F(PanelTest, AddItemGrowsAFullArrayByThirtyTwo) {
   EXPECT_EQ(panels[0].stats.files, 1);
 }
 
+// An entry added from what its copy says it made shows exactly what the same entry added by
+// name (looked up on the disk) shows: new rows of a file, a read-only file, a directory and a
+// dot-name, and a refreshed row.
+TEST_F(PanelTest, AddItemAsFoundShowsWhatAddItemShows) {
+  MakeFile(Host("a"), 5);
+  MakeFile(Host("c"), 1);
+  ASSERT_EQ(ChangeDir("S:\\", lists_[0]), 0);
+  ASSERT_EQ(ChangeDir("S:\\", lists_[1]), 0);
+  MakeFile(Host("a"), 9);  // refreshed
+  MakeFile(Host("b"), 7);  // new
+  chmod(Host("b").c_str(), 0444);
+  ASSERT_EQ(mkdir(Host("d").c_str(), 0755), 0);
+  MakeFile(Host(".hidden"), 1);
+  for (const char* name : {"a", "b", "d", ".hidden"}) {
+    FILEFINDBUF3 found{};
+    HDIR handle = HDIR_SYSTEM;
+    ULONG count = 1;
+    const std::string literal = korvane::platform::LiteralPath("S:\\", name);
+    ASSERT_EQ(DosFindFirst(literal.c_str(), &handle,
+                           FILE_DIRECTORY | FILE_HIDDEN | FILE_READONLY | FILE_ARCHIVED, &found,
+                           sizeof found, &count, FIL_STANDARD),
+              NO_ERROR);
+    DosFindClose(handle);
+    CHAR buffer[CCHMAXNAME];
+    std::strcpy(buffer, name);
+    EXPECT_EQ(AddItemAsFound(lists_[1], found), AddItem(lists_[0], buffer, 0)) << name;
+    EXPECT_EQ(Rows(1), Rows(0)) << name;
+    EXPECT_EQ(Names(1), Names(0)) << name;
+    EXPECT_EQ(panels[1].stats.files, panels[0].stats.files) << name;
+    EXPECT_EQ(panels[1].stats.dirs, panels[0].stats.dirs) << name;
+    EXPECT_EQ(panels[1].stats.totalBytes, panels[0].stats.totalBytes) << name;
+  }
+  EXPECT_EQ(Names(1), (std::vector<std::string>{"/d", ".hidden", "a", "b", "c"}));
+}
+
 TEST_F(PanelTest, AddItemOfANameWiderThanTheColumnAsksForAReadInstead) {
   MakeFile(Host("a"), 1);
   ASSERT_EQ(ChangeDir("S:\\", lists_[0]), 0);

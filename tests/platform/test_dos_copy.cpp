@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 
+#include <cstring>
+
 using dostest::AsNobody;
 using dostest::Exists;
 using dostest::List;
@@ -246,3 +248,94 @@ TEST_F(Copies, DirectoryTreeToANewName) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a search finds for name: the whole buffer, or one with an empty name when none.
+FILEFINDBUF3 Found(const std::string& name) {
+  FILEFINDBUF3 found{};
+  HDIR handle = HDIR_SYSTEM;
+  ULONG count = 1;
+  const std::string literal = korvane::platform::LiteralName(name);
+  if (DosFindFirst(literal.c_str(), &handle,
+                   FILE_DIRECTORY | FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY,
+                   &found, sizeof found, &count, FIL_STANDARD) != NO_ERROR)
+    found = FILEFINDBUF3{};
+  DosFindClose(handle);
+  return found;
+}
+
+// The find data as one text, field for field.
+std::string Described(const FILEFINDBUF3& f) {
+  using korvane::platform::DateAsUShort;
+  using korvane::platform::TimeAsUShort;
+  return std::to_string(DateAsUShort(f.fdateCreation)) + " " +
+         std::to_string(TimeAsUShort(f.ftimeCreation)) + " " +
+         std::to_string(DateAsUShort(f.fdateLastAccess)) + " " +
+         std::to_string(TimeAsUShort(f.ftimeLastAccess)) + " " +
+         std::to_string(DateAsUShort(f.fdateLastWrite)) + " " +
+         std::to_string(TimeAsUShort(f.ftimeLastWrite)) + " size " + std::to_string(f.cbFile) +
+         " alloc " + std::to_string(f.cbFileAlloc) + " attributes " + std::to_string(f.attrFile) +
+         " link " + std::to_string(f.fLink) + " name " + std::to_string(f.cchName) + " " +
+         f.achName;
+}
+
+}  // namespace
+
+// A copy that says what it made says what a search of the target finds, field for field, for
+// every kind of file it copies itself; for what it does not (a link, a tree, a failure) it says
+// nothing rather than something wrong.
+TEST_F(Copies, WhatACopySaysItMadeIsWhatASearchFinds) {
+  WriteFile(Host("old"), "an older and longer target");
+  WriteFile(Host("plain"), Pattern(70000));
+  struct timespec times[2] = {{1100000000, 0}, {1200000001, 0}};
+  utimensat(AT_FDCWD, Host("plain").c_str(), times, 0);
+  WriteFile(Host("readonly"), "r");
+  chmod(Host("readonly").c_str(), 0444);
+  WriteFile(Host("marked"), "m");
+  FILESTATUS3 status{};
+  ASSERT_EQ(DosQueryPathInfo("marked", FIL_STANDARD, &status, sizeof status), NO_ERROR);
+  status.attrFile = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
+  const bool stored =
+      DosSetPathInfo("marked", FIL_STANDARD, &status, sizeof status, 0) == NO_ERROR &&
+      (Found("marked").attrFile & FILE_SYSTEM) != 0;
+  symlink("plain", Host("link").c_str());
+  mkdir(Host("tree").c_str(), 0755);
+  WriteFile(Host("tree/inside"), "i");
+  struct Case {
+    const char* source;
+    const char* target;
+    ULONG options;
+    APIRET rc;
+    bool told;  // the copy says what it made
+  } cases[] = {
+      {"plain", "plain copy", kCopy, NO_ERROR, true},
+      {"readonly", "readonly copy", kCopy, NO_ERROR, true},
+      {"marked", "marked copy", kCopy, NO_ERROR, true},
+      {"plain", ".dotted", kCopy, NO_ERROR, true},
+      {"plain", "a:b\\c", kCopy, NO_ERROR, true},
+      {"plain", "old", kReplace, NO_ERROR, true},
+      {"link", "link copy", kCopy, NO_ERROR, false},
+      {"tree", "tree copy", kCopy, NO_ERROR, false},
+      {"plain", "readonly", kReplace, ERROR_ACCESS_DENIED, false},
+      {"missing", "missing copy", kCopy, ERROR_FILE_NOT_FOUND, false},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.source) == "marked" && !stored) continue;
+    FILEFINDBUF3 made;
+    std::memset(&made, 0x5A, sizeof made);
+    const std::string source = korvane::platform::LiteralName(c.source);
+    const std::string target = korvane::platform::LiteralName(c.target);
+    EXPECT_EQ(
+        korvane::platform::CopyTellingWhatWasMade(source.c_str(), target.c_str(), c.options, made),
+        c.rc)
+        << c.target;
+    if (!c.told) {
+      EXPECT_EQ(made.cchName, 0) << c.target;
+      continue;
+    }
+    const FILEFINDBUF3 found = Found(c.target);
+    EXPECT_STREQ(found.achName, c.target);
+    EXPECT_EQ(Described(made), Described(found)) << c.target;
+  }
+}

@@ -1,10 +1,14 @@
 // Painting: invalid regions and their coalescing, the order of WM_PAINT, clipping of children
 // and siblings, CS_SIZEREDRAW and CS_SYNCPAINT, scrolling, presenting.
 #include <chrono>
+#include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "support/fake_backend.h"
 #include "support/pm_fixture.h"
+#include "pm/core/core.h"
 #include "pm/gfx/gfx.h"
 
 using namespace korvane::testing;
@@ -390,3 +394,62 @@ TEST_F(Paint, PaintingIsPacedWhileAnotherThreadSendsAndMissesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the thread of q is asleep in its wait for messages, read under the core's lock.
+bool QueueWaits(korvane::pm::core::Queue* q) {
+  std::lock_guard<std::mutex> lk(korvane::pm::core::Core().lock);
+  return q->waiting;
+}
+
+}  // namespace
+
+// A thread with a queue of its own that handed this thread work keeps the pacing on while it
+// works, and ends it the moment it waits for its own messages or ends: what it left is then
+// painted at once, without waiting for the quiet to last.
+TEST_F(Paint, AHelperThatWaitsForItsOwnMessagesOrEndsEndsThePacingAtOnce) {
+  Watchdog dog(30, "helpers and pacing");
+  using namespace korvane::pm::core;
+  HWND top = Fill(HWND_DESKTOP, 0, 0, 50, 50, CLR_RED);
+  Drain();
+  Queue* me = CurrentQueue();
+  for (bool endsItsQueue : {false, true}) {
+    std::promise<Queue*> posted;
+    std::promise<void> go;
+    std::thread helper([&] {
+      HAB hab = WinInitialize(0);
+      HMQ hmq = WinCreateMsgQueue(hab, 0);
+      WinPostMsg(top, WM_USER + 60, MPVOID, MPVOID);
+      posted.set_value(CurrentQueue());
+      go.get_future().wait();
+      if (!endsItsQueue) {
+        QMSG q;
+        while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &q);
+      }
+      WinDestroyMsgQueue(hmq);
+      WinTerminate(hab);
+    });
+    Queue* other = posted.get_future().get();
+    {
+      std::lock_guard<std::mutex> lk(Core().lock);
+      EXPECT_EQ(me->busyHelpers, std::vector<Queue*>{other}) << endsItsQueue;
+    }
+    go.set_value();
+    if (endsItsQueue) {
+      helper.join();
+    } else {
+      while (!QueueWaits(other)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    {
+      std::lock_guard<std::mutex> lk(Core().lock);
+      EXPECT_TRUE(me->busyHelpers.empty()) << endsItsQueue;
+      EXPECT_TRUE(PaintDueLocked(me, Clock::now())) << endsItsQueue;
+    }
+    if (!endsItsQueue) {
+      WinPostQueueMsg(other->hmq, WM_QUIT, MPVOID, MPVOID);
+      helper.join();
+    }
+    Drain();
+  }
+}

@@ -184,11 +184,15 @@ int main(int argc, char** argv) {
     ours.clear();
     peer.clear();
     std::vector<double> switchedOff;
+    // The program with and without display take turns to go first.
     for (int round = 0; round < rounds; ++round) {
-      Empty(c + "/right");
-      ours.push_back(program.TimedCopy());
-      Empty(c + "/right");
-      switchedOff.push_back(quiet.TimedCopy());
+      for (int side = 0; side < 2; ++side) {
+        Empty(c + "/right");
+        if ((side == 0) == (round % 2 == 0))
+          ours.push_back(program.TimedCopy());
+        else
+          switchedOff.push_back(quiet.TimedCopy());
+      }
       Empty(c + "/right");
       peer.push_back(DirectCopies("C:\\left", "C:\\right", names));
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/settings.h"
 #include "dialogdrawing/dialogdrawing.h"
@@ -11,6 +12,7 @@
 #include "ops/progress.h"
 #include "ops/worker.h"
 #include "programstate/globals.h"
+#include "programstate/mainthread.h"
 
 HWND progressDialog = NULLHANDLE;
 LONG progressTotal = 0;
@@ -154,14 +156,19 @@ void ProgressStep(HWND dialog, PCSZ text) {
   if (last) lastProgressRedraw = 0;
   LONG arm = ProgressPosition(previous, progressTotal) - 1;
   if (arm < 0) arm = 0;
-  WinSendDlgItemMsg(dialog, IDC_PROGRESS_BAR, SLM_SETSLIDERINFO,
-                    MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(arm));
   if (progressDone > progressTotal) progressDone = progressTotal;
   CHAR counter[48];
   std::snprintf(counter, sizeof counter, "File %d of %d", static_cast<int>(progressDone),
                 static_cast<int>(progressTotal));
-  WinSetDlgItemText(dialog, IDC_PROGRESS_COUNTER, counter);
-  if (text != nullptr && text[0] != '\0') WinSetDlgItemText(dialog, IDC_PROGRESS_FILE, text);
+  // The dialog belongs to the main thread; the worker hands the new state over without waiting
+  // for the main thread to come to it, so the copying never waits for the display.
+  PostToMainThread(
+      [dialog, arm, counter = std::string(counter), file = std::string(last ? "" : text)] {
+        WinSendDlgItemMsg(dialog, IDC_PROGRESS_BAR, SLM_SETSLIDERINFO,
+                          MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(arm));
+        WinSetDlgItemText(dialog, IDC_PROGRESS_COUNTER, counter.c_str());
+        if (!file.empty()) WinSetDlgItemText(dialog, IDC_PROGRESS_FILE, file.c_str());
+      });
 }
 
 void ProgressClearTexts(HWND dialog) {

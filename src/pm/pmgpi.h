@@ -141,3 +141,12 @@ LONG GpiBitBlt(HPS target, HPS source, LONG count, PPOINTL points, LONG rop, ULO
 #define BBO_OR 0
 #define BBO_AND 1
 #define BBO_IGNORE 2
+
+// Where a rectangle (window coordinates, right and top edges outside it) lies against the
+// space's clip: nowhere inside it, partly inside, or wholly inside. A window's paint can draw
+// only what lies in the region waiting to be painted, not merely in its bounding box.
+LONG GpiRectVisible(HPS hps, const RECTL* rect);
+#define RVIS_ERROR 0
+#define RVIS_INVISIBLE 1
+#define RVIS_PARTIAL 2
+#define RVIS_VISIBLE 3

@@ -317,3 +317,26 @@ LONG GpiBitBlt(HPS target, HPS source, LONG count, PPOINTL points, LONG rop, ULO
     default: return GPI_ERROR;
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Clip queries.
+
+// The clip's rectangles do not overlap, so the rectangle is wholly inside when the pieces of it
+// they hold add up to its area.
+LONG GpiRectVisible(HPS hps, const RECTL* rect) {
+  PresSpace* ps = LookupPresSpace(hps);
+  if (!ps || !rect) return RVIS_ERROR;
+  const RECTL r = ClampRect(*rect);
+  if (RectIsEmpty(r)) return RVIS_INVISIBLE;
+  const RECTL onSurface{r.xLeft + ps->originX, r.yBottom + ps->originY, r.xRight + ps->originX,
+                        r.yTop + ps->originY};
+  long long inside = 0;
+  for (const RECTL& c : ps->clip) {
+    const RECTL piece = IntersectRects(onSurface, c);
+    if (!RectIsEmpty(piece))
+      inside += (long long)(piece.xRight - piece.xLeft) * (piece.yTop - piece.yBottom);
+  }
+  if (inside == 0) return RVIS_INVISIBLE;
+  const long long area = (long long)(r.xRight - r.xLeft) * (r.yTop - r.yBottom);
+  return inside == area ? RVIS_VISIBLE : RVIS_PARTIAL;
+}

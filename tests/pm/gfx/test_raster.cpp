@@ -155,6 +155,47 @@ TEST(Raster, ClipRegionWithAHole) {
   korvane::pm::gfx::DestroyPresSpace(hps);
 }
 
+// A window of 40 x 30 at (10, 5) on its surface whose clip is two bands far apart, as a paint
+// of two changed rows gets it: a rectangle is inside, partly inside or outside that region,
+// not its bounding box. Rectangles are in window coordinates, right and top edges outside.
+TEST(Raster, RectVisibleAnswersAgainstTheClipRegionNotItsBox) {
+  korvane::pm::gfx::Surface surface(60, 40, kWhite);
+  korvane::pm::gfx::PresSpaceInit init;
+  init.surface = &surface;
+  init.x = 10;
+  init.y = 5;
+  init.cx = 40;
+  init.cy = 30;
+  init.clip = korvane::pm::gfx::Region(RECTL{12, 27, 48, 31});  // window rows 22 to 25
+  init.clip.Union(RECTL{12, 7, 48, 11});                        // window rows 2 to 5
+  HPS hps = korvane::pm::gfx::CreatePresSpace(init);
+  struct Case {
+    const char* name;
+    RECTL rect;
+    LONG answer;
+  } cases[] = {
+      {"the upper band", {2, 22, 38, 26}, RVIS_VISIBLE},
+      {"inside the lower band", {5, 3, 20, 5}, RVIS_VISIBLE},
+      {"between the bands", {2, 6, 38, 22}, RVIS_INVISIBLE},
+      {"touching a band's top edge", {2, 26, 38, 28}, RVIS_INVISIBLE},
+      {"one pixel into a band", {2, 25, 38, 28}, RVIS_PARTIAL},
+      {"across both bands", {2, 2, 38, 26}, RVIS_PARTIAL},
+      {"wider than a band", {0, 22, 40, 26}, RVIS_PARTIAL},
+      {"outside the window", {40, 22, 60, 26}, RVIS_INVISIBLE},
+      {"empty", {10, 24, 10, 25}, RVIS_INVISIBLE},
+      {"upside down", {38, 26, 2, 22}, RVIS_INVISIBLE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GpiRectVisible(hps, &c.rect), c.answer) << c.name;
+  // The answer follows the clip of a live space.
+  ASSERT_TRUE(
+      korvane::pm::gfx::SetPresSpaceClip(hps, korvane::pm::gfx::Region(RECTL{0, 0, 60, 40})));
+  const RECTL window{0, 0, 40, 30}, beyond{0, 0, 41, 30};
+  EXPECT_EQ(GpiRectVisible(hps, &window), RVIS_VISIBLE);
+  EXPECT_EQ(GpiRectVisible(hps, &beyond), RVIS_PARTIAL) << "the window itself clips";
+  EXPECT_EQ(GpiRectVisible(hps, nullptr), RVIS_ERROR);
+  korvane::pm::gfx::DestroyPresSpace(hps);
+}
+
 TEST(Raster, MixesInvertAndXor) {
   Canvas canvas(4, 1, 0x123456);
   GpiSetMix(canvas.hps, FM_XOR);
@@ -297,6 +338,7 @@ TEST(Raster, StaleAndMadeUpHandlesFailQuietly) {
     EXPECT_EQ(GpiCharStringAt(hps, &p, 1, "x"), GPI_ERROR);
     EXPECT_FALSE(GpiQueryFontMetrics(hps, sizeof fm, &fm));
     EXPECT_FALSE(GpiSetFontNameSize(hps, "10.Helv"));
+    EXPECT_EQ(GpiRectVisible(hps, &r), RVIS_ERROR);
   }
 }
 

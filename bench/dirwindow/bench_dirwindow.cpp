@@ -3,7 +3,8 @@
 // must not move the whole list each time), one page and one line of scrolling (pixels moved,
 // only the new rows drawn), the keyboard cursor moved one row (within the view, and at its
 // bottom edge where the list scrolls a row) against one line of scrolling in the same rounds,
-// and the resident memory of two such lists.
+// and the resident memory of two such lists. The list draws its rows when it is painted, so
+// every step that is timed one by one includes the paint that follows it.
 //
 //   bench_dirwindow [ROWS] [PAGES]
 #include <unistd.h>
@@ -37,34 +38,37 @@ std::string Line(long i) {
   return line;
 }
 
+// Handles what is queued, the paints the changes asked for included.
+void Drain(HAB hab) {
+  QMSG q;
+  while (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
+}
+
 // One round of `moves` cursor moves, each taking the cursor one row; the seconds a move takes
-// and the most rows one move drew. Within the view the cursor goes down and up again over the
+// and the most rows one move drew, its paint included. Within the view the cursor goes down and up again over the
 // middle rows; at the edge it goes down from the last visible row, so every move scrolls.
 struct CursorRound {
   double perMove = 0;
   unsigned long mostDrawn = 0;
 };
-CursorRound MoveCursorRound(HWND list, long moves, bool atEdge) {
+CursorRound MoveCursorRound(HAB hab, HWND list, long moves, bool atEdge) {
   const LONG visible = SHORT1FROMMR(WinSendMsg(list, DWM_QUERYROWS, MPVOID, MPVOID));
   const LONG middle = 50000;
   WinSendMsg(list, DWM_SETTOPINDEX, MPFROMROW(middle), MPVOID);
   WinSendMsg(list, DWM_MOVECURSOR, MPFROM2SHORT(CURSOR_TOROW, 0),
              MPFROMROW(atEdge ? middle + visible - 1 : middle + 2));
+  Drain(hab);
   CursorRound round;
   const double start = Now();
   for (long i = 0; i < moves; ++i) {
     const unsigned long before = DirWindowRowsDrawn(list);
     const USHORT move = atEdge || (i / 8) % 2 == 0 ? CURSOR_DOWN : CURSOR_UP;
     WinSendMsg(list, DWM_MOVECURSOR, MPFROM2SHORT(move, 0), MPVOID);
+    Drain(hab);
     round.mostDrawn = std::max(round.mostDrawn, DirWindowRowsDrawn(list) - before);
   }
   round.perMove = (Now() - start) / double(moves);
   return round;
-}
-
-void Drain(HAB hab) {
-  QMSG q;
-  while (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
 }
 
 }  // namespace
@@ -92,8 +96,8 @@ int main(int argc, char** argv) {
   double start = Now();
   for (long i = 0; i < rows; ++i)
     WinSendMsg(lists[0], DWM_INSERTITEM, MPFROMROW(i), MPFROMP(Line(i).c_str()));
-  const double append = Now() - start;
   Drain(hab);
+  const double append = Now() - start;
   const double oneList = ResidentMegabytes();
   for (long i = 0; i < rows; ++i)
     WinSendMsg(lists[1], DWM_INSERTITEM, MPFROMROW(i), MPFROMP(Line(i).c_str()));
@@ -104,21 +108,27 @@ int main(int argc, char** argv) {
   start = Now();
   for (long i = 0; i < middle; ++i)
     WinSendMsg(lists[0], DWM_INSERTITEM, MPFROMROW(rows / 2 + i), MPFROMP(Line(i).c_str()));
+  Drain(hab);
   const double insertMiddle = Now() - start;
 
   WinSendMsg(lists[0], DWM_SETTOPINDEX, MPFROMROW(0), MPVOID);
   Drain(hab);
   start = Now();
-  for (long i = 0; i < pages; ++i)
+  for (long i = 0; i < pages; ++i) {
     WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_PAGEDOWN));
+    Drain(hab);
+  }
   const double page = (Now() - start) / double(pages);
   start = Now();
-  for (long i = 0; i < pages; ++i)
+  for (long i = 0; i < pages; ++i) {
     WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_LINEDOWN));
+    Drain(hab);
+  }
   const double line = (Now() - start) / double(pages);
   start = Now();
   for (long i = 0; i < pages; ++i) {
     WinSendMsg(lists[0], DWM_SETTOPINDEX, MPFROMROW((i * 7919) % rows), MPVOID);
+    Drain(hab);
   }
   const double jump = (Now() - start) / double(pages);
 
@@ -129,14 +139,17 @@ int main(int argc, char** argv) {
   unsigned long mostDrawn = 0;
   for (int round = 0; round < kRounds; ++round) {
     WinSendMsg(lists[0], DWM_SETTOPINDEX, MPFROMROW(1000), MPVOID);
+    Drain(hab);
     start = Now();
-    for (long i = 0; i < pages; ++i)
+    for (long i = 0; i < pages; ++i) {
       WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_LINEDOWN));
+      Drain(hab);
+    }
     scrollLine.push_back((Now() - start) / double(pages));
-    CursorRound r = MoveCursorRound(lists[0], pages, false);
+    CursorRound r = MoveCursorRound(hab, lists[0], pages, false);
     inView.push_back(r.perMove);
     mostDrawn = std::max(mostDrawn, r.mostDrawn);
-    r = MoveCursorRound(lists[0], pages, true);
+    r = MoveCursorRound(hab, lists[0], pages, true);
     atEdge.push_back(r.perMove);
     mostDrawn = std::max(mostDrawn, r.mostDrawn);
   }

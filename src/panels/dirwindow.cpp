@@ -182,7 +182,7 @@ MRESULT HorizontalScroll(DirWindowData* d, MPARAM mp1, MPARAM mp2) {
   }
   if (offset != d->offset) {
     d->offset = offset;
-    RedrawRowsFrom(d, d->top);
+    InvalidateRowsFrom(d, d->top);
     WinSendMsg(d->hscroll, SBM_SETPOS, MPFROMSHORT(d->offset), MPVOID);
   }
   return MRFROMLONG(TRUE);
@@ -207,7 +207,7 @@ MRESULT InsertItem(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2) {
   item.directory = SHORT2FROMMP(mp1) ? 1 : 0;
   if (!d->items.insert(static_cast<size_t>(index), std::move(item))) return 0;
   CursorRowInserted(d, index);
-  RedrawRowsFrom(d, index);
+  InvalidateRowsFrom(d, index);
   SetVerticalBar(d);
   if (first) {
     d->offset = 0;
@@ -232,7 +232,7 @@ MRESULT AppendItems(HWND hwnd, DirWindowData* d, MPARAM mp1) {
     item.directory = row.directory ? 1 : 0;
     if (!d->items.push_back(std::move(item))) break;  // out of memory: the rows so far stay
   }
-  RedrawRowsFrom(d, from);
+  InvalidateRowsFrom(d, from);
   SetVerticalBar(d);
   if (first) {
     d->offset = 0;
@@ -249,10 +249,10 @@ MRESULT DeleteItem(DirWindowData* d, MPARAM mp1) {
   if (d->Count() > 0 && d->top >= d->Count()) {
     // Every row the view showed is gone; show the last page instead of an empty-looking list.
     d->top = d->MaxTop();
-    RedrawRowsFrom(d, d->top);
+    InvalidateRowsFrom(d, d->top);
   } else {
     // Rows from the deleted one on moved up; the band of the former last row goes blank.
-    RedrawRowsFrom(d, index);
+    InvalidateRowsFrom(d, index);
   }
   SetVerticalBar(d);
   if (d->Count() == 0) {
@@ -271,14 +271,14 @@ MRESULT Clear(HWND hwnd, DirWindowData* d) {
   d->offset = 0;
   SetVerticalBar(d);
   SetHorizontalBar(d);
-  RedrawRowsFrom(d, 0);
+  InvalidateRowsFrom(d, 0);
   return 0;
 }
 
 MRESULT SetHeader(DirWindowData* d, MPARAM mp1, MPARAM mp2) {
   d->headerLeft = CutUtf8(static_cast<PCSZ>(PVOIDFROMMP(mp1)), kHeaderTextMax);
   d->headerRight = CutUtf8(static_cast<PCSZ>(PVOIDFROMMP(mp2)), kHeaderTextMax);
-  RedrawHeader(d);
+  InvalidateHeader(d);
   return 0;
 }
 
@@ -296,7 +296,7 @@ MRESULT SetItemText(DirWindowData* d, MPARAM mp1, MPARAM mp2) {
   if (!d->Exists(index)) return 0;
   const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
   d->items[static_cast<size_t>(index)].text = text != nullptr ? text : "";
-  RedrawRow(d, index);
+  InvalidateRow(d, index);
   return 0;
 }
 
@@ -314,7 +314,7 @@ MRESULT SetSelection(DirWindowData* d, MPARAM mp1, MPARAM mp2) {
   const uint8_t value = SHORT1FROMMP(mp2) ? 1 : 0;
   if (item.selected != value) {
     item.selected = value;
-    RedrawRow(d, index);
+    InvalidateRow(d, index);
   }
   return MRFROMLONG(TRUE);
 }
@@ -334,7 +334,7 @@ MRESULT QueryRowRect(const DirWindowData* d, MPARAM mp1, MPARAM mp2) {
 MRESULT SetTopIndex(DirWindowData* d, MPARAM mp1) {
   const LONG index = ROWFROMMP(mp1);
   d->top = std::clamp<LONG>(index < 0 ? 0 : index, 0, d->MaxTop());
-  RedrawRowsFrom(d, d->top);
+  InvalidateRowsFrom(d, d->top);
   SetVerticalBar(d);
   return 0;
 }
@@ -355,8 +355,8 @@ void SetColours(DirWindowData* d, int kind, MPARAM mp1, MPARAM mp2) {
 // The cursor's frame shows only in the active list, so it comes and goes with the header.
 MRESULT SetActive(DirWindowData* d, MPARAM mp1) {
   d->active = SHORT1FROMMP(mp1) ? 1 : 0;
-  RedrawHeader(d);
-  if (d->cursor.shown) RedrawRow(d, d->cursor.row);
+  InvalidateHeader(d);
+  if (d->cursor.shown) InvalidateRow(d, d->cursor.row);
   return 0;
 }
 
@@ -436,7 +436,7 @@ MRESULT DirWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case DWM_QUERYHEADER: return QueryHeader(d, mp2);
     case DWM_SETFILECOLORS:
       SetColours(d, kFileRow, mp1, mp2);
-      RedrawRowsFrom(d, d->top);
+      InvalidateRowsFrom(d, d->top);
       return 0;
     case DWM_SETDIRCOLORS: SetColours(d, kDirRow, mp1, mp2); return 0;
     case DWM_QUERYCURSOR: return QueryCursor(d, mp1);           // row or "no row"
@@ -477,17 +477,20 @@ void UseCellFont(HPS hps) {
   GpiSetFontNameSize(hps, kCellFont);
 }
 
-HPS CellSpace(HWND hwnd) {
-  HPS hps = WinGetPS(hwnd);
-  if (hps != NULLHANDLE) UseCellFont(hps);
-  return hps;
+RECTL RowBand(const DirWindowData* d, LONG row) {
+  const LONG yTop = d->rowTop - 20 - kRowHeight * (row - d->top);
+  return RECTL{2, yTop - kRowHeight, d->width - kBarSize, yTop};
+}
+
+RECTL RowArea(const DirWindowData* d) {
+  const LONG yTop = d->rowTop - 20;
+  return RECTL{2, yTop - kRowHeight * d->rows, d->width - kBarSize, yTop};
 }
 
 void DrawRow(HPS hps, const DirWindowData* d, LONG row) {
   if (!d->Visible(row)) return;
   ++d->rowsDrawn;
-  const LONG yTop = d->rowTop - 20 - kRowHeight * (row - d->top);
-  RECTL band{2, yTop - kRowHeight, d->width - kBarSize, yTop};
+  const RECTL band = RowBand(d, row);
   if (!d->Exists(row)) {
     WinFillRect(hps, &band, CLR_PALEGRAY);
     return;
@@ -505,10 +508,6 @@ void DrawRow(HPS hps, const DirWindowData* d, LONG row) {
   if (IsCursorFrameShown(d, row)) WinDrawDottedFrame(hps, &band, d->colours[kind][0]);
 }
 
-void DrawVisibleRows(HPS hps, const DirWindowData* d, LONG from) {
-  for (LONG row = std::max(from, d->top); row < d->top + d->rows; ++row) DrawRow(hps, d, row);
-}
-
 std::string HeaderLine(const DirWindowData* d) {
   const LONG hc = (d->width - 6) / kCellWidth;
   std::string line = d->headerLeft;
@@ -518,10 +517,14 @@ std::string HeaderLine(const DirWindowData* d) {
   return line;
 }
 
+RECTL HeaderArea(const DirWindowData* d) {
+  return RECTL{1, d->rowTop - 15, d->width - 1, d->height};
+}
+
 void DrawHeader(HPS hps, const DirWindowData* d) {
   const LONG fg = d->active ? CLR_WHITE : CLR_BLACK;
   const LONG bg = d->active ? CLR_DARKPINK : CLR_PALEGRAY;
-  RECTL area{1, d->rowTop - 15, d->width - 1, d->height};
+  const RECTL area = HeaderArea(d);
   WinFillRect(hps, &area, bg);
   const LONG bandBottom = area.yBottom + (area.yTop - area.yBottom - kRowHeight) / 2;
   RECTL band{3, bandBottom, area.xRight, bandBottom + kRowHeight};
@@ -540,6 +543,8 @@ void Line(HPS hps, LONG colour, std::initializer_list<POINTL> points) {
   }
 }
 
+// Draws what waits to be painted: the header and the rows only where their bands meet the
+// invalid region, so that two changed rows far apart draw two rows, not those between them.
 void Paint(HWND hwnd, DirWindowData* d) {
   RECTL invalid;
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &invalid);
@@ -553,79 +558,54 @@ void Paint(HWND hwnd, DirWindowData* d) {
   Line(hps, CLR_WHITE, {{W - kBarSize, T - 20}, {1, T - 20}, {1, kBarSize}});
   Line(hps, CLR_DARKGRAY, {{0, T - 16}, {W - 1, T - 16}, {W - 1, H}});
   Line(hps, CLR_WHITE, {{W - 1, H}, {0, H}, {0, T - 15}});
-  DrawHeader(hps, d);
-  DrawVisibleRows(hps, d, d->top);
+  const RECTL header = HeaderArea(d);
+  if (GpiRectVisible(hps, &header) != RVIS_INVISIBLE) DrawHeader(hps, d);
+  for (LONG row = d->top; row < d->top + d->rows; ++row) {
+    const RECTL band = RowBand(d, row);
+    if (GpiRectVisible(hps, &band) != RVIS_INVISIBLE) DrawRow(hps, d, row);
+  }
   WinEndPaint(hps);
 }
 
-void RedrawRow(DirWindowData* d, LONG row) {
+void InvalidateRow(DirWindowData* d, LONG row) {
   if (!d->Visible(row)) return;
-  HPS hps = CellSpace(d->self);
-  if (hps == NULLHANDLE) return;
-  DrawRow(hps, d, row);
-  WinReleasePS(hps);
+  RECTL band = RowBand(d, row);
+  WinInvalidateRect(d->self, &band, FALSE);
 }
 
-void RedrawRowsFrom(DirWindowData* d, LONG from) {
+// The line below the last band belongs to the row area too, and goes with the rows down to it.
+void InvalidateRowsFrom(DirWindowData* d, LONG from) {
   if (from >= d->top + d->rows) return;
-  HPS hps = CellSpace(d->self);
-  if (hps == NULLHANDLE) return;
-  DrawVisibleRows(hps, d, from);
-  if (from <= d->top) {
-    // The line below the last band belongs to the row area too.
-    RECTL rest{2, kBarSize, d->width - kBarSize, d->rowTop - 20 - kRowHeight * d->rows};
-    if (rest.yTop > rest.yBottom) WinFillRect(hps, &rest, CLR_PALEGRAY);
-  }
-  WinReleasePS(hps);
+  RECTL rest = RowBand(d, std::max(from, d->top));
+  rest.yBottom = kBarSize;
+  if (rest.yTop > rest.yBottom) WinInvalidateRect(d->self, &rest, FALSE);
 }
 
-void RedrawHeader(DirWindowData* d) {
-  HPS hps = CellSpace(d->self);
-  if (hps == NULLHANDLE) return;
-  DrawHeader(hps, d);
-  WinReleasePS(hps);
+void InvalidateHeader(DirWindowData* d) {
+  RECTL area = HeaderArea(d);
+  WinInvalidateRect(d->self, &area, FALSE);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Scrolling: the pixels already shown move, and only the rows that appear are drawn.
+// Scrolling: the pixels already shown move, together with whatever of them still waits to be
+// painted, and the rows that come in wait for the next paint.
+
+void ScrollTo(DirWindowData* d, LONG top) {
+  RECTL area = RowArea(d);
+  if (area.yTop > area.yBottom)
+    WinScrollWindow(d->self, 0, kRowHeight * (top - d->top), &area, nullptr, nullptr);
+  d->top = top;
+  WinSendMsg(d->vscroll, SBM_SETPOS, MPFROMSHORT(BarPosition(d, d->top)), MPVOID);
+}
 
 void ScrollUp(DirWindowData* d, LONG n) {
   n = std::min(n, d->top);
-  if (n <= 0) return;
-  HPS hps = CellSpace(d->self);
-  const LONG area = d->rowTop - 20;
-  if (hps != NULLHANDLE && n < d->rows) {
-    POINTL points[3] = {{2, area - kRowHeight * d->rows},
-                        {d->width - kBarSize, area - kRowHeight * n},
-                        {2, area - kRowHeight * (d->rows - n)}};
-    GpiBitBlt(hps, hps, 3, points, ROP_SRCCOPY, BBO_IGNORE);
-  }
-  d->top -= n;
-  if (hps != NULLHANDLE) {
-    for (LONG row = d->top; row < d->top + std::min(n, d->rows); ++row) DrawRow(hps, d, row);
-    WinReleasePS(hps);
-  }
-  WinSendMsg(d->vscroll, SBM_SETPOS, MPFROMSHORT(BarPosition(d, d->top)), MPVOID);
+  if (n > 0) ScrollTo(d, d->top - n);
 }
 
 void ScrollDown(DirWindowData* d, LONG n) {
   n = std::min(n, d->Count() - d->rows - d->top);
-  if (n <= 0) return;
-  HPS hps = CellSpace(d->self);
-  const LONG area = d->rowTop - 20;
-  if (hps != NULLHANDLE && n < d->rows) {
-    POINTL points[3] = {{2, area - kRowHeight * (d->rows - n)},
-                        {d->width - kBarSize, area},
-                        {2, area - kRowHeight * d->rows}};
-    GpiBitBlt(hps, hps, 3, points, ROP_SRCCOPY, BBO_IGNORE);
-  }
-  d->top += n;
-  if (hps != NULLHANDLE) {
-    for (LONG row = d->top + d->rows - std::min(n, d->rows); row < d->top + d->rows; ++row)
-      DrawRow(hps, d, row);
-    WinReleasePS(hps);
-  }
-  WinSendMsg(d->vscroll, SBM_SETPOS, MPFROMSHORT(BarPosition(d, d->top)), MPVOID);
+  if (n > 0) ScrollTo(d, d->top + n);
 }
 
 // A list of more rows than a 16-bit position counts maps its tops onto the bar's range.
@@ -679,9 +659,7 @@ unsigned long DirWindowRowsDrawn(HWND list) {
 
 BOOL RegisterDirWindowClass(HAB hab) {
   using namespace korvane::panels::dirwindow;
-  if (!WinRegisterClass(hab, kClassName, DirWindowProc,
-                        CS_SIZEREDRAW | CS_SYNCPAINT | CS_PARENTCLIP, 8))
-    return 0;
+  if (!WinRegisterClass(hab, kClassName, DirWindowProc, CS_SIZEREDRAW | CS_PARENTCLIP, 8)) return 0;
   korvane::pm::RegisterAutomationItems(kClassName, ItemsAnswer);
   return 1;
 }

@@ -13,29 +13,24 @@ namespace {
 bool Alive(HWND hwnd) { return WinIsWindow(NULLHANDLE, hwnd); }
 
 // Shows the cursor on row `to` with the view's top at `newTop` (or further, when the row would
-// not show there). The old row loses its frame before any scrolling moves its pixels (it is
-// drawn again when redrawFrom says its look changed anyway), and the new row is drawn once:
-// by the scroll that brings it in, or afterwards.
+// not show there). The old row is invalidated before any scrolling moves its pixels, and the
+// invalid band moves with them; the new row is invalidated unless nothing about it changed.
 void ShowCursorAt(DirWindowData* d, LONG to, LONG newTop, bool redrawFrom) {
   const LONG from = d->cursor.row;
   const bool wasShown = d->cursor.shown;
   d->cursor.shown = true;
   d->cursor.row = to;
-  if (redrawFrom || (wasShown && from != to)) RedrawRow(d, from);
+  if (redrawFrom || (wasShown && from != to)) InvalidateRow(d, from);
   if (d->rows <= 0) return;
   if (to < newTop) newTop = to;
   if (to >= newTop + d->rows) newTop = to - d->rows + 1;
   newTop = std::clamp<LONG>(newTop, 0, d->MaxTop());
-  const LONG topBefore = d->top;
-  const bool visibleBefore = d->Visible(to);
+  const bool scrolls = newTop != d->top;
   if (newTop > d->top)
     ScrollDown(d, newTop - d->top);
   else if (newTop < d->top)
     ScrollUp(d, d->top - newTop);
-  const LONG scrolled = d->top > topBefore ? d->top - topBefore : topBefore - d->top;
-  const bool drawnByScroll = scrolled > 0 && (!visibleBefore || scrolled >= d->rows);
-  const bool drawnAlready = scrolled == 0 && to == from && (redrawFrom || wasShown);
-  if (!drawnByScroll && !drawnAlready) RedrawRow(d, to);
+  if (scrolls || to != from || !wasShown) InvalidateRow(d, to);
 }
 
 // Gives a row the selecting run's state; the owner hears of it at once. False when the list
@@ -47,7 +42,7 @@ bool PaintCursorRow(HWND hwnd, DirWindowData* d, LONG row, bool* changed) {
   NotifySelect(hwnd, d, row, true);
   if (!Alive(hwnd)) return false;
   *changed = true;
-  RedrawRow(d, row);
+  InvalidateRow(d, row);
   return true;
 }
 
@@ -91,7 +86,7 @@ void PlaceCursorByClick(DirWindowData* d, LONG row) {
   d->cursor.shown = false;
   d->cursor.paintState = -1;
   if (d->Exists(row)) d->cursor.row = row;
-  if (wasShown) RedrawRow(d, old);
+  if (wasShown) InvalidateRow(d, old);
 }
 
 void CursorRowInserted(DirWindowData* d, LONG index) {

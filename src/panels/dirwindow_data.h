@@ -92,18 +92,17 @@ struct DirWindowData {
 
 DirWindowData* DataOf(HWND hwnd);
 
-// A presentation space for drawing outside WM_PAINT, with a font of 8 x 12 cells.
-HPS CellSpace(HWND hwnd);
+// Gives a space the font of 8 x 12 cells the geometry counts on.
 void UseCellFont(HPS hps);
 
 void DrawRow(HPS hps, const DirWindowData* d, LONG row);
-void DrawVisibleRows(HPS hps, const DirWindowData* d, LONG from);
 void DrawHeader(HPS hps, const DirWindowData* d);
 void Paint(HWND hwnd, DirWindowData* d);
-// Draws one row (or every visible one) on a space of its own.
-void RedrawRow(DirWindowData* d, LONG row);
-void RedrawRowsFrom(DirWindowData* d, LONG from);
-void RedrawHeader(DirWindowData* d);
+// A changed row (or every visible row from one on) or header waits for the next paint: many
+// changes between two paints draw each row once, and a row scrolled away is not drawn at all.
+void InvalidateRow(DirWindowData* d, LONG row);
+void InvalidateRowsFrom(DirWindowData* d, LONG from);
+void InvalidateHeader(DirWindowData* d);
 
 void ScrollUp(DirWindowData* d, LONG n);
 void ScrollDown(DirWindowData* d, LONG n);

@@ -47,7 +47,7 @@ void TakeFocus(HWND hwnd) {
 
 void Activate(DirWindowData* d) {
   d->active = 1;
-  RedrawHeader(d);
+  InvalidateHeader(d);
 }
 
 // Gives a row the drag's state when it differs; false when the list went away meanwhile.
@@ -58,7 +58,7 @@ bool PaintRow(HWND hwnd, DirWindowData* d, LONG row, bool send) {
   item.selected = static_cast<uint8_t>(d->drag.state);
   NotifySelect(hwnd, d, row, send);
   if (send && !Alive(hwnd)) return false;
-  RedrawRow(d, row);
+  InvalidateRow(d, row);
   return true;
 }
 
@@ -158,7 +158,7 @@ void StartSelectionDrag(HWND hwnd, DirWindowData* d, MPARAM mp1, MPARAM mp2) {
     item.selected = 1;
     d->selectionDrag.selectedRow = true;
     NotifySelect(hwnd, d, d->selectionDrag.row, false);
-    RedrawRow(d, d->selectionDrag.row);
+    InvalidateRow(d, d->selectionDrag.row);
   }
   ShowDropPointer(hwnd, d, mp1, mp2);
 }
@@ -175,7 +175,7 @@ bool EndSelectionDrag(HWND hwnd, DirWindowData* d, bool dropped) {
   if (undo && d->Exists(row) && d->items[static_cast<size_t>(row)].selected) {
     d->items[static_cast<size_t>(row)].selected = 0;
     NotifySelect(hwnd, d, row, false);
-    RedrawRow(d, row);
+    InvalidateRow(d, row);
   }
   ShowOwnersPointer(hwnd, d);
   return true;
@@ -225,7 +225,7 @@ MRESULT Button1Down(HWND hwnd, DirWindowData* d, MPARAM mp1) {
   DirItem& item = d->items[static_cast<size_t>(row)];
   item.selected = item.selected ? 0 : 1;
   NotifySelect(hwnd, d, row, false);
-  RedrawRow(d, row);
+  InvalidateRow(d, row);
   StopAutoScroll(hwnd, d);
   d->drag.active = 1;
   d->drag.state = item.selected;

@@ -727,6 +727,131 @@ TEST_F(DirWindowTest, EditsRedrawWhatMoved) {
   EXPECT_TRUE(edited.pixels == repainted.pixels) << FirstDifference(edited, repainted);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Changes wait for the paint: what changed between two paints is drawn once, where it shows then.
+
+TEST_F(DirWindowTest, ManyChangesBetweenTwoPaintsDrawEachRowOnce) {
+  Fill(40, 4);
+  WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  // A copy's worth of work between two paints: rows selected and deselected over and over,
+  // rows added before and within the view, texts changed, the cursor moved about.
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"selections",
+       [&] {
+         for (int round = 0; round < 20; ++round)
+           for (LONG row = 0; row < 12; ++row)
+             WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT((row + round) % 2));
+       }},
+      {"inserts and deletes",
+       [&] {
+         for (int i = 0; i < 30; ++i) Insert(3 + i % 5, "added " + std::to_string(i));
+         for (int i = 0; i < 25; ++i) WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(6), MPVOID);
+       }},
+      {"texts and the cursor",
+       [&] {
+         for (int i = 0; i < 20; ++i) {
+           WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(i % 10), MPFROMP("text"));
+           WinSendMsg(list_, DWM_MOVECURSOR, MPFROM2SHORT(CURSOR_TOROW, 0), MPFROMROW(i % 10));
+         }
+       }},
+      // Rows changed and then scrolled away before the paint are not drawn at all.
+      {"changed, then scrolled a page",
+       [&] {
+         for (LONG row = 0; row < 10; ++row)
+           WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(1));
+         WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_PAGEDOWN));
+       }},
+  };
+  for (const Case& c : cases) {
+    WinSendMsg(list_, DWM_SETTOPINDEX, MPFROMROW(0), MPVOID);
+    Drain();
+    const unsigned long before = DirWindowRowsDrawn(list_);
+    c.change();
+    EXPECT_EQ(DirWindowRowsDrawn(list_), before) << c.name << ": nothing is drawn before the paint";
+    gfx::Surface changed = Shot();
+    EXPECT_LE(DirWindowRowsDrawn(list_) - before, 10u) << c.name;
+    WinInvalidateRect(list_, nullptr, TRUE);
+    gfx::Surface repainted = Shot();
+    EXPECT_TRUE(changed.pixels == repainted.pixels)
+        << c.name << " " << FirstDifference(changed, repainted);
+  }
+}
+
+// The paint draws the rows whose bands wait for it, not the rows between two of them.
+TEST_F(DirWindowTest, TwoRowsFarApartDrawTwoRows) {
+  Fill(30);
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    unsigned long rows;
+  } cases[] = {
+      {"two selections",
+       [&] {
+         WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(1), MPFROMSHORT(1));
+         WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(8), MPFROMSHORT(1));
+       },
+       2},
+      {"a text and a selection",
+       [&] {
+         WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(0), MPFROMP("first"));
+         WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(9), MPFROMSHORT(1));
+       },
+       2},
+      {"the header and the last row",
+       [&] {
+         WinSendMsg(list_, DWM_SETHEADER, MPFROMP("LEFT"), MPFROMP("RIGHT"));
+         WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(9), MPFROMSHORT(0));
+       },
+       1},
+      {"the header alone", [&] { WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID); }, 0},
+  };
+  for (const Case& c : cases) {
+    const unsigned long before = DirWindowRowsDrawn(list_);
+    c.change();
+    gfx::Surface changed = Shot();
+    EXPECT_EQ(DirWindowRowsDrawn(list_) - before, c.rows) << c.name;
+    WinInvalidateRect(list_, nullptr, TRUE);
+    gfx::Surface repainted = Shot();
+    EXPECT_TRUE(changed.pixels == repainted.pixels)
+        << c.name << " " << FirstDifference(changed, repainted);
+  }
+}
+
+// Scrolling moves the pixels already shown; rows changed just before, and not painted yet,
+// are painted where they land, never left behind as the stale pixels that moved.
+TEST_F(DirWindowTest, ScrollingBeforeThePaintShowsWhatARepaintShows) {
+  Fill(60, 5);
+  WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
+  struct Case {
+    USHORT command;
+    SHORT pos;
+  } scrolls[] = {{SB_LINEDOWN, 0}, {SB_LINEUP, 0},       {SB_PAGEDOWN, 0},
+                 {SB_PAGEUP, 0},   {SB_SLIDERTRACK, 23}, {SB_SLIDERTRACK, 19}};
+  int round = 0;
+  for (const Case& c : scrolls) {
+    WinSendMsg(list_, DWM_SETTOPINDEX, MPFROMROW(20), MPVOID);
+    Drain();
+    ++round;
+    // Rows all over the view change: selected, renamed, one added and one taken away.
+    for (LONG row = 20; row < 30; row += 3)
+      WinSendMsg(list_, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(round % 2));
+    WinSendMsg(list_, DWM_SETITEMTEXT, MPFROMROW(24),
+               MPFROMP(("renamed " + std::to_string(round)).c_str()));
+    Insert(27, "inserted " + std::to_string(round));
+    WinSendMsg(list_, DWM_DELETEITEM, MPFROMROW(22), MPVOID);
+    WinSendMsg(list_, DWM_MOVECURSOR, MPFROM2SHORT(CURSOR_TOROW, 0), MPFROMROW(25 + round % 3));
+    WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(c.pos, c.command));
+    gfx::Surface scrolled = Shot();
+    WinInvalidateRect(list_, nullptr, TRUE);
+    gfx::Surface repainted = Shot();
+    EXPECT_TRUE(scrolled.pixels == repainted.pixels)
+        << c.command << " top " << Top() << " " << FirstDifference(scrolled, repainted);
+  }
+}
+
 TEST_F(DirWindowTest, AFewDozenRowsLookRight) {
   // A screenshot to look at: directories and files, some selected, the active header.
   HWND list = MakeList(400, 400, 208);
@@ -750,8 +875,8 @@ TEST_F(DirWindowTest, AFewDozenRowsLookRight) {
   EXPECT_EQ(s.width, 400);
 }
 
-// The keyboard cursor: each move draws the row it leaves and the row it reaches (scrolling
-// one row draws that one only), and what shows is what a full repaint shows.
+// The keyboard cursor: each move, with its paint, draws the row it leaves and the row it
+// reaches (scrolling one row draws that one only), and what shows is what a full repaint shows.
 TEST_F(DirWindowTest, CursorMovesDrawTwoRowsAtMost) {
   Fill(30, 3);
   WinSendMsg(list_, DWM_SETACTIVE, MPFROMSHORT(1), MPVOID);
@@ -769,9 +894,11 @@ TEST_F(DirWindowTest, CursorMovesDrawTwoRowsAtMost) {
       {CURSOR_PAGEDOWN, 0, 10, 10, 11}, {CURSOR_END, 0, 29, 20, 11}, {CURSOR_DOWN, 0, 29, 20, 0},
       {CURSOR_PAGEUP, 0, 19, 10, 11},   {CURSOR_HOME, 0, 0, 0, 11},
   };
+  Drain();
   for (const Case& c : cases) {
     const unsigned long before = DirWindowRowsDrawn(list_);
     WinSendMsg(list_, DWM_MOVECURSOR, MPFROM2SHORT(c.move, 0), MPFROMROW(c.row));
+    Drain();  // the rows a move changes are drawn by the paint that follows it
     const unsigned long drawn = DirWindowRowsDrawn(list_) - before;
     gfx::Surface moved = Shot();
     EXPECT_EQ(Items()["cursor"], c.cursor) << c.move;

@@ -166,11 +166,20 @@ bool PlanEntries(const OperationContext& context, LONG first, std::vector<Planne
   return true;
 }
 
-// Makes a planned entry the current one and has the main thread bring it into view.
+// Makes a planned entry the current one.
 void TakePlanned(OperationContext& context, const PlannedEntry& entry) {
   context.current = entry.row - context.removedRows;
   std::snprintf(context.name, sizeof context.name, "%s", entry.name.c_str());
-  ChangePanels([list = context.sourceList, row = context.current] { KeepInView(list, row); });
+}
+
+// Has the main thread deselect the row of the entry done (kNoRow: none) and bring the next
+// entry's row into view (kNoRow: none), in one piece of work.
+void ChangeRows(HWND list, LONG deselect, LONG next) {
+  if (deselect == kNoRow && next == kNoRow) return;
+  ChangePanels([list, deselect, next] {
+    if (deselect != kNoRow) WinSendMsg(list, DWM_SETSELECTION, MPFROMROW(deselect), MPFROMSHORT(0));
+    if (next != kNoRow) KeepInView(list, next);
+  });
 }
 
 enum class EntryKind { kMissing, kFile, kDirectory };
@@ -412,7 +421,10 @@ int Dispatch(OperationContext& context) {
   bool prepared = false;
   RunOnMainThread(
       [&] { prepared = listsFixed ? PlanEntries(context, first, plan) : PrepareEntry(context); });
-  if (listsFixed && prepared) TakePlanned(context, plan[0]);
+  if (listsFixed && prepared) {
+    TakePlanned(context, plan[0]);
+    ChangeRows(context.sourceList, kNoRow, context.current);
+  }
   do {
     skipEntry = 0;
     context.resume = context.current;
@@ -437,14 +449,12 @@ int Dispatch(OperationContext& context) {
     }
     const bool deselect = !KeepsSelection(context.code) && skipEntry != 1;
     if (listsFixed) {
-      if (deselect)
-        ChangePanels([list = context.sourceList, row = context.current] {
-          WinSendMsg(list, DWM_SETSELECTION, MPFROMROW(row), MPFROMSHORT(0));
-        });
+      const LONG done = context.current;
       if (++planned < plan.size() && cancelAll == 0)
         TakePlanned(context, plan[planned]);
       else
         context.current = kNoRow;
+      ChangeRows(context.sourceList, deselect ? done : kNoRow, context.current);
       continue;
     }
     RunOnMainThread([&] {

@@ -42,6 +42,9 @@ void RunHanded() {
   {
     std::lock_guard<std::mutex> guard(handedLock);
     work.swap(handed);
+    // The next run of pieces is likely as long as this one: room for it is made here, not
+    // piece by piece on the thread that hands them over.
+    handed.reserve(work.size());
     handedPosted = false;
     queuedWaiting = false;
   }

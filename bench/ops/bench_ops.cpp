@@ -184,8 +184,10 @@ int main(int argc, char** argv) {
     ours.clear();
     peer.clear();
     std::vector<double> switchedOff;
-    // The program with and without display take turns to go first.
-    for (int round = 0; round < rounds; ++round) {
+    // The program with and without display take turns to go first. A copy of small files is
+    // short and the difference sought is small, so it gets three times the rounds.
+    const int smallRounds = 3 * rounds;
+    for (int round = 0; round < smallRounds; ++round) {
       for (int side = 0; side < 2; ++side) {
         Empty(c + "/right");
         if ((side == 0) == (round % 2 == 0))
@@ -203,7 +205,7 @@ int main(int argc, char** argv) {
         "updates %.3f s, their cost %.1f %% (%.3fx); DosCopy alone %.3f s, overhead of "
         "dialog, panels and dispatcher %.1f %% (medians of %d rounds)\n",
         small, smallOurs, smallOff, 100.0 * (smallOurs / smallOff - 1), smallOurs / smallOff,
-        smallPeer, 100.0 * (smallOurs / smallPeer - 1), rounds);
+        smallPeer, 100.0 * (smallOurs / smallPeer - 1), smallRounds);
     if (smallOurs < 0 || smallPeer < 0 || smallOff < 0) status = 1;
   }
   std::error_code ignored;

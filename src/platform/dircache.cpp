@@ -18,9 +18,9 @@ constexpr size_t kKept = 16;
 struct Kept {
   std::string key;  // "=" + host for the current directory, "+" + text for a drive path
   bool trusted;     // the current directory: its descriptor is the directory made current
-  OpenedDirectory opened;
-  dev_t device;
-  ino_t inode;
+  // Shared and never changed once kept, so that a lookup takes a reference under the lock and
+  // copies the place only after letting it go.
+  std::shared_ptr<const OpenedDirectory> opened;
 };
 
 std::mutex keptMutex;
@@ -55,6 +55,14 @@ bool Below(const std::string& host, const std::string& top) {
   return host.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Keeps entry first, in place of one of the same key.
+void Keep(Kept entry) {
+  std::lock_guard<std::mutex> lock(keptMutex);
+  kept.remove_if([&](const Kept& other) { return other.key == entry.key; });
+  kept.push_front(std::move(entry));
+  if (kept.size() > kKept) kept.pop_back();
+}
+
 }  // namespace
 
 DirectoryHandle::~DirectoryHandle() {
@@ -74,44 +82,44 @@ APIRET OpenDirectory(const std::string& directory, OpenedDirectory& out) {
     key = "+" + directory;
   }
   if (!key.empty()) {
-    std::unique_lock<std::mutex> lock(keptMutex);
-    for (auto it = kept.begin(); it != kept.end(); ++it) {
-      if (it->key != key) continue;
-      Kept entry = *it;
-      kept.erase(it);
-      lock.unlock();
+    std::shared_ptr<const OpenedDirectory> found;
+    bool trustedEntry = false;
+    {
+      std::lock_guard<std::mutex> lock(keptMutex);
+      for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->key != key) continue;
+        kept.splice(kept.begin(), kept, it);  // most recently used first, nothing copied
+        found = it->opened;
+        trustedEntry = it->trusted;
+        break;
+      }
+    }
+    if (found) {
       // A directory removed meanwhile is looked up again; one renamed is followed where it
       // went, as any open directory is.
       struct stat now;
-      if (!entry.trusted && (fstat(entry.opened.handle->fd, &now) != 0 || now.st_nlink == 0)) break;
-      out = entry.opened;
-      lock.lock();
-      kept.push_front(std::move(entry));
-      return NO_ERROR;
+      if (trustedEntry || (fstat(found->handle->fd, &now) == 0 && now.st_nlink != 0)) {
+        out = *found;
+        return NO_ERROR;
+      }
+      std::lock_guard<std::mutex> lock(keptMutex);
+      kept.remove_if([&](const Kept& entry) { return entry.opened == found; });
     }
   }
   struct stat status;
   APIRET rc = OpenAnew(directory, out, status);
   if (rc != NO_ERROR || key.empty()) return rc;
-  std::lock_guard<std::mutex> lock(keptMutex);
-  kept.push_front(Kept{key, trusted, out, status.st_dev, status.st_ino});
-  if (kept.size() > kKept) kept.pop_back();
+  Keep(Kept{std::move(key), trusted, std::make_shared<const OpenedDirectory>(out)});
   return NO_ERROR;
 }
 
 void ForgetDirectories(const std::string& host) {
   std::lock_guard<std::mutex> lock(keptMutex);
-  kept.remove_if([&](const Kept& entry) { return Below(entry.opened.host, host); });
+  kept.remove_if([&](const Kept& entry) { return Below(entry.opened->host, host); });
 }
 
 void KeepCurrentDirectory(const OpenedDirectory& opened) {
-  struct stat status {};
-  fstat(opened.handle->fd, &status);
-  std::string key = "=" + opened.host;
-  std::lock_guard<std::mutex> lock(keptMutex);
-  kept.remove_if([&](const Kept& entry) { return entry.key == key; });
-  kept.push_front(Kept{key, true, opened, status.st_dev, status.st_ino});
-  if (kept.size() > kKept) kept.pop_back();
+  Keep(Kept{"=" + opened.host, true, std::make_shared<const OpenedDirectory>(opened)});
 }
 
 std::string PathAt(int directoryFd, const std::string& name) {

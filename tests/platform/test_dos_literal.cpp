@@ -2,6 +2,9 @@
 // whatever bytes its name holds, and refuses what cannot be reached without touching anything.
 #include "dos_test_support.h"
 
+#include <atomic>
+#include <thread>
+
 using dostest::Describe;
 using dostest::Exists;
 using dostest::ReadFile;
@@ -241,6 +244,35 @@ TEST_F(ScratchDrive, KeptDirectoriesFollowTheDiskAndReachAnyDepth) {
     ASSERT_EQ(DosDeleteDir(LiteralName(level).c_str()), NO_ERROR) << depth;
   }
   EXPECT_FALSE(Exists(Host(level)));
+}
+
+// Threads naming entries of more directories than are kept open at once, each in its own, all
+// the time: every look reaches the entry of the directory it names, while the directories
+// kept are taken and let go under the others' hands.
+TEST_F(ScratchDrive, KeptDirectoriesServeThreadsAtOnce) {
+  constexpr int kDirectories = 40;  // more than are kept
+  for (int d = 0; d < kDirectories; ++d) {
+    const std::string name = "d" + std::to_string(d);
+    mkdir(Host(name).c_str(), 0755);
+    WriteFile(Host(name + "/f"), std::string(static_cast<size_t>(d + 1), 'x'));
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round) {
+        for (int d = t; d < kDirectories; d += 2) {
+          FILESTATUS3 status;
+          const std::string path = LiteralPath("S:\\d" + std::to_string(d), "f");
+          if (DosQueryPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status) != NO_ERROR ||
+              status.cbFile != static_cast<ULONG>(d + 1))
+            ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

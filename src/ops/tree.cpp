@@ -203,16 +203,13 @@ bool WalkFile(Walk& walk, const Level& level, std::string& dir, std::string& tar
     ShowFile(dir);
     korvane::platform::TreeEntryStamp copied;
     done = CopyOne(level, entry, dir, target, copied);
-    if (done && walk.record) walk.record->copied[walk.relative] = copied;
+    if (done && walk.record) walk.record->copied.Add(walk.relative, copied);
     target.resize(targetLength);
   } else {
     // A move's deletion removes only what its copy carried over whole and what is still as
     // it was then: anything else is the only copy.
     const korvane::platform::TreeEntryStamp* expected = nullptr;
-    if (walk.only) {
-      const auto found = walk.only->copied.find(walk.relative);
-      if (found != walk.only->copied.end()) expected = &found->second;
-    }
+    if (walk.only) expected = walk.only->copied.Find(walk.relative);
     bool changed = false;
     const auto remove = [&] {
       const APIRET rc = korvane::platform::DeleteTreeEntry(level.source, entry.name, expected);
@@ -275,6 +272,32 @@ int WalkTop(Walk& walk, const std::string& dirEntry, const std::string& targetEn
 }
 
 }  // namespace
+
+void TreeCopiedEntries::Add(const std::string& relative,
+                            const korvane::platform::TreeEntryStamp& stamp) {
+  index_.clear();  // its views into the paths may move
+  entries_.push_back(Entry{paths_.size(), relative.size(), stamp});
+  paths_ += relative;
+}
+
+void TreeCopiedEntries::BuildIndex() const {
+  if (!index_.empty() || entries_.empty()) return;
+  index_.reserve(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i)
+    index_[std::string_view(paths_).substr(entries_[i].at, entries_[i].length)] = i;
+}
+
+const korvane::platform::TreeEntryStamp* TreeCopiedEntries::Find(
+    const std::string& relative) const {
+  BuildIndex();
+  const auto found = index_.find(relative);
+  return found == index_.end() ? nullptr : &entries_[found->second].stamp;
+}
+
+size_t TreeCopiedEntries::size() const {
+  BuildIndex();
+  return index_.size();
+}
 
 bool DeleteWithQuestion(PCSZ path, PCSZ shownName, OperationKind kind) {
   return DeleteAsking([&] { return DosDelete(path); }, [&] { ClearAttributes(path); }, shownName,

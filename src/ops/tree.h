@@ -2,8 +2,10 @@
 // tree, with the questions and reports of every entry on the way.
 #pragma once
 
-#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "ops/progress.h"
 #include "platform/dirtree.h"
@@ -28,18 +30,40 @@ constexpr int kTreeLeftInPlace = 9;    // TreeDelete: entries the user skipped, 
                                        // move never copied (or that changed since), stay
                                        // with the directories holding them; nothing to report
 
+// Paths below a copied directory with what the entry at each was when it was copied. Paths
+// are added in the order of the walk, at the cost of appending them; the first look-up builds
+// the index, and a path added again counts as it was added last.
+class TreeCopiedEntries {
+ public:
+  void Add(const std::string& relative, const korvane::platform::TreeEntryStamp& stamp);
+  // What was recorded for relative; nullptr when nothing was.
+  const korvane::platform::TreeEntryStamp* Find(const std::string& relative) const;
+  size_t count(const std::string& relative) const { return Find(relative) ? 1 : 0; }
+  size_t size() const;
+
+ private:
+  void BuildIndex() const;
+  struct Entry {
+    size_t at, length;  // of the path in paths_
+    korvane::platform::TreeEntryStamp stamp;
+  };
+  std::string paths_;  // every path, one after another
+  std::vector<Entry> entries_;
+  mutable std::unordered_map<std::string_view, size_t> index_;  // empty until looked up
+};
+
 // What the last copy walk carried over whole: the paths (below the copied directory, parts
 // joined by "/", which no name holds) of every file and link that reached the target
 // complete, with what each was when it was copied. The source deletion of a cross-drive move
 // removes only these, so a file that was skipped, failed or changed since stays in the source
 // together with every directory holding it.
 struct TreeCopyRecord {
-  std::string source;       // the directory the walk copied, as it was shown
-  std::string sourceEntry;  // the same as the services were given it
-  std::string target;       // the directory it copied into
-  std::map<std::string, korvane::platform::TreeEntryStamp> copied;  // and what each was
-  bool incomplete = false;  // some entry was skipped or failed
-  bool cancelled = false;   // the walk stopped on cancelAll
+  std::string source;        // the directory the walk copied, as it was shown
+  std::string sourceEntry;   // the same as the services were given it
+  std::string target;        // the directory it copied into
+  TreeCopiedEntries copied;  // and what each was
+  bool incomplete = false;   // some entry was skipped or failed
+  bool cancelled = false;    // the walk stopped on cancelAll
 };
 
 // Copies (TreeCopy) the tree below dir into target, making directories as needed, or deletes

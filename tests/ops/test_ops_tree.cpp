@@ -353,6 +353,40 @@ TEST_F(TreeTest, CopyAsksForExistingTargetsAndRecordsWhatArrived) {
   EXPECT_EQ(kept, 1);
 }
 
+// The record of a copy answers for exactly the paths added, the last stamp of a path added
+// twice, and still so after many more paths were added behind an earlier look-up.
+TEST(TreeCopiedEntriesTest, FindsExactlyWhatWasAddedLastWins) {
+  TreeCopiedEntries entries;
+  const auto stamp = [](ULONGLONG inode) {
+    korvane::platform::TreeEntryStamp made;
+    made.inode = inode;
+    return made;
+  };
+  EXPECT_EQ(entries.Find("a"), nullptr);
+  EXPECT_EQ(entries.size(), 0u);
+  entries.Add("a", stamp(1));
+  entries.Add("a/b", stamp(2));
+  entries.Add("ab", stamp(3));
+  ASSERT_NE(entries.Find("a/b"), nullptr);
+  EXPECT_EQ(entries.Find("a/b")->inode, 2u);
+  entries.Add("a", stamp(4));  // copied again by a Retry
+  for (int i = 0; i < 5000; ++i) entries.Add("dir/file" + std::to_string(i), stamp(100 + i));
+  const struct {
+    const char* path;
+    ULONGLONG inode;  // 0: not recorded
+  } cases[] = {
+      {"a", 4},   {"a/b", 2},          {"ab", 3},          {"", 0},
+      {"b", 0},   {"a/", 0},           {"dir/file0", 100}, {"dir/file4999", 5099},
+      {"dir", 0}, {"dir/file5000", 0},
+  };
+  for (const auto& c : cases) {
+    const korvane::platform::TreeEntryStamp* found = entries.Find(c.path);
+    EXPECT_EQ(found ? found->inode : 0u, c.inode) << c.path;
+    EXPECT_EQ(entries.count(c.path), c.inode ? 1u : 0u) << c.path;
+  }
+  EXPECT_EQ(entries.size(), 5003u) << "a path added twice counts once";
+}
+
 // The source deletion of a move removes only what its copy carried over whole: the skipped
 // file, the directories holding it, a file that arrived after the copy and one changed since
 // it was copied stay.

@@ -70,6 +70,11 @@ Figures Measure(const std::string& host, const std::string& root, int rounds) {
   for (int round = 0; round < rounds; ++round) {
     const std::string peer = host + "/peer", own = host + "/own";
     const bool peerFirst = round % 2 == 0;
+    // A tree made by cp and one made by the walk do not cost the same to delete, so every
+    // other pair of rounds each side deletes the other's copy.
+    const bool swapped = round / 2 % 2 == 1;
+    const std::string peerDeletes = swapped ? own : peer;
+    const std::string ownDeletes = swapped ? "S:\\peer" : "S:\\own";
     auto copyPeer = [&] {
       const double start = Now();
       if (!Run({"cp", "-r", source, peer})) std::fprintf(stderr, "cp failed\n");
@@ -82,12 +87,12 @@ Figures Measure(const std::string& host, const std::string& root, int rounds) {
     };
     auto deletePeer = [&] {
       const double start = Now();
-      if (!Run({"rm", "-rf", peer})) std::fprintf(stderr, "rm failed\n");
+      if (!Run({"rm", "-rf", peerDeletes})) std::fprintf(stderr, "rm failed\n");
       peerDelete.push_back(Now() - start);
     };
     auto deleteOwn = [&] {
       const double start = Now();
-      if (WalkDelete("S:\\own") != 0) std::fprintf(stderr, "walk delete failed\n");
+      if (WalkDelete(ownDeletes) != 0) std::fprintf(stderr, "walk delete failed\n");
       ownDelete.push_back(Now() - start);
     };
     if (peerFirst) {

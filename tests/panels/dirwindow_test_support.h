@@ -244,6 +244,16 @@ class DirWindowTest : public ::testing::Test {
     return s;
   }
 
+  // Whether what a list shows now, its pending paints done, is what a full repaint shows.
+  ::testing::AssertionResult LooksRepainted(HWND hwnd = NULLHANDLE) {
+    const gfx::Surface shown = Shot(hwnd);
+    WinInvalidateRect(hwnd ? hwnd : list_, nullptr, TRUE);
+    const gfx::Surface repainted = Shot(hwnd);
+    if (shown.pixels == repainted.pixels) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "differs from a repaint " << FirstDifference(shown, repainted);
+  }
+
  public:
   // The first pixel where two pictures differ, for failure messages.
   static std::string FirstDifference(const gfx::Surface& a, const gfx::Surface& b) {

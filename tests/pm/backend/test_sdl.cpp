@@ -40,7 +40,7 @@ class RecordingSink : public InputSink {
                        : action == MouseAction::Down ? "down"
                                                      : "up";
     Add(std::string(name) + " " + std::to_string(button) + " " + std::to_string(x) + " " +
-        std::to_string(y));
+        std::to_string(y) + " mods " + std::to_string(modifiers));
   }
   void Wheel(int32_t x, int32_t y, int delta, unsigned modifiers) override {
     Add("wheel " + std::to_string(delta) + " " + std::to_string(x) + " " + std::to_string(y));
@@ -284,6 +284,29 @@ TEST_F(SdlBackendTest, MouseArrivesInDesktopCoordinates) {
   EXPECT_TRUE(sink_.WaitFor("up 2 399 200")) << sink_.All();
   ASSERT_EQ(Xdo({"click", "4"}).exitCode, 0);  // the wheel, one notch up
   EXPECT_TRUE(sink_.WaitFor("wheel 1 399 200")) << sink_.All();
+}
+
+// A button let go while Shift is still held carries Shift, also when the Shift's release comes
+// right behind it (a drop with Shift moves instead of copying); once Shift is up, the mouse
+// carries nothing. xdotool sends the four events at once, as a quick hand does.
+TEST_F(SdlBackendTest, AButtonLetGoJustBeforeShiftCarriesShift) {
+  ASSERT_FALSE(ShowTestWindow(12, "kv-mouse-shift").empty());
+  ASSERT_EQ(Xdo({"mousemove", "150", "480"}).exitCode, 0);
+  ASSERT_TRUE(sink_.WaitFor("move 0 150 ")) << sink_.All();
+  const std::string shift = " mods " + std::to_string(KC_SHIFT);
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_EQ(
+        Xdo({"keydown", "shift", "mousedown", "1", "mouseup", "1", "keyup", "shift"}).exitCode, 0);
+    std::string down, up;
+    ASSERT_TRUE(sink_.WaitFor("down 1 ", &down)) << sink_.All();
+    ASSERT_TRUE(sink_.WaitFor("up 1 ", &up)) << sink_.All();
+    EXPECT_NE(down.find(shift), std::string::npos) << down;
+    EXPECT_NE(up.find(shift), std::string::npos) << up << " in round " << round;
+  }
+  ASSERT_EQ(Xdo({"mousemove", "160", "480"}).exitCode, 0);
+  std::string moved;
+  ASSERT_TRUE(sink_.WaitFor("move 0 160 ", &moved)) << sink_.All();
+  EXPECT_NE(moved.find(" mods 0"), std::string::npos) << moved;
 }
 
 // Keys carry their characters alike whether a window takes text (SDL sends text events then)

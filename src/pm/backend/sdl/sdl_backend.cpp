@@ -308,6 +308,10 @@ class SdlBackend final : public Backend {
   // What each held key reported when it went down; its release reports the same, whatever
   // the shift keys did in between (Shift+Tab released after Shift is still BackTab).
   std::map<SDL_Scancode, std::pair<unsigned, char32_t>> pressedKeys_;
+  // Shift, Ctrl and Alt as the key events handled so far left them. SDL's own state is taken
+  // when it reads the display's events, so a Shift let go just after a button was let go
+  // would already be up when that button's event is handled: a Shift drop would become a copy.
+  Uint16 keyModifiers_ = KMOD_NONE;
   uint32_t textInputWindow_ = 0;  // the window typed text goes to, 0 while none takes text
   SDL_AudioDeviceID audio_ = 0;
   bool audioTried_ = false;
@@ -882,7 +886,7 @@ void SdlBackend::HandleEvent(SDL_Event& event) {
       if (native == nullptr || sink == nullptr || event.motion.which == SDL_TOUCH_MOUSEID) break;
       int32_t x, y;
       ToDesktop(*native, event.motion.x, event.motion.y, &x, &y);
-      sink->Mouse(x, y, InputSink::MouseAction::Move, 0, SdlModifiers(SDL_GetModState()));
+      sink->Mouse(x, y, InputSink::MouseAction::Move, 0, SdlModifiers(keyModifiers_));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -901,7 +905,7 @@ void SdlBackend::HandleEvent(SDL_Event& event) {
       sink->Mouse(x, y,
                   event.type == SDL_MOUSEBUTTONDOWN ? InputSink::MouseAction::Down
                                                     : InputSink::MouseAction::Up,
-                  button, SdlModifiers(SDL_GetModState()));
+                  button, SdlModifiers(keyModifiers_));
       break;
     }
     case SDL_MOUSEWHEEL: {
@@ -910,7 +914,7 @@ void SdlBackend::HandleEvent(SDL_Event& event) {
       int32_t x, y;
       ToDesktop(*native, event.wheel.mouseX, event.wheel.mouseY, &x, &y);
       int delta = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-      sink->Wheel(x, y, delta, SdlModifiers(SDL_GetModState()));
+      sink->Wheel(x, y, delta, SdlModifiers(keyModifiers_));
       break;
     }
     case SDL_KEYDOWN:
@@ -937,6 +941,7 @@ void SdlBackend::HandleEvent(SDL_Event& event) {
 // A key press whose character SDL sends as a text event right after it becomes one key with
 // that character, as the window system wants it.
 void SdlBackend::HandleKey(const SDL_KeyboardEvent& event) {
+  keyModifiers_ = event.keysym.mod;
   InputSink* sink = sink_.load();
   if (sink == nullptr) return;
   SDL_Scancode code = event.keysym.scancode;
@@ -1005,6 +1010,8 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
       if (sink != nullptr) sink->NativeClose(native->hwnd);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      // Keys pressed or let go while another program had the keyboard were not seen here.
+      keyModifiers_ = SDL_GetModState();
       if (sink != nullptr) sink->NativeActivate(native->hwnd, true);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:

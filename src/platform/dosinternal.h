@@ -131,11 +131,17 @@ struct EntryFacts {
   ULONG attributes = 0;
 };
 APIRET ReadEntry(const std::string& host, const std::string& name, EntryFacts& facts);
+// With resolved, the path host was resolved from: the stored attributes are then read relative
+// to its directory's descriptor, which costs no walk through host.
 APIRET ReadEntryFromStat(const std::string& host, const std::string& name, const struct stat& own,
-                         EntryFacts& facts);
+                         EntryFacts& facts, const ResolvedPath* resolved = nullptr);
 
 // The stored attributes (hidden, system, archived) of user.DOSATTRIB; 0 where there are none.
 ULONG ReadStoredAttributes(const std::string& host);
+// The raw value of user.DOSATTRIB of name in the open directory dirFd (whose path is
+// directory) into value (room for size bytes): its length, or -1 with errno set.
+ssize_t ReadStoredAttributeAt(int dirFd, const std::string& directory, const std::string& name,
+                              char* value, size_t size);
 // The same from the extended attribute named name with the value of length bytes: 0 for any
 // other attribute.
 ULONG StoredAttributesOf(const char* name, const char* value, size_t length);

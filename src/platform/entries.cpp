@@ -135,8 +135,17 @@ int WriteStoredAttributes(const std::string& host, ULONG attributes) {
   return error;
 }
 
+// The stored attributes of an entry named relative to its directory's descriptor.
+ULONG StoredAttributesAt(const ResolvedPath& resolved) {
+  char value[32];
+  const ssize_t length = ReadStoredAttributeAt(resolved.at, resolved.parentHost, resolved.leaf,
+                                               value, sizeof value - 1);
+  if (length <= 0) return 0;
+  return StoredAttributesOf(kAttributeName, value, static_cast<size_t>(length));
+}
+
 APIRET ReadEntryFromStat(const std::string& host, const std::string& name, const struct stat& own,
-                         EntryFacts& facts) {
+                         EntryFacts& facts, const ResolvedPath* resolved) {
   facts.own = own;
   facts.shown = own;
   facts.isLink = S_ISLNK(own.st_mode);
@@ -154,7 +163,9 @@ APIRET ReadEntryFromStat(const std::string& host, const std::string& name, const
   if (directory) attributes |= FILE_DIRECTORY;
   if (NameIsHidden(name)) attributes |= FILE_HIDDEN;
   // Links cannot carry user attributes on Linux, so they are not asked.
-  if (!facts.isLink) attributes |= ReadStoredAttributes(host);
+  if (!facts.isLink)
+    attributes |= resolved && resolved->at != AT_FDCWD ? StoredAttributesAt(*resolved)
+                                                       : ReadStoredAttributes(host);
   facts.attributes = attributes;
   return NO_ERROR;
 }
@@ -224,7 +235,7 @@ APIRET DosQueryPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoLength
   if (!resolved.exists) return ERROR_FILE_NOT_FOUND;
   internal::EntryFacts facts;
   rc = internal::ReadEntryFromStat(internal::EntryPath(resolved), resolved.name, resolved.status,
-                                   facts);
+                                   facts, &resolved);
   if (rc != NO_ERROR) return rc;
   FillStatus(facts, *static_cast<FILESTATUS3*>(info));
   return NO_ERROR;
@@ -240,7 +251,7 @@ APIRET DosSetPathInfo(PCSZ path, ULONG infoLevel, PVOID info, ULONG infoLength, 
   if (!resolved.exists) return ERROR_FILE_NOT_FOUND;
   internal::EntryFacts facts;
   const std::string entry = internal::EntryPath(resolved);
-  rc = internal::ReadEntryFromStat(entry, resolved.name, resolved.status, facts);
+  rc = internal::ReadEntryFromStat(entry, resolved.name, resolved.status, facts, &resolved);
   if (rc != NO_ERROR) return rc;
   FILESTATUS3 current;
   FillStatus(facts, current);

@@ -132,6 +132,11 @@ bool AttributesPossible(int dirFd) {
 
 }  // namespace
 
+ssize_t ReadStoredAttributeAt(int dirFd, const std::string& directory, const std::string& name,
+                              char* value, size_t size) {
+  return ReadAttributeAt(dirFd, directory, name, value, size);
+}
+
 bool FetchListing(int dirFd, const std::string& directory, const std::vector<std::string>& names,
                   std::vector<ListedEntry>& entries) {
   struct stat self;

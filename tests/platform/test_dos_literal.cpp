@@ -2,6 +2,8 @@
 // whatever bytes its name holds, and refuses what cannot be reached without touching anything.
 #include "dos_test_support.h"
 
+#include <sys/xattr.h>
+
 #include <atomic>
 #include <thread>
 
@@ -244,6 +246,36 @@ TEST_F(ScratchDrive, KeptDirectoriesFollowTheDiskAndReachAnyDepth) {
     ASSERT_EQ(DosDeleteDir(LiteralName(level).c_str()), NO_ERROR) << depth;
   }
   EXPECT_FALSE(Exists(Host(level)));
+}
+
+// The stored attributes a literal name shows and takes are its own entry's, never those of the
+// entry a misreading of its name would reach.
+TEST_F(ScratchDrive, LiteralNamesShowTheirOwnStoredAttributes) {
+  WriteFile(Host("victim"), "decoy");
+  if (setxattr(Host("victim").c_str(), "user.DOSATTRIB", "0x04", 5, 0) != 0)
+    GTEST_SKIP() << "no user extended attributes here";
+  mkdir(Host("dest").c_str(), 0755);
+  const struct {
+    const char* directory;  // "" for the current directory, S:\ itself
+    const char* name;
+  } cases[] = {{"", "s:victim"}, {"", "a\\b"}, {"", "line\nbreak"}, {"S:\\dest", "s:victim"}};
+  for (const auto& c : cases) {
+    const std::string hostDirectory = *c.directory ? Host("dest") : root;
+    const std::string path = *c.directory ? LiteralPath(c.directory, c.name) : LiteralName(c.name);
+    WriteFile(hostDirectory + "/" + c.name, "own");
+    FILESTATUS3 status;
+    ASSERT_EQ(DosQueryPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status), NO_ERROR)
+        << c.name;
+    EXPECT_EQ(status.attrFile, 0u) << c.name;
+    status.attrFile = FILE_HIDDEN | FILE_ARCHIVED;
+    ASSERT_EQ(DosSetPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status, 0), NO_ERROR)
+        << c.name;
+    ASSERT_EQ(DosQueryPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status), NO_ERROR)
+        << c.name;
+    EXPECT_EQ(status.attrFile, ULONG(FILE_HIDDEN | FILE_ARCHIVED)) << c.name;
+    ASSERT_EQ(DosQueryPathInfo("S:\\victim", FIL_STANDARD, &status, sizeof status), NO_ERROR);
+    EXPECT_EQ(status.attrFile, ULONG(FILE_SYSTEM)) << "after " << c.name;
+  }
 }
 
 // Threads naming entries of more directories than are kept open at once, each in its own, all

@@ -35,7 +35,10 @@ std::vector<std::function<void()>> handed;
 bool handedPosted = false;
 bool queuedWaiting = false;
 std::chrono::steady_clock::time_point queuedSince;
-constexpr std::chrono::milliseconds kQueuedLatency{20};
+// The window system presents at most every 50 ms while other threads hand it work; waking
+// the main thread more often for small changes costs the thread handing them over and shows
+// nothing sooner.
+constexpr std::chrono::milliseconds kQueuedLatency{50};
 
 void RunHanded() {
   std::vector<std::function<void()>> work;

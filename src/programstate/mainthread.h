@@ -33,7 +33,7 @@ void RunOnMainThread(void (*work)(void* data), void* data);
 // wakes it once. On the main thread, or when it cannot be reached, it runs here and now.
 void PostToMainThread(std::function<void()> work);
 // The same for a quick run of small changes, without waking the main thread for each: the work
-// joins the list, and the main thread is woken for it once its oldest piece has waited 20 ms,
+// joins the list, and the main thread is woken for it once its oldest piece has waited 50 ms,
 // or by HandQueuedToMainThread, PostToMainThread or RunOnMainThread, which run it first. Call
 // HandQueuedToMainThread before anything that may keep this thread away for long (a question
 // to the user, a long copy).

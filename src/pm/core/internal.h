@@ -99,11 +99,11 @@ bool RunOnWindowThread(HWND hwnd, std::function<void()> fn);
 // what was invalidated meanwhile is painted together; once the other threads have been quiet
 // for kQuietAfterOtherThreads, or every thread with a queue that handed it work waits for
 // messages of its own (it has finished), it paints at once again. The quiet is longer than the
-// pauses of a thread that hands its work over in batches (tens of milliseconds), so such a
+// pauses of a thread that hands its work over in batches (one a paint interval), so such a
 // pause does not end the pacing. WinUpdateWindow and the windows of CS_SYNCPAINT classes still
 // paint at once; what they draw is presented with the next present.
 constexpr std::chrono::milliseconds kPaintInterval{50};
-constexpr std::chrono::milliseconds kQuietAfterOtherThreads{30};
+constexpr std::chrono::milliseconds kQuietAfterOtherThreads{60};
 
 // True when every queue is empty, no window waits to be painted or presented (painting that
 // the pacing holds back counts as work still to do), no timer is due and every

@@ -382,7 +382,8 @@ TEST_F(Paint, PaintingIsPacedWhileAnotherThreadSendsAndMissesNothing) {
   ASSERT_GT(sends, 200) << "too few sends to show anything";
   // Once a paint interval, and once more after every pause of the sender long enough to count
   // as quiet (a loaded machine makes some): never once a send.
-  const int most = static_cast<int>(kSending / korvane::pm::kQuietAfterOtherThreads) + 2;
+  const int most = static_cast<int>(kSending / korvane::pm::kPaintInterval) +
+                   static_cast<int>(kSending / korvane::pm::kQuietAfterOtherThreads) + 2;
   EXPECT_GE(paintsWhileSending, 2) << "the window is still redrawn while the sends go on";
   EXPECT_LE(paintsWhileSending, most) << sends << " sends";
   EXPECT_LE(presentsWhileSending, most) << sends << " sends";

@@ -44,6 +44,21 @@ void Drain(HAB hab) {
   while (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
 }
 
+// The seconds one step takes with its paint, over `steps` steps: step(i) sends the i-th one.
+template <typename Step>
+double PerStep(HAB hab, long steps, Step step) {
+  const double start = Now();
+  for (long i = 0; i < steps; ++i) {
+    step(i);
+    Drain(hab);
+  }
+  return (Now() - start) / double(steps);
+}
+
+void ScrollLineDown(HWND list) {
+  WinSendMsg(list, WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_LINEDOWN));
+}
+
 // One round of `moves` cursor moves, each taking the cursor one row; the seconds a move takes
 // and the most rows one move drew, its paint included. Within the view the cursor goes down and up again over the
 // middle rows; at the edge it goes down from the last visible row, so every move scrolls.
@@ -113,24 +128,13 @@ int main(int argc, char** argv) {
 
   WinSendMsg(lists[0], DWM_SETTOPINDEX, MPFROMROW(0), MPVOID);
   Drain(hab);
-  start = Now();
-  for (long i = 0; i < pages; ++i) {
+  const double page = PerStep(hab, pages, [&](long) {
     WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_PAGEDOWN));
-    Drain(hab);
-  }
-  const double page = (Now() - start) / double(pages);
-  start = Now();
-  for (long i = 0; i < pages; ++i) {
-    WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_LINEDOWN));
-    Drain(hab);
-  }
-  const double line = (Now() - start) / double(pages);
-  start = Now();
-  for (long i = 0; i < pages; ++i) {
+  });
+  const double line = PerStep(hab, pages, [&](long) { ScrollLineDown(lists[0]); });
+  const double jump = PerStep(hab, pages, [&](long i) {
     WinSendMsg(lists[0], DWM_SETTOPINDEX, MPFROMROW((i * 7919) % rows), MPVOID);
-    Drain(hab);
-  }
-  const double jump = (Now() - start) / double(pages);
+  });
 
   // The cursor against one line of scrolling, alternating, in rounds of the same size.
   constexpr int kRounds = 7;
@@ -140,12 +144,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     WinSendMsg(lists[0], DWM_SETTOPINDEX, MPFROMROW(1000), MPVOID);
     Drain(hab);
-    start = Now();
-    for (long i = 0; i < pages; ++i) {
-      WinSendMsg(lists[0], WM_VSCROLL, MPFROMSHORT(222), MPFROM2SHORT(0, SB_LINEDOWN));
-      Drain(hab);
-    }
-    scrollLine.push_back((Now() - start) / double(pages));
+    scrollLine.push_back(PerStep(hab, pages, [&](long) { ScrollLineDown(lists[0]); }));
     CursorRound r = MoveCursorRound(hab, lists[0], pages, false);
     inView.push_back(r.perMove);
     mostDrawn = std::max(mostDrawn, r.mostDrawn);

@@ -548,7 +548,7 @@ void DescribeCopy(const struct stat& status, const std::string& name, ULONG stor
   facts.accessed = static_cast<long long>(status.st_atime);
   facts.attributes = stored;
   if (!(status.st_mode & S_IWUSR)) facts.attributes |= FILE_READONLY;
-  if (name.size() > 1 && name[0] == '.') facts.attributes |= FILE_HIDDEN;
+  if (internal::NameIsHidden(name)) facts.attributes |= FILE_HIDDEN;
   internal::FillFound(facts, name, made);
 }
 

@@ -136,6 +136,9 @@ APIRET ReadEntry(const std::string& host, const std::string& name, EntryFacts& f
 APIRET ReadEntryFromStat(const std::string& host, const std::string& name, const struct stat& own,
                          EntryFacts& facts, const ResolvedPath* resolved = nullptr);
 
+// A dot-name (but "." and ".."): shown hidden whatever its stored attributes say.
+bool NameIsHidden(const std::string& name);
+
 // The stored attributes (hidden, system, archived) of user.DOSATTRIB; 0 where there are none.
 ULONG ReadStoredAttributes(const std::string& host);
 // The raw value of user.DOSATTRIB of name in the open directory dirFd (whose path is

@@ -22,10 +22,6 @@ using internal::ResultFromErrno;
 constexpr const char* kAttributeName = "user.DOSATTRIB";
 constexpr ULONG kStoredBits = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
 
-bool NameIsHidden(const std::string& name) {
-  return !name.empty() && name[0] == '.' && name != "." && name != "..";
-}
-
 }  // namespace
 
 namespace {
@@ -99,6 +95,10 @@ USHORT TimeAsUShort(FTIME time) {
 }
 
 namespace internal {
+
+bool NameIsHidden(const std::string& name) {
+  return !name.empty() && name[0] == '.' && name != "." && name != "..";
+}
 
 ULONG ReadStoredAttributes(const std::string& host) {
   char value[32];

@@ -70,10 +70,6 @@ ssize_t ReadAttributeAt(int dirFd, const std::string& directory, const std::stri
   return lgetxattr(host.c_str(), kAttributeName, value, size);
 }
 
-bool NameIsHidden(const std::string& name) {
-  return !name.empty() && name[0] == '.' && name != "." && name != "..";
-}
-
 struct Context {
   int dirFd;
   const std::string& directory;
